@@ -1,0 +1,75 @@
+#include "mdlArchivos.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace glyph::mdlArchivos {
+
+QStringList caracteresEditables()
+{
+    QStringList list;
+    auto range = [&list](char16_t from, char16_t to) {
+        for (char16_t ch = from; ch <= to; ++ch)
+            list << QString(QChar(ch));
+    };
+    range(u'a', u'n');
+    list << QStringLiteral("ñ");
+    range(u'o', u'z');
+    range(u'A', u'N');
+    list << QStringLiteral("Ñ");
+    range(u'O', u'Z');
+    for (const QChar ch : QStringLiteral("áéíóúàèìòùâêîôûäëïöü"))
+        list << QString(ch);
+    range(u'0', u'9');
+    for (const QChar ch : QStringLiteral(".,;:\"'¡!¿?<>#$%&/\\()[]{}=+-_*º|@€çÇ~^"))
+        list << QString(ch);
+    return list;
+}
+
+ReglaNombre aplicarReglaNombre(const QString &nombre)
+{
+    const QString ext = QStringLiteral("ffg");
+    if (nombre.isEmpty())
+        return {nombre, {}};
+    if (nombre.size() < 4)
+        return {nombre + QStringLiteral(".ffg"), {}};
+    if (nombre.at(nombre.size() - 4) == u'.') {
+        const QString extension = nombre.right(3);
+        if (extension != ext)
+            return {nombre, extension};
+        return {nombre, {}};
+    }
+    return {nombre + QStringLiteral(".ffg"), {}};
+}
+
+QString rutaArchivo(const QString &carpeta, const QString &nombre)
+{
+    return carpeta + u'/' + nombre;
+}
+
+Creacion crearArchivo(const QString &carpeta, const QString &nombre)
+{
+    if (nombre.contains(u'/') || nombre.contains(u'\\') || nombre == u"." || nombre == u".." ||
+        nombre.contains(QChar(0)))
+        return Creacion::NoSePuede;
+    const QString ruta = rutaArchivo(carpeta, nombre);
+    if (shared::probeFile(ruta) == shared::FileAccess::Readable)
+        return Creacion::YaExiste;
+    QFile file(ruta);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Creacion::NoSePuede;
+    return Creacion::Creado;
+}
+
+Chequeo chequearArchivo(const QString &ruta)
+{
+    QFile file(ruta);
+    if (shared::probeFile(ruta) != shared::FileAccess::Readable || !file.open(QIODevice::ReadOnly))
+        return Chequeo::Ilegible;
+    const QByteArray head = file.read(2);
+    if (head.size() == 2 && shared::recordLength(head) > 2)
+        return Chequeo::Malformado;
+    return Chequeo::Valido;
+}
+
+} // namespace glyph::mdlArchivos

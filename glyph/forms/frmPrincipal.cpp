@@ -1,0 +1,447 @@
+#include "frmPrincipal.h"
+
+#include "Banner.h"
+#include "Brand.h"
+#include "FileListBox.h"
+#include "Flechas.h"
+#include "Marca.h"
+#include "MsgBox.h"
+#include "Twips.h"
+#include "mdlArchivos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace glyph {
+
+using shared::MsgBox;
+using shared::MsgBoxButtons;
+using shared::MsgBoxResult;
+using shared::placeTw;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Glifora");
+const QString kFormatoInadecuado = QStringLiteral("Error: El archivo no tiene el formato adecuado.");
+
+template <typename W>
+W *control(QWidget *parent, const char *name, int left, int top, int width, int height,
+           const QString &tooltip = {})
+{
+    auto *w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    placeTw(w, left, top, width, height);
+    if (!tooltip.isEmpty())
+        w->setToolTip(tooltip);
+    return w;
+}
+
+QPushButton *boton(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                   int width, int height, const QString &tooltip)
+{
+    auto *b = control<QPushButton>(parent, name, left, top, width, height, tooltip);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton *botonFlecha(QWidget *parent, const char *name, Flecha tipo, int left, int top,
+                         const QString &tooltip)
+{
+    auto *b = boton(parent, name, {}, left, top, 375, 375, tooltip);
+    const QPixmap picture = flecha(tipo);
+    b->setIcon(picture);
+    b->setIconSize(picture.size());
+    b->setAccessibleName(tooltip);
+    return b;
+}
+
+QFrame *linea(QWidget *parent, const char *name, int left, int right, int y)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(shared::tw(left), shared::tw(y) - 1, shared::tw(right - left), 2);
+    return line;
+}
+
+} // namespace
+
+frmPrincipal::frmPrincipal(const QString &carpetaTrabajo, QWidget *parent)
+    : QWidget(parent), m_carpetaTrabajo(carpetaTrabajo)
+{
+    shared::setProgramTitle(kTitulo);
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(kTitulo);
+    setFixedSize(shared::tw(6765), shared::tw(6390));
+    crearControles();
+    ordenTeclado();
+    conectar();
+    Form_Load();
+}
+
+void frmPrincipal::crearControles()
+{
+    Image1 = control<QLabel>(this, "Image1", 120, 120, 6525, 825);
+    Image1->setPixmap(shared::bannerPixmap(QStringLiteral("GLIFORA"), Image1->width(),
+                                           Image1->height()));
+    Image1->setAccessibleName(kTitulo);
+    cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"), 5640, 960, 975, 255,
+                     QStringLiteral("Abre la ayuda del Glifora."));
+    Line1 = linea(this, "Line1", 120, 6600, 1440);
+
+    lblCarac = control<QLabel>(this, "lblCarac", 480, 1680, 735, 255);
+    lblCarac->setText(QStringLiteral("Caracter:"));
+    cboCarac = control<QComboBox>(this, "cboCarac", 480, 1920, 975, 315,
+                                  QStringLiteral("Seleccione el caracter que quiera editar."));
+    cboCarac->setEditable(false);
+    lblCarac->setBuddy(cboCarac);
+    cmdLeer = boton(this, "cmdLeer", QStringLiteral("Leer"), 480, 2280, 975, 375,
+                    QStringLiteral("Lee el caracter desde el archivo."));
+    cmdGrabar = boton(this, "cmdGrabar", QStringLiteral("Grabar"), 720, 2760, 735, 255,
+                      QStringLiteral("Almacena el caracter en el archivo."));
+
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c) {
+            const QByteArray name = QStringLiteral("chk%1_%2").arg(r).arg(c).toLatin1();
+            auto *cell = control<QCheckBox>(this, name.constData(), 1680 + 240 * (c - 1),
+                                            1680 + 240 * (r - 1), 255, 255);
+            cell->setAccessibleName(QStringLiteral("Fila %1, columna %2").arg(r).arg(c));
+            chk[r - 1][c - 1] = cell;
+        }
+    }
+
+    cmdRotarIzq = botonFlecha(this, "cmdRotarIzq", Flecha::GiroIzquierda, 4200, 1680,
+                              QStringLiteral("Rota el dibujo 90º a la izquierda."));
+    cmdArr = botonFlecha(this, "cmdArr", Flecha::Arriba, 4560, 1680,
+                         QStringLiteral("Desplaza el dibujo hacia arriba."));
+    cmdRotarDer = botonFlecha(this, "cmdRotarDer", Flecha::GiroDerecha, 4920, 1680,
+                              QStringLiteral("Rota el dibujo 90º a la derecha."));
+    cmdIzq = botonFlecha(this, "cmdIzq", Flecha::Izquierda, 4200, 2040,
+                         QStringLiteral("Desplaza el dibujo hacia la izquierda."));
+    cmdAba = botonFlecha(this, "cmdAba", Flecha::Abajo, 4560, 2040,
+                         QStringLiteral("Desplaza el dibujo hacia abajo."));
+    cmdDer = botonFlecha(this, "cmdDer", Flecha::Derecha, 4920, 2040,
+                         QStringLiteral("Desplaza el dibujo hacia la derecha."));
+    cmdBorrar = boton(this, "cmdBorrar", QStringLiteral("Borrar"), 5520, 1680, 855, 375,
+                      QStringLiteral("Vacía la matríz."));
+    cmdLlenar = boton(this, "cmdLlenar", QStringLiteral("Llenar"), 5520, 2040, 855, 375,
+                      QStringLiteral("Llena la matríz."));
+    cmdReflejoH = boton(this, "cmdReflejoH", QStringLiteral("Reflejo Horizontal"), 4200, 2640,
+                        1455, 375, QStringLiteral("Reflejo horizontal de la matríz."));
+    cmdReflejoV = boton(this, "cmdReflejoV", QStringLiteral("Reflejo Vertical"), 4200, 3000, 1455,
+                        375, QStringLiteral("Reflejo Vertical de la matríz"));
+    Line2 = linea(this, "Line2", 120, 6600, 3600);
+
+    lblArch = control<QLabel>(this, "lblArch", 480, 3840, 1335, 255);
+    lblArch->setText(QStringLiteral("Archivo de trabajo"));
+    txtArch = control<QLineEdit>(this, "txtArch", 1920, 3840, 3615, 285);
+    lblArch->setBuddy(txtArch);
+    cmdCrear = boton(this, "cmdCrear", QStringLiteral("Crear"), 5640, 3840, 735, 255,
+                     QStringLiteral("Crea un archivo de fuentes vacío."));
+    filArchivos = control<shared::FileListBox>(
+        this, "filArchivos", 480, 4320, 1815, 1845,
+        QStringLiteral("Doble click sobre un archivo para seleccionarlo."));
+    imgPondeco = control<QLabel>(this, "imgPondeco", 3000, 4320, 3015, 1755);
+    lblPondeco = control<QLabel>(this, "lblPondeco", 3360, 6120, 2415, 255);
+    lblPondeco->setAlignment(Qt::AlignCenter);
+}
+
+void frmPrincipal::ordenTeclado()
+{
+    QList<QWidget *> order;
+    for (int c = 1; c <= Cols; ++c) {
+        for (int r = 1; r <= Rows; ++r)
+            order << chk[r - 1][c - 1];
+    }
+    order << cmdIzq << cmdDer << cmdBorrar << cmdLlenar << cboCarac << txtArch << filArchivos
+          << cmdLeer << cmdGrabar << cmdReflejoV << cmdArr << cmdAba << cmdRotarIzq
+          << cmdRotarDer << cmdReflejoH << cmdAyuda << cmdCrear;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frmPrincipal::conectar()
+{
+    connect(cmdAyuda, &QPushButton::clicked, this, &frmPrincipal::cmdAyuda_Click);
+    connect(cmdCrear, &QPushButton::clicked, this, &frmPrincipal::cmdCrear_Click);
+    connect(cmdGrabar, &QPushButton::clicked, this, &frmPrincipal::cmdGrabar_Click);
+    connect(cmdLeer, &QPushButton::clicked, this, &frmPrincipal::cmdLeer_Click);
+    connect(cmdLlenar, &QPushButton::clicked, this, &frmPrincipal::cmdLlenar_Click);
+    connect(cmdBorrar, &QPushButton::clicked, this, &frmPrincipal::cmdBorrar_Click);
+    connect(cmdArr, &QPushButton::clicked, this, &frmPrincipal::cmdArr_Click);
+    connect(cmdAba, &QPushButton::clicked, this, &frmPrincipal::cmdAba_Click);
+    connect(cmdIzq, &QPushButton::clicked, this, &frmPrincipal::cmdIzq_Click);
+    connect(cmdDer, &QPushButton::clicked, this, &frmPrincipal::cmdDer_Click);
+    connect(cmdReflejoH, &QPushButton::clicked, this, &frmPrincipal::cmdReflejoH_Click);
+    connect(cmdReflejoV, &QPushButton::clicked, this, &frmPrincipal::cmdReflejoV_Click);
+    connect(cmdRotarIzq, &QPushButton::clicked, this, &frmPrincipal::cmdRotarIzq_Click);
+    connect(cmdRotarDer, &QPushButton::clicked, this, &frmPrincipal::cmdRotarDer_Click);
+    connect(filArchivos, &shared::FileListBox::fileChosen, this, &frmPrincipal::filArchivos_Click);
+    txtArch->installEventFilter(this);
+}
+
+void frmPrincipal::Form_Load()
+{
+    shared::CargarLogo(imgPondeco, m_carpetaTrabajo);
+    const shared::Marca marca = shared::leerArchivoMarca(m_carpetaTrabajo);
+    lblPondeco->setText(marca.texto);
+    imgPondeco->setToolTip(marca.sitio);
+    lblPondeco->setToolTip(marca.sitio);
+
+    // A working folder without its font folder gets one, so that "Crear" has a place to write.
+    m_carpetaFuentes = QDir(m_carpetaTrabajo).filePath(QStringLiteral("tipografias"));
+    QDir().mkpath(m_carpetaFuentes);
+    filArchivos->setFolder(m_carpetaFuentes, {QStringLiteral("*.ffg")});
+
+    cboCarac->addItems(mdlArchivos::caracteresEditables());
+    cboCarac->setCurrentIndex(-1);
+    chk[0][0]->setFocus();
+}
+
+bool frmPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtArch && event->type() == QEvent::FocusOut) {
+        // Leaving the field for another control of this window; a message box or another
+        // window taking the focus is not leaving it.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            txtArch_LostFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+GlyphGrid frmPrincipal::grid() const
+{
+    GlyphGrid g;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c)
+            g.set(r, c, chk[r - 1][c - 1]->isChecked());
+    }
+    return g;
+}
+
+void frmPrincipal::setGrid(const GlyphGrid &g)
+{
+    for (int c = 1; c <= Cols; ++c) {
+        for (int r = 1; r <= Rows; ++r)
+            chk[r - 1][c - 1]->setChecked(g.at(r, c));
+    }
+}
+
+void frmPrincipal::cambiar(qint16 valor)
+{
+    setGrid(GlyphGrid::filled(valor != 0));
+}
+
+QString frmPrincipal::caracterElegido() const
+{
+    return cboCarac->currentIndex() < 0 ? QString() : cboCarac->currentText();
+}
+
+bool frmPrincipal::ExisteArchivo(const QString &archivo, bool mostrar)
+{
+    const shared::FileAccess access = shared::probeFile(archivo);
+    if (access == shared::FileAccess::Missing && mostrar) {
+        MsgBox(this, QStringLiteral("El archivo \"%1\" no existe.")
+                         .arg(QDir::toNativeSeparators(archivo)));
+    }
+    return access == shared::FileAccess::Readable;
+}
+
+void frmPrincipal::txtArch_LostFocus()
+{
+    if (m_enReglaNombre)
+        return;
+    const mdlArchivos::ReglaNombre regla = mdlArchivos::aplicarReglaNombre(txtArch->text());
+    if (regla.extensionErronea.isEmpty()) {
+        if (regla.nombre != txtArch->text())
+            txtArch->setText(regla.nombre);
+        return;
+    }
+    m_enReglaNombre = true;
+    MsgBox(this, QStringLiteral("La extensión del archivo (") + regla.extensionErronea +
+                     QStringLiteral(") no es correcta. Puede escribir el nombre sin extensión."));
+    txtArch->setFocus();
+    m_enReglaNombre = false;
+}
+
+void frmPrincipal::filArchivos_Click(const QString &nombre)
+{
+    switch (mdlArchivos::chequearArchivo(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))) {
+    case mdlArchivos::Chequeo::Valido:
+        txtArch->setText(nombre);
+        break;
+    case mdlArchivos::Chequeo::Malformado:
+        MsgBox(this, kFormatoInadecuado);
+        break;
+    case mdlArchivos::Chequeo::Ilegible:
+        break;
+    }
+}
+
+void frmPrincipal::cmdAyuda_Click()
+{
+    shared::abrirAyuda(this, m_carpetaTrabajo, QStringLiteral("editor.html"));
+}
+
+void frmPrincipal::cmdCrear_Click()
+{
+    const QString nombre = txtArch->text();
+    if (nombre.isEmpty()) {
+        MsgBox(this, QStringLiteral("Debe escribir un nombre para el archivo."));
+        txtArch->setFocus();
+        return;
+    }
+    switch (mdlArchivos::crearArchivo(m_carpetaFuentes, nombre)) {
+    case mdlArchivos::Creacion::Creado:
+        filArchivos->refresh();
+        return;
+    case mdlArchivos::Creacion::YaExiste:
+        MsgBox(this, QStringLiteral("El archivo ya existe."));
+        break;
+    case mdlArchivos::Creacion::NoSePuede:
+        MsgBox(this, QStringLiteral("No se puede crear el archivo \"%1\". Escriba otro nombre.")
+                         .arg(nombre));
+        break;
+    }
+    txtArch->setFocus();
+}
+
+void frmPrincipal::cmdGrabar_Click()
+{
+    const QString nombre = txtArch->text();
+    if (nombre.isEmpty()) {
+        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de trabajo."));
+        txtArch->setFocus();
+        return;
+    }
+    const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
+    if (!ExisteArchivo(ruta, true)) {
+        txtArch->setFocus();
+        return;
+    }
+    const QString caracter = caracterElegido();
+    if (caracter.isEmpty()) {
+        MsgBox(this, QStringLiteral("Seleccione un caracter de la lista."));
+        return;
+    }
+    const shared::FontFile font = shared::readFontFile(ruta);
+    const shared::Lookup lookup = shared::findCharacter(font, caracter);
+    if (lookup.malformed != 0) {
+        MsgBox(this, kFormatoInadecuado);
+        return;
+    }
+    int n = lookup.record;
+    if (n != 0) {
+        if (MsgBox(this, QStringLiteral("El caracter ya existe, desea sobreescribirlo?"),
+                   MsgBoxButtons::YesNo, QStringLiteral("Sobreescribe el caracter?")) ==
+            MsgBoxResult::No)
+            return;
+    } else {
+        n = int(font.records.size()) + 1; // where ContarRegistros appends
+    }
+    switch (shared::writeRecord(ruta, n, {caracter, gridToGlyph(grid())})) {
+    case shared::WriteResult::Written:
+        break;
+    case shared::WriteResult::Full:
+        MsgBox(this, QStringLiteral("El archivo está lleno: no admite más caracteres."));
+        break;
+    case shared::WriteResult::Unwritable:
+    case shared::WriteResult::Unencodable:
+        MsgBox(this, QStringLiteral("No se puede escribir el archivo."));
+        break;
+    }
+}
+
+void frmPrincipal::cmdLeer_Click()
+{
+    const QString caracter = caracterElegido();
+    if (caracter.isEmpty()) {
+        MsgBox(this, QStringLiteral("Seleccione un caracter de la lista."));
+        return;
+    }
+    const QString nombre = txtArch->text();
+    if (nombre.isEmpty()) {
+        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de trabajo."));
+        txtArch->setFocus();
+        return;
+    }
+    const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
+    if (!ExisteArchivo(ruta, true)) {
+        txtArch->setFocus();
+        return;
+    }
+    const shared::FontFile font = shared::readFontFile(ruta);
+    const shared::Lookup lookup = shared::findCharacter(font, caracter);
+    if (lookup.malformed != 0) {
+        MsgBox(this, kFormatoInadecuado);
+        return;
+    }
+    if (lookup.record == 0) {
+        MsgBox(this, QStringLiteral("El carácter ") + caracter +
+                         QStringLiteral(" no está en el archivo."));
+        return;
+    }
+    setGrid(glyphToGrid(font.records[lookup.record - 1]->columns));
+}
+
+void frmPrincipal::cmdLlenar_Click()
+{
+    cambiar(1);
+}
+
+void frmPrincipal::cmdBorrar_Click()
+{
+    cambiar(0);
+}
+
+void frmPrincipal::cmdArr_Click()
+{
+    setGrid(shiftUp(grid()));
+}
+
+void frmPrincipal::cmdAba_Click()
+{
+    setGrid(shiftDown(grid()));
+}
+
+void frmPrincipal::cmdIzq_Click()
+{
+    setGrid(shiftLeft(grid()));
+}
+
+void frmPrincipal::cmdDer_Click()
+{
+    setGrid(shiftRight(grid()));
+}
+
+void frmPrincipal::cmdReflejoH_Click()
+{
+    setGrid(mirrorLeftRight(grid()));
+}
+
+void frmPrincipal::cmdReflejoV_Click()
+{
+    setGrid(mirrorTopBottom(grid()));
+}
+
+void frmPrincipal::cmdRotarIzq_Click()
+{
+    setGrid(rotateLeft(grid()));
+}
+
+void frmPrincipal::cmdRotarDer_Click()
+{
+    setGrid(rotateRight(grid()));
+}
+
+} // namespace glyph

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "GlyphGrid.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace shared {
+class FileListBox;
+}
+
+namespace glyph {
+
+/// The font editor's only window: the 7 by 10 dot grid, the transforms, the character list
+/// and the work file in the font folder `tipografias` of the working folder.
+class frmPrincipal : public QWidget
+{
+    Q_OBJECT
+public:
+    /// `carpetaTrabajo` is the folder the program resolves its folders against (the current
+    /// directory at start).
+    explicit frmPrincipal(const QString &carpetaTrabajo, QWidget *parent = nullptr);
+
+    /// The glyph on the grid's check boxes, the only copy of it.
+    GlyphGrid grid() const;
+    QString carpetaFuentes() const { return m_carpetaFuentes; }
+
+    // Event handlers.
+    void txtArch_LostFocus();
+    void filArchivos_Click(const QString &nombre);
+    void cmdAyuda_Click();
+    void cmdCrear_Click();
+    void cmdGrabar_Click();
+    void cmdLeer_Click();
+    void cmdLlenar_Click();
+    void cmdBorrar_Click();
+    void cmdArr_Click();
+    void cmdAba_Click();
+    void cmdIzq_Click();
+    void cmdDer_Click();
+    void cmdReflejoH_Click();
+    void cmdReflejoV_Click();
+    void cmdRotarIzq_Click();
+    void cmdRotarDer_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void crearControles();
+    void ordenTeclado();
+    void conectar();
+    void Form_Load();
+
+    void cambiar(qint16 valor);
+    void setGrid(const GlyphGrid &grid);
+    bool ExisteArchivo(const QString &archivo, bool mostrar);
+    QString caracterElegido() const;
+
+    QString m_carpetaTrabajo;
+    QString m_carpetaFuentes;
+    bool m_enReglaNombre = false;
+
+    QLabel *Image1;
+    QPushButton *cmdAyuda;
+    QFrame *Line1;
+    QLabel *lblCarac;
+    QComboBox *cboCarac;
+    QPushButton *cmdLeer;
+    QPushButton *cmdGrabar;
+    std::array<std::array<QCheckBox *, Cols>, Rows> chk{}; ///< chk[r-1][c-1] is chkR_C
+    QPushButton *cmdRotarIzq;
+    QPushButton *cmdArr;
+    QPushButton *cmdRotarDer;
+    QPushButton *cmdIzq;
+    QPushButton *cmdAba;
+    QPushButton *cmdDer;
+    QPushButton *cmdBorrar;
+    QPushButton *cmdLlenar;
+    QPushButton *cmdReflejoH;
+    QPushButton *cmdReflejoV;
+    QFrame *Line2;
+    QLabel *lblArch;
+    QLineEdit *txtArch;
+    QPushButton *cmdCrear;
+    shared::FileListBox *filArchivos;
+    QLabel *imgPondeco;
+    QLabel *lblPondeco;
+};
+
+} // namespace glyph

@@ -1,0 +1,111 @@
+#include "FontFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace shared {
+namespace {
+
+// Reads at most `limit` bytes (all of them when limit is negative).
+std::optional<QByteArray> readAll(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        return std::nullopt;
+    QByteArray bytes = limit < 0 ? file.readAll() : file.read(limit);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+FileAccess probeFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return FileAccess::Missing;
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        return info.exists() ? FileAccess::Unreadable : FileAccess::Missing;
+    return FileAccess::Readable;
+}
+
+FontFile readFontFile(const QString &path)
+{
+    FontFile font;
+    font.access = probeFile(path);
+    if (font.access != FileAccess::Readable)
+        return font;
+    const auto bytes = readAll(path, qint64(MaxRecords) * RecordSize);
+    if (!bytes) {
+        font.access = FileAccess::Unreadable;
+        return font;
+    }
+    const qsizetype whole = bytes->size() / RecordSize;
+    font.records.reserve(whole);
+    for (qsizetype n = 0; n < whole; ++n)
+        font.records.append(decodeRecord(QByteArrayView(*bytes).sliced(n * RecordSize, RecordSize)));
+    return font;
+}
+
+Lookup findCharacter(const FontFile &font, const QString &character)
+{
+    Lookup lookup;
+    for (qsizetype i = 0; i < font.records.size(); ++i) {
+        const auto &record = font.records[i];
+        if (!record) {
+            if (lookup.malformed == 0)
+                lookup.malformed = int(i + 1);
+            continue;
+        }
+        if (!character.isEmpty() && record->character == character) {
+            lookup.record = int(i + 1);
+            return lookup;
+        }
+    }
+    return lookup;
+}
+
+int BuscarCaracter(const QString &archivo, const QString &caracter)
+{
+    const Lookup lookup = findCharacter(readFontFile(archivo), caracter);
+    return lookup.malformed != 0 ? 0 : lookup.record;
+}
+
+int ContarRegistros(const QString &archivo)
+{
+    return int(readFontFile(archivo).records.size()) + 1;
+}
+
+WriteResult writeRecord(const QString &path, int number, const FontRecord &record)
+{
+    const auto encoded = encodeRecord(record);
+    if (!encoded)
+        return WriteResult::Unencodable;
+    const QFileInfo info(path);
+    if (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))
+        return WriteResult::Unwritable;
+    auto bytes = readAll(path, -1);
+    if (!bytes)
+        return WriteResult::Unwritable;
+    const qsizetype whole = bytes->size() / RecordSize;
+    if (number < 1 || number > MaxRecords || number > whole + 1)
+        return WriteResult::Full;
+    if (number == whole + 1) {
+        bytes->truncate(whole * RecordSize);
+        bytes->append(*encoded);
+    } else {
+        bytes->replace((number - 1) * RecordSize, RecordSize, *encoded);
+    }
+
+    QSaveFile file(info.canonicalFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteResult::Unwritable;
+    if (file.write(*bytes) != bytes->size() || !file.commit())
+        return WriteResult::Unwritable;
+    return WriteResult::Written;
+}
+
+} // namespace shared

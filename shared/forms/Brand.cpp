@@ -1,0 +1,38 @@
+#include "Brand.h"
+
+#include "Marca.h"
+#include "MsgBox.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+#include <QUrl>
+
+namespace shared {
+
+void CargarLogo(QLabel *imagen, const QString &carpetaTrabajo)
+{
+    const QPixmap logo(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaLogo)));
+    imagen->setScaledContents(true);
+    imagen->setPixmap(logo);
+    imagen->setVisible(!logo.isNull());
+}
+
+void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &pagina)
+{
+    const QString path = QDir(carpetaTrabajo).filePath(QStringLiteral("ayuda/") + pagina);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile()) {
+        MsgBox(parent, QStringLiteral("No se encuentra la página de ayuda \"%1\".").arg(shown));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MsgBox(parent,
+               QStringLiteral("No se pudo abrir la página de ayuda. Puede abrirla con su "
+                              "navegador: \"%1\".")
+                   .arg(shown));
+}
+
+} // namespace shared

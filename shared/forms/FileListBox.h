@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QListWidget>
+
+namespace shared {
+
+/// A list of the files of one folder that match name patterns (case-insensitive), sorted by
+/// name. It refreshes itself when the folder changes. `fileChosen` is emitted once for each
+/// choice the user makes: a click on a name (even the current one) or a move of the current
+/// entry with the keyboard; never for changes made by the program.
+class FileListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget *parent = nullptr);
+
+    void setFolder(const QString &path, const QStringList &patterns);
+    QString folder() const { return m_folder; }
+    QStringList fileNames() const;
+
+    /// Reads the folder again, keeping the current name when it is still there.
+    void refresh();
+
+Q_SIGNALS:
+    void fileChosen(const QString &name);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void currentChanged(QListWidgetItem *current);
+
+    QString m_folder;
+    QStringList m_patterns;
+    QFileSystemWatcher m_watcher;
+    bool m_keyDown = false;
+};
+
+} // namespace shared
