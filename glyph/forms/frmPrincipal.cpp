@@ -58,9 +58,21 @@ QPushButton *botonFlecha(QWidget *parent, const char *name, Flecha tipo, int lef
     auto *b = boton(parent, name, {}, left, top, 375, 375, tooltip);
     const QPixmap picture = flecha(tipo);
     b->setIcon(picture);
-    b->setIconSize(picture.size());
+    // The picture is scaled to fit its button, keeping its proportions.
+    b->setIconSize(picture.size().scaled(QSize(19, 19), Qt::KeepAspectRatio));
     b->setAccessibleName(tooltip);
     return b;
+}
+
+// Where the platform's font is wider than the one the layout was drawn for, a caption gets
+// the room it needs: the control grows to the right, never the text smaller.
+void ensanchar(QWidget *w)
+{
+    int needed = w->sizeHint().width();
+    if (auto *button = qobject_cast<QPushButton *>(w))
+        needed = button->fontMetrics().horizontalAdvance(button->text()) + 12;
+    if (needed > w->width())
+        w->resize(needed, w->height());
 }
 
 QFrame *linea(QWidget *parent, const char *name, int left, int right, int y)
@@ -153,6 +165,28 @@ void frmPrincipal::crearControles()
     imgPondeco = control<QLabel>(this, "imgPondeco", 3000, 4320, 3015, 1755);
     lblPondeco = control<QLabel>(this, "lblPondeco", 3360, 6120, 2415, 255);
     lblPondeco->setAlignment(Qt::AlignCenter);
+
+    for (QWidget *w : {static_cast<QWidget *>(lblCarac), static_cast<QWidget *>(lblArch),
+                       static_cast<QWidget *>(cmdReflejoH), static_cast<QWidget *>(cmdReflejoV),
+                       static_cast<QWidget *>(cmdAyuda), static_cast<QWidget *>(cmdCrear)})
+        ensanchar(w);
+    // The two mirror buttons stay one width, and the work-file field starts after its label.
+    const int espejo = std::max(cmdReflejoH->width(), cmdReflejoV->width());
+    cmdReflejoH->resize(espejo, cmdReflejoH->height());
+    cmdReflejoV->resize(espejo, cmdReflejoV->height());
+    const int derecha = txtArch->geometry().right();
+    txtArch->setGeometry(std::max(txtArch->x(), lblArch->geometry().right() + 6), txtArch->y(),
+                         0, txtArch->height());
+    txtArch->resize(derecha - txtArch->x() + 1, txtArch->height());
+    // The cells look like the sign's dots: dark when off, lit when on.
+    setStyleSheet(QStringLiteral(
+        "QCheckBox::indicator { width: 13px; height: 13px; border-radius: 7px;"
+        " border: 1px solid #6b5b55; background: #3b2c26; }"
+        "QCheckBox::indicator:checked { border: 1px solid #b06d00;"
+        " background: qradialgradient(cx:0.4, cy:0.4, radius:0.6, fx:0.35, fy:0.35,"
+        " stop:0 #fff2c0, stop:0.5 #ffbe3c, stop:1 #e08a00); }"
+        "QCheckBox::indicator:focus { border: 2px solid #2a7fff; }"
+        "QCheckBox::indicator:hover { border: 1px solid #2a7fff; }"));
 }
 
 void frmPrincipal::ordenTeclado()

@@ -1,0 +1,290 @@
+#include "GlyphGrid.h"
+#include "TestFiles.h"
+#include "Windows1252.h"
+#include "mdlArchivos.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace glyph;
+using shared::Glyph;
+
+Q_DECLARE_METATYPE(Glyph)
+
+namespace {
+
+// A grid drawn from rows of text: '#' on, anything else off.
+GlyphGrid drawn(const QStringList &rows)
+{
+    GlyphGrid g;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c)
+            g.set(r, c, r <= rows.size() && c <= rows[r - 1].size() && rows[r - 1][c - 1] == u'#');
+    }
+    return g;
+}
+
+GlyphGrid randomGrid(quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    GlyphGrid g;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c)
+            g.set(r, c, rng.bounded(2) == 1);
+    }
+    return g;
+}
+
+int lit(const GlyphGrid &g)
+{
+    int n = 0;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c)
+            n += g.at(r, c);
+    }
+    return n;
+}
+
+template <typename F>
+GlyphGrid times(int n, F f, GlyphGrid g)
+{
+    while (n-- > 0)
+        g = f(g);
+    return g;
+}
+
+} // namespace
+
+class TestGlyphCore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void encoding_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<Glyph>("columns");
+        QTest::newRow("empty") << QStringList{} << Glyph{};
+        QTest::newRow("full") << QStringList(7, QStringLiteral("##########"))
+                              << Glyph{127, 127, 127, 127, 127, 127, 127, 127, 127, 127};
+        QTest::newRow("top-left") << QStringList{QStringLiteral("#")} << Glyph{1};
+        QTest::newRow("bottom-right")
+            << QStringList{"", "", "", "", "", "", QStringLiteral(".........#")}
+            << Glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
+        QTest::newRow("capital A") << QStringList{".###.", "#...#", "#...#", "#####", "#...#",
+                                                  "#...#", "#...#"}
+                                   << Glyph{126, 9, 9, 9, 126};
+    }
+    void encoding()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(Glyph, columns);
+        QCOMPARE(gridToGlyph(drawn(rows)), columns);
+        QCOMPARE(glyphToGrid(columns), drawn(rows));
+    }
+
+    void calcColWeights()
+    {
+        QCOMPARE(CalcCol(true, false, false, false, false, false, false), qint16(1));
+        QCOMPARE(CalcCol(false, false, false, false, false, false, true), qint16(64));
+        QCOMPARE(CalcCol(true, false, true, false, true, false, true), qint16(85));
+    }
+
+    void storedValuesOutsideTheEditorsRange_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("litCells");
+        QTest::newRow("127") << 127 << 7;
+        QTest::newRow("128 lights all") << 128 << 7;
+        QTest::newRow("200 lights all") << 200 << 7;
+        QTest::newRow("32767") << 32767 << 7;
+        QTest::newRow("-5 lights none") << -5 << 0;
+        QTest::newRow("-32768") << -32768 << 0;
+    }
+    void storedValuesOutsideTheEditorsRange()
+    {
+        QFETCH(int, value);
+        QFETCH(int, litCells);
+        const GlyphGrid g = glyphToGrid(Glyph{qint16(value)});
+        QCOMPARE(lit(g), litCells);
+        for (int r = 1; r <= Rows; ++r)
+            QCOMPARE(g.at(r, 1), litCells == 7);
+    }
+
+    void everyColumnValueRoundTrips()
+    {
+        for (int v = 0; v <= 127; ++v) {
+            const Glyph glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, qint16(v)};
+            QCOMPARE(gridToGlyph(glyphToGrid(glyph)), glyph);
+        }
+    }
+
+    void shiftsWrapRound()
+    {
+        const GlyphGrid topRow = drawn({QStringLiteral("#.........")});
+        QCOMPARE(shiftUp(topRow), drawn({"", "", "", "", "", "", QStringLiteral("#")}));
+        QCOMPARE(shiftDown(shiftUp(topRow)), topRow);
+        const GlyphGrid lastCol = drawn({"", "", QStringLiteral(".........#")});
+        QCOMPARE(shiftRight(lastCol), drawn({"", "", QStringLiteral("#")}));
+        QCOMPARE(shiftLeft(shiftRight(lastCol)), lastCol);
+        // Column-value view: shifting down is a 7-bit left rotation of every column.
+        const GlyphGrid g = randomGrid(7);
+        const Glyph before = gridToGlyph(g), after = gridToGlyph(shiftDown(g));
+        for (int c = 0; c < Cols; ++c)
+            QCOMPARE(after[c], qint16(((before[c] << 1) & 126) | (before[c] >> 6)));
+    }
+
+    void transformProperties_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 42u, 1000u})
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void transformProperties()
+    {
+        QFETCH(quint32, seed);
+        const GlyphGrid g = randomGrid(seed);
+        QCOMPARE(times(7, shiftUp, g), g);
+        QCOMPARE(times(7, shiftDown, g), g);
+        QCOMPARE(times(10, shiftLeft, g), g);
+        QCOMPARE(times(10, shiftRight, g), g);
+        QCOMPARE(mirrorLeftRight(mirrorLeftRight(g)), g);
+        QCOMPARE(mirrorTopBottom(mirrorTopBottom(g)), g);
+        QCOMPARE(times(4, rotateLeft, g), g);
+        QCOMPARE(rotateRight(rotateLeft(g)), g);
+        for (auto f : {shiftUp, shiftDown, shiftLeft, shiftRight, mirrorLeftRight, mirrorTopBottom,
+                       rotateLeft, rotateRight})
+            QCOMPARE(lit(f(g)), lit(g));
+        for (int r = 1; r <= Rows; ++r) {
+            QCOMPARE(mirrorTopBottom(g).at(4, r), g.at(4, r));
+            for (int c = 8; c <= 10; ++c) {
+                QCOMPARE(rotateLeft(g).at(r, c), g.at(r, c));
+                QCOMPARE(rotateRight(g).at(r, c), g.at(r, c));
+            }
+            for (int c = 1; c <= 7; ++c) {
+                QCOMPARE(rotateLeft(g).at(r, c), g.at(c, 8 - r));
+                QCOMPARE(rotateRight(g).at(r, c), g.at(8 - c, r));
+            }
+            for (int c = 1; c <= Cols; ++c)
+                QCOMPARE(mirrorLeftRight(g).at(r, c), g.at(r, 11 - c));
+        }
+        for (bool on : {false, true}) {
+            const GlyphGrid flat = GlyphGrid::filled(on);
+            for (auto f : {shiftUp, shiftDown, shiftLeft, shiftRight, mirrorLeftRight,
+                           mirrorTopBottom, rotateLeft, rotateRight})
+                QCOMPARE(f(flat), flat);
+        }
+    }
+
+    void rotationsOfABar()
+    {
+        const QStringList bar(7, QStringLiteral("#"));
+        QCOMPARE(rotateLeft(drawn(bar)), drawn({"", "", "", "", "", "", QStringLiteral("#######")}));
+        QCOMPARE(rotateRight(drawn(bar)), drawn({QStringLiteral("#######")}));
+        // A glyph spanning columns 6 to 9: only its part in columns 6 and 7 turns.
+        const GlyphGrid span = drawn({QStringLiteral(".....####")});
+        QCOMPARE(rotateLeft(span), drawn({QStringLiteral("#......##"), QStringLiteral("#")}));
+        // The mirror's axis is the middle of the whole grid.
+        QCOMPARE(mirrorLeftRight(drawn({QStringLiteral("##.#.")})),
+                 drawn({QStringLiteral("......#.##")}));
+    }
+
+    void characterList()
+    {
+        const QStringList list = mdlArchivos::caracteresEditables();
+        QCOMPARE(list.size(), 121);
+        QCOMPARE(list.at(0), QStringLiteral("a"));
+        QCOMPARE(list.at(14), QStringLiteral("ñ"));
+        QCOMPARE(list.at(26), QStringLiteral("z"));
+        QCOMPARE(list.at(27), QStringLiteral("A"));
+        QCOMPARE(list.at(41), QStringLiteral("Ñ"));
+        QCOMPARE(list.at(53), QStringLiteral("Z"));
+        QCOMPARE(list.mid(54, 20).join(QString()), QStringLiteral("áéíóúàèìòùâêîôûäëïöü"));
+        QCOMPARE(list.mid(74, 10).join(QString()), QStringLiteral("0123456789"));
+        QCOMPARE(list.mid(84).join(QString()),
+                 QStringLiteral(".,;:\"'¡!¿?<>#$%&/\\()[]{}=+-_*º|@€çÇ~^"));
+        QCOMPARE(QSet<QString>(list.begin(), list.end()).size(), 121);
+        for (const QString &ch : list) {
+            const auto bytes = shared::toWindows1252(ch);
+            QVERIFY2(bytes && bytes->size() == 1, qPrintable(ch));
+        }
+    }
+
+    void nameRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("latin") << "latin" << "latin.ffg" << "";
+        QTest::newRow("ab") << "ab" << "ab.ffg" << "";
+        QTest::newRow("a.b") << "a.b" << "a.b.ffg" << "";
+        QTest::newRow("latin.ffg") << "latin.ffg" << "latin.ffg" << "";
+        QTest::newRow("latin.fg") << "latin.fg" << "latin.fg.ffg" << "";
+        QTest::newRow("latin.txt") << "latin.txt" << "latin.txt" << "txt";
+        QTest::newRow("latin.FFG") << "latin.FFG" << "latin.FFG" << "FFG";
+        QTest::newRow(".ffg alone") << ".ffg" << ".ffg" << "";
+        QTest::newRow("ñandú") << "ñandú" << "ñandú.ffg" << "";
+    }
+    void nameRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, refused);
+        const auto regla = mdlArchivos::aplicarReglaNombre(typed);
+        QCOMPARE(regla.nombre, name);
+        QCOMPARE(regla.extensionErronea, refused);
+    }
+
+    void createFile()
+    {
+        QTemporaryDir dir;
+        using mdlArchivos::Creacion;
+        QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QStringLiteral("nueva.ffg")), Creacion::Creado);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("nueva.ffg"))).size(), 0);
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("llena.ffg")), QByteArray("\x01\x00\x41", 3)));
+        QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QStringLiteral("llena.ffg")),
+                 Creacion::YaExiste);
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("llena.ffg"))), QByteArray("\x01\x00\x41", 3));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.ffg")));
+        for (const char *bad : {"carpeta.ffg", "../fuera.ffg", "sub/x.ffg", "..", "."})
+            QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QString::fromLatin1(bad)),
+                     Creacion::NoSePuede);
+        QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("../fuera.ffg"))));
+        QCOMPARE(mdlArchivos::crearArchivo(dir.filePath(QStringLiteral("no-such")),
+                                           QStringLiteral("x.ffg")),
+                 Creacion::NoSePuede);
+    }
+
+    void checkChosenFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("outcome");
+        using mdlArchivos::Chequeo;
+        QTest::newRow("empty") << QByteArray() << int(Chequeo::Valido);
+        QTest::newRow("00 00") << QByteArray(24, '\0') << int(Chequeo::Valido);
+        QTest::newRow("01 00") << fromHex("01 00 41") + QByteArray(21, '\0') << int(Chequeo::Valido);
+        QTest::newRow("03 00") << fromHex("03 00") + QByteArray(22, '\0') << int(Chequeo::Malformado);
+        QTest::newRow("text file") << QByteArray("hola, esto no es una fuente\n")
+                                   << int(Chequeo::Malformado);
+        // Only the first record is checked.
+        QTest::newRow("bad second record") << QByteArray(24, '\0') + fromHex("09 00")
+                                           << int(Chequeo::Valido);
+    }
+    void checkChosenFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, outcome);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("f.ffg"));
+        QVERIFY(writeBytes(p, bytes));
+        QCOMPARE(int(mdlArchivos::chequearArchivo(p)), outcome);
+        QCOMPARE(mdlArchivos::chequearArchivo(dir.filePath(QStringLiteral("none.ffg"))),
+                 mdlArchivos::Chequeo::Ilegible);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGlyphCore)
+#include "test_glyph_core.moc"
