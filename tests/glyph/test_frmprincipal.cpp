@@ -1,0 +1,490 @@
+#include "FileListBox.h"
+#include "FontRecord.h"
+#include "GlyphGrid.h"
+#include "ScriptedMsgBox.h"
+#include "TestFiles.h"
+#include "frmPrincipal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace glyph;
+using shared::MsgBoxResult;
+
+namespace {
+
+const QByteArray kCapitalARecord =
+    fromHex("01 00 41 7E 00 09 00 09 00 09 00 7E 00 00 00 00 00 00 00 00 00 00 00 00");
+const QStringList kCapitalA = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
+
+QByteArray record(char character, qint16 column1 = 0)
+{
+    return *shared::encodeRecord({QString::fromLatin1(&character, 1), {column1}});
+}
+
+} // namespace
+
+// Receives the help pages the window asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestFrmPrincipal : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<ScriptedMsgBox> m_boxes;
+    std::unique_ptr<frmPrincipal> m_w;
+
+    template <typename T = QWidget>
+    T *ctl(const QString &name) const
+    {
+        T *w = m_w->findChild<T *>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    QCheckBox *cell(int r, int c) const { return ctl<QCheckBox>(QStringLiteral("chk%1_%2").arg(r).arg(c)); }
+    QString fonts() const { return m_work->filePath(QStringLiteral("tipografias")); }
+    QString font(const QString &name) const { return fonts() + u'/' + name; }
+
+    void open()
+    {
+        m_w = std::make_unique<frmPrincipal>(m_work->path());
+        m_w->show();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    }
+
+    void clickCell(int r, int c)
+    {
+        QCheckBox *cb = cell(r, c);
+        QStyleOptionButton opt;
+        opt.initFrom(cb);
+        const QPoint p = cb->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, cb).center();
+        QTest::mouseClick(cb, Qt::LeftButton, {}, p);
+    }
+    void draw(const QStringList &rows)
+    {
+        for (int r = 1; r <= rows.size(); ++r) {
+            for (int c = 1; c <= rows[r - 1].size(); ++c) {
+                if (rows[r - 1][c - 1] == u'#')
+                    clickCell(r, c);
+            }
+        }
+    }
+    void click(const QString &button) { QTest::mouseClick(ctl<QPushButton>(button), Qt::LeftButton); }
+    void typeName(const QString &name)
+    {
+        auto *txt = ctl<QLineEdit>(QStringLiteral("txtArch"));
+        QTest::mouseClick(txt, Qt::LeftButton);
+        txt->selectAll();
+        QTest::keyClicks(txt, name);
+    }
+    void choose(const QString &character)
+    {
+        auto *cbo = ctl<QComboBox>(QStringLiteral("cboCarac"));
+        cbo->setCurrentIndex(cbo->findText(character, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    QString workFile() const { return ctl<QLineEdit>(QStringLiteral("txtArch"))->text(); }
+    QString lastPrompt() const { return m_boxes->calls.isEmpty() ? QString() : m_boxes->calls.last().prompt; }
+
+    static GlyphGrid drawn(const QStringList &rows)
+    {
+        GlyphGrid g;
+        for (int r = 1; r <= rows.size(); ++r)
+            for (int c = 1; c <= rows[r - 1].size(); ++c)
+                g.set(r, c, rows[r - 1][c - 1] == u'#');
+        return g;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_work = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_work->isValid());
+        m_boxes = std::make_unique<ScriptedMsgBox>();
+        QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("tipografias")));
+    }
+    void cleanup()
+    {
+        m_w.reset();
+        m_boxes.reset();
+        m_work.reset();
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("tooltip");
+        auto row = [](const char *name, QRect r, const char *caption, const char *tooltip) {
+            QTest::newRow(name) << QString::fromLatin1(name) << r << QString::fromUtf8(caption)
+                                << QString::fromUtf8(tooltip);
+        };
+        row("Image1", {120, 120, 6525, 825}, "", "");
+        row("cmdAyuda", {5640, 960, 975, 255}, "Ayuda", "Abre la ayuda del Glifora.");
+        row("lblCarac", {480, 1680, 735, 255}, "Caracter:", "");
+        row("cboCarac", {480, 1920, 975, 315}, "", "Seleccione el caracter que quiera editar.");
+        row("cmdLeer", {480, 2280, 975, 375}, "Leer", "Lee el caracter desde el archivo.");
+        row("cmdGrabar", {720, 2760, 735, 255}, "Grabar", "Almacena el caracter en el archivo.");
+        row("chk1_1", {1680, 1680, 255, 255}, "", "");
+        row("chk7_1", {1680, 3120, 255, 255}, "", "");
+        row("chk1_10", {3840, 1680, 255, 255}, "", "");
+        row("chk7_10", {3840, 3120, 255, 255}, "", "");
+        row("cmdRotarIzq", {4200, 1680, 375, 375}, "", "Rota el dibujo 90º a la izquierda.");
+        row("cmdArr", {4560, 1680, 375, 375}, "", "Desplaza el dibujo hacia arriba.");
+        row("cmdRotarDer", {4920, 1680, 375, 375}, "", "Rota el dibujo 90º a la derecha.");
+        row("cmdIzq", {4200, 2040, 375, 375}, "", "Desplaza el dibujo hacia la izquierda.");
+        row("cmdAba", {4560, 2040, 375, 375}, "", "Desplaza el dibujo hacia abajo.");
+        row("cmdDer", {4920, 2040, 375, 375}, "", "Desplaza el dibujo hacia la derecha.");
+        row("cmdBorrar", {5520, 1680, 855, 375}, "Borrar", "Vacía la matríz.");
+        row("cmdLlenar", {5520, 2040, 855, 375}, "Llenar", "Llena la matríz.");
+        row("cmdReflejoH", {4200, 2640, 1455, 375}, "Reflejo Horizontal", "Reflejo horizontal de la matríz.");
+        row("cmdReflejoV", {4200, 3000, 1455, 375}, "Reflejo Vertical", "Reflejo Vertical de la matríz");
+        row("lblArch", {480, 3840, 1335, 255}, "Archivo de trabajo", "");
+        row("cmdCrear", {5640, 3840, 735, 255}, "Crear", "Crea un archivo de fuentes vacío.");
+        row("filArchivos", {480, 4320, 1815, 1845}, "", "Doble click sobre un archivo para seleccionarlo.");
+        row("lblPondeco", {3360, 6120, 2415, 255}, "", "");
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        QFETCH(QString, caption);
+        QFETCH(QString, tooltip);
+        open();
+        QCOMPARE(m_w->windowTitle(), QStringLiteral("Glifora"));
+        QCOMPARE(m_w->size(), QSize(451, 426));
+        QWidget *w = ctl(name);
+        QCOMPARE(w->pos(), QPoint(twips.x() / 15, twips.y() / 15));
+        QCOMPARE(w->height(), twips.height() / 15);
+        // A caption wider than its control in this font widens the control, never the reverse.
+        QVERIFY(w->width() >= twips.width() / 15);
+        QVERIFY(w->geometry().right() < m_w->width());
+        if (auto *b = qobject_cast<QPushButton *>(w)) {
+            QCOMPARE(b->text(), caption);
+            QVERIFY(b->fontMetrics().horizontalAdvance(caption) < b->width());
+            if (caption.isEmpty())
+                QVERIFY(!b->icon().isNull());
+        }
+        if (auto *l = qobject_cast<QLabel *>(w); l && !caption.isEmpty()) {
+            QCOMPARE(l->text(), caption);
+            QVERIFY(l->sizeHint().width() <= l->width());
+        }
+        QCOMPARE(w->toolTip(), tooltip);
+    }
+
+    void startState()
+    {
+        QVERIFY(QDir(fonts()).removeRecursively());
+        open();
+        // The missing font folder is made; every cell is off; nothing is chosen.
+        QVERIFY(QFileInfo(fonts()).isDir());
+        QCOMPARE(m_w->grid(), GlyphGrid());
+        auto *cbo = ctl<QComboBox>(QStringLiteral("cboCarac"));
+        QCOMPARE(cbo->count(), 121);
+        QCOMPARE(cbo->currentIndex(), -1);
+        QCOMPARE(cbo->itemText(14), QStringLiteral("ñ"));
+        QCOMPARE(cbo->itemText(120), QStringLiteral("^"));
+        QCOMPARE(workFile(), QString());
+        QCOMPARE(QApplication::focusWidget(), cell(1, 1));
+        QVERIFY(ctl(QStringLiteral("imgPondeco"))->isHidden());
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblPondeco"))->text(), QString());
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    void brandAndFontList()
+    {
+        QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("ayuda/Archivos")));
+        QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("tipografias/sub.ffg")));
+        QVERIFY(writeBytes(m_work->filePath(QStringLiteral("ayuda/Archivos/marca.txt")),
+                           "Carteles Pe\xF1" "a\r\nwww.carteles.example\r\n"));
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(m_work->filePath(QStringLiteral("ayuda/Archivos/logo.jpg")), "JPG"));
+        for (const char *name : {"b.ffg", "A.FFG", "c.Ffg", "notas.txt", "d.ffg.bak"})
+            QVERIFY(writeBytes(font(QString::fromLatin1(name)), {}));
+        open();
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblPondeco"))->text(), QStringLiteral("Carteles Peña"));
+        QCOMPARE(ctl(QStringLiteral("lblPondeco"))->toolTip(), QStringLiteral("www.carteles.example"));
+        QVERIFY(!ctl(QStringLiteral("imgPondeco"))->isHidden());
+        auto *list = ctl<shared::FileListBox>(QStringLiteral("filArchivos"));
+        QCOMPARE(list->fileNames(), (QStringList{"A.FFG", "b.ffg", "c.Ffg"}));
+        // A file that appears in the folder shows up without a click.
+        QVERIFY(writeBytes(font(QStringLiteral("e.ffg")), {}));
+        QTRY_COMPARE(list->fileNames(), (QStringList{"A.FFG", "b.ffg", "c.Ffg", "e.ffg"}));
+    }
+
+    void keyboardOrderAndDrawing()
+    {
+        open();
+        QStringList expected;
+        for (int c = 1; c <= 10; ++c)
+            for (int r = 1; r <= 7; ++r)
+                expected << QStringLiteral("chk%1_%2").arg(r).arg(c);
+        expected << "cmdIzq" << "cmdDer" << "cmdBorrar" << "cmdLlenar" << "cboCarac" << "txtArch"
+                 << "filArchivos" << "cmdLeer" << "cmdGrabar" << "cmdReflejoV" << "cmdArr"
+                 << "cmdAba" << "cmdRotarIzq" << "cmdRotarDer" << "cmdReflejoH" << "cmdAyuda"
+                 << "cmdCrear";
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+
+        // Drawing by keyboard alone: Tab to a cell, Space lights it.
+        m_w.reset();
+        open();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // (1,1)
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cell(2, 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(m_w->grid(), drawn({"#", ".#"}));
+
+        // Drawing by clicks; a second click puts a dot out.
+        draw({"", "", "", "", "", "", ".........#"});
+        clickCell(2, 2);
+        QCOMPARE(m_w->grid(), drawn({"#", "", "", "", "", "", ".........#"}));
+        QCOMPARE(shared::Glyph(gridToGlyph(m_w->grid())), (shared::Glyph{1, 0, 0, 0, 0, 0, 0, 0, 0, 64}));
+    }
+
+    void buttonsTransformTheGrid_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("after");
+        // Start: an L in the top-left corner plus a dot in column 9.
+        QTest::newRow("cmdArr") << "cmdArr" << QStringList{"#", "##", "", "", "", "", "#.......#"};
+        QTest::newRow("cmdAba") << "cmdAba" << QStringList{"", "#.......#", "#", "##"};
+        QTest::newRow("cmdIzq") << "cmdIzq" << QStringList{".......#.#", ".........#", "#........#"};
+        QTest::newRow("cmdDer") << "cmdDer" << QStringList{".#.......#", ".#", ".##"};
+        QTest::newRow("cmdReflejoH") << "cmdReflejoH" << QStringList{".#.......#", ".........#", "........##"};
+        QTest::newRow("cmdReflejoV") << "cmdReflejoV" << QStringList{"", "", "", "", "##", "#", "#.......#"};
+        QTest::newRow("cmdRotarIzq") << "cmdRotarIzq" << QStringList{"........#", "", "", "", "", "..#", "###"};
+        QTest::newRow("cmdRotarDer") << "cmdRotarDer" << QStringList{"....###.#", "....#"};
+        QTest::newRow("cmdLlenar") << "cmdLlenar" << QStringList(7, "##########");
+        QTest::newRow("cmdBorrar") << "cmdBorrar" << QStringList{};
+    }
+    void buttonsTransformTheGrid()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, after);
+        open();
+        draw({"#.......#", "#", "##"});
+        click(button);
+        QCOMPARE(m_w->grid(), drawn(after));
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    void createStoreReadRoundTrip()
+    {
+        open();
+        typeName(QStringLiteral("latin"));
+        click(QStringLiteral("cmdCrear")); // leaving the field completes the name first
+        QCOMPARE(workFile(), QStringLiteral("latin.ffg"));
+        QVERIFY(QFileInfo::exists(font(QStringLiteral("latin.ffg"))));
+        QCOMPARE(QFileInfo(font(QStringLiteral("latin.ffg"))).size(), 0);
+        QCOMPARE(ctl<shared::FileListBox>(QStringLiteral("filArchivos"))->fileNames(),
+                 QStringList{QStringLiteral("latin.ffg")});
+
+        choose(QStringLiteral("A"));
+        draw(kCapitalA);
+        click(QStringLiteral("cmdGrabar"));
+        QCOMPARE(readBytes(font(QStringLiteral("latin.ffg"))), kCapitalARecord);
+        QCOMPARE(m_w->grid(), drawn(kCapitalA)); // storing leaves the grid as it was
+
+        click(QStringLiteral("cmdBorrar"));
+        choose(QStringLiteral("a")); // choosing does not change the grid
+        QCOMPARE(m_w->grid(), GlyphGrid());
+        choose(QStringLiteral("A"));
+        draw({"#"}); // dots drawn before a read do not survive it
+        click(QStringLiteral("cmdLeer"));
+        QCOMPARE(m_w->grid(), drawn(kCapitalA));
+        QVERIFY(m_boxes->calls.isEmpty());
+
+        // Another character is appended as record 2.
+        choose(QStringLiteral("ñ"));
+        click(QStringLiteral("cmdBorrar"));
+        draw({"#"});
+        click(QStringLiteral("cmdGrabar"));
+        QCOMPARE(readBytes(font(QStringLiteral("latin.ffg"))), kCapitalARecord + record('\xF1', 1));
+    }
+
+    void overwriteQuestion()
+    {
+        const QString path = font(QStringLiteral("f.ffg"));
+        QVERIFY(writeBytes(path, record('a', 5) + kCapitalARecord));
+        open();
+        typeName(QStringLiteral("f.ffg"));
+        choose(QStringLiteral("A"));
+        draw({"#"});
+
+        m_boxes->answer(MsgBoxResult::No);
+        click(QStringLiteral("cmdGrabar"));
+        QCOMPARE(m_boxes->calls.size(), 1);
+        QCOMPARE(m_boxes->calls[0].prompt, QStringLiteral("El caracter ya existe, desea sobreescribirlo?"));
+        QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Sobreescribe el caracter?"));
+        QCOMPARE(m_boxes->calls[0].buttons, shared::MsgBoxButtons::YesNo);
+        QCOMPARE(m_boxes->calls[0].defaultButton, MsgBoxResult::Yes);
+        QCOMPARE(readBytes(path), record('a', 5) + kCapitalARecord);
+
+        m_boxes->answer(MsgBoxResult::Yes);
+        click(QStringLiteral("cmdGrabar"));
+        QCOMPARE(readBytes(path), record('a', 5) + record('A', 1));
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QString>("name");      // typed into the work-file field ("-": none)
+        QTest::addColumn<QString>("character"); // chosen in the list ("": none)
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<bool>("focusOnName");
+        QTest::newRow("create, no name") << "" << "" << "cmdCrear" << "Debe escribir un nombre para el archivo." << true;
+        QTest::newRow("create, exists") << "f.ffg" << "" << "cmdCrear" << "El archivo ya existe." << true;
+        QTest::newRow("create, a folder") << "carpeta.ffg" << "" << "cmdCrear"
+                                          << "No se puede crear el archivo \"carpeta.ffg\". Escriba otro nombre." << true;
+        QTest::newRow("store, no name, no character") << "" << "" << "cmdGrabar" << "Debe seleccionar un archivo de trabajo." << true;
+        QTest::newRow("read, no name, no character") << "" << "" << "cmdLeer" << "Seleccione un caracter de la lista." << false;
+        QTest::newRow("store, no character") << "f.ffg" << "" << "cmdGrabar" << "Seleccione un caracter de la lista." << false;
+        QTest::newRow("read, no character") << "f.ffg" << "" << "cmdLeer" << "Seleccione un caracter de la lista." << false;
+        QTest::newRow("read, no name") << "" << "a" << "cmdLeer" << "Debe seleccionar un archivo de trabajo." << true;
+        QTest::newRow("read, missing file") << "falta.ffg" << "a" << "cmdLeer" << "El archivo \"%1/falta.ffg\" no existe." << true;
+        QTest::newRow("store, missing file") << "falta.ffg" << "a" << "cmdGrabar" << "El archivo \"%1/falta.ffg\" no existe." << true;
+        QTest::newRow("read, not in file") << "f.ffg" << "ñ" << "cmdLeer" << "El carácter ñ no está en el archivo." << false;
+        QTest::newRow("read, case") << "f.ffg" << "A" << "cmdLeer" << "El carácter A no está en el archivo." << false;
+        QTest::newRow("read, bad record") << "mala.ffg" << "b" << "cmdLeer" << "Error: El archivo no tiene el formato adecuado." << false;
+        QTest::newRow("store, bad record") << "mala.ffg" << "b" << "cmdGrabar" << "Error: El archivo no tiene el formato adecuado." << false;
+        QTest::newRow("store, read-only") << "solo.ffg" << "b" << "cmdGrabar" << "No se puede escribir el archivo." << false;
+    }
+    void messages()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, character);
+        QFETCH(QString, button);
+        QFETCH(QString, prompt);
+        QFETCH(bool, focusOnName);
+        QVERIFY(QDir().mkpath(fonts() + QStringLiteral("/carpeta.ffg")));
+        const QByteArray good = record('a', 3);
+        const QByteArray bad = good + fromHex("04 00") + QByteArray(22, 'x') + record('b', 7);
+        QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), good));
+        QVERIFY(writeBytes(font(QStringLiteral("mala.ffg")), bad));
+        QVERIFY(writeBytes(font(QStringLiteral("solo.ffg")), good));
+        QFile::setPermissions(font(QStringLiteral("solo.ffg")), QFileDevice::ReadOwner);
+        open();
+        if (!name.isEmpty())
+            typeName(name);
+        if (!character.isEmpty())
+            choose(character);
+        draw({"#.#"});
+        const GlyphGrid before = m_w->grid();
+        click(button);
+
+        QCOMPARE(m_boxes->prompts(), QStringList{prompt.contains(u'%') ? prompt.arg(fonts()) : prompt});
+        QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Glifora"));
+        QCOMPARE(m_boxes->calls[0].buttons, shared::MsgBoxButtons::Ok);
+        QCOMPARE(QApplication::focusWidget() == ctl(QStringLiteral("txtArch")), focusOnName);
+        QCOMPARE(m_w->grid(), before);
+        QCOMPARE(readBytes(font(QStringLiteral("f.ffg"))), good);
+        QCOMPARE(readBytes(font(QStringLiteral("mala.ffg"))), bad);
+        QCOMPARE(readBytes(font(QStringLiteral("solo.ffg"))), good);
+        QVERIFY(!QFileInfo::exists(font(QStringLiteral("falta.ffg"))));
+        QCOMPARE(QDir(fonts()).entryList(QDir::Files).size(), 3);
+    }
+
+    void nameRuleOnLeavingTheField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("latin") << "latin" << "latin.ffg" << "";
+        QTest::newRow("latin.ffg") << "latin.ffg" << "latin.ffg" << "";
+        QTest::newRow("latin.fg") << "latin.fg" << "latin.fg.ffg" << "";
+        QTest::newRow("latin.txt") << "latin.txt" << "latin.txt"
+                                   << "La extensión del archivo (txt) no es correcta. Puede escribir el nombre sin extensión.";
+        QTest::newRow("latin.FFG") << "latin.FFG" << "latin.FFG"
+                                   << "La extensión del archivo (FFG) no es correcta. Puede escribir el nombre sin extensión.";
+    }
+    void nameRuleOnLeavingTheField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, prompt);
+        open();
+        typeName(typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(workFile(), shown);
+        QCOMPARE(m_boxes->prompts(), prompt.isEmpty() ? QStringList() : QStringList{prompt});
+        const QString focus = prompt.isEmpty() ? QStringLiteral("filArchivos") : QStringLiteral("txtArch");
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    }
+
+    void fileListCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("00 00") << QByteArray(24, '\0') << true;
+        QTest::newRow("01 00") << record('a') << true;
+        QTest::newRow("03 00") << fromHex("03 00") + QByteArray(22, '\0') << false;
+    }
+    void fileListCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        QVERIFY(writeBytes(font(QStringLiteral("elegido.ffg")), bytes));
+        QVERIFY(writeBytes(font(QStringLiteral("antes.ffg")), {}));
+        open();
+        auto *list = ctl<shared::FileListBox>(QStringLiteral("filArchivos"));
+        QCOMPARE(list->fileNames(), (QStringList{"antes.ffg", "elegido.ffg"}));
+        typeName(QStringLiteral("previo.ffg"));
+        const QRect item = list->visualItemRect(list->item(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        QCOMPARE(workFile(), accepted ? QStringLiteral("elegido.ffg") : QStringLiteral("previo.ffg"));
+        QCOMPARE(m_boxes->prompts(),
+                 accepted ? QStringList() : QStringList{"Error: El archivo no tiene el formato adecuado."});
+        // Moving with the keyboard chooses too.
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(workFile(), QStringLiteral("antes.ffg"));
+    }
+
+    void help()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        open();
+        click(QStringLiteral("cmdAyuda"));
+        const QString page = m_work->filePath(QStringLiteral("ayuda/editor.html"));
+        QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("No se encuentra la página de ayuda \"%1\".").arg(page)});
+        QVERIFY(catcher.urls.isEmpty());
+        QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("ayuda")));
+        QVERIFY(writeBytes(page, "<html></html>"));
+        click(QStringLiteral("cmdAyuda"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+        QCOMPARE(m_boxes->calls.size(), 1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+};
+
+QTEST_MAIN(TestFrmPrincipal)
+#include "test_frmprincipal.moc"
