@@ -1,0 +1,28 @@
+# Debian packages the suite needs, and a function that installs the missing ones.
+# Sourced by ./run and ./test.
+
+SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-dejavu-core)
+SIGN_RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland xdg-utils)
+
+# Installs every named package that is not installed yet, as root or through sudo.
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Missing packages: ${missing[*]} (install them as root)" >&2; return 1; }
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+        { "${sudo[@]}" apt-get update -qq &&
+          "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
+}
+
+# The generator: Ninja when it is there.
+sign_generator() {
+    if command -v ninja >/dev/null; then echo Ninja; else echo "Unix Makefiles"; fi
+}
