@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test.
 
 SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-dejavu-core)
-SIGN_RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland xdg-utils)
+SIGN_RUN_PACKAGES=(xdg-utils)
 
 # Installs every named package that is not installed yet, as root or through sudo.
 ensure_packages() {

@@ -232,7 +232,7 @@ void frmPrincipal::Form_Load()
     lblPondeco->setToolTip(marca.sitio);
 
     // A working folder without its font folder gets one, so that "Crear" has a place to write.
-    m_carpetaFuentes = QDir(m_carpetaTrabajo).filePath(QStringLiteral("tipografias"));
+    m_carpetaFuentes = m_carpetaTrabajo + QStringLiteral("/tipografias");
     QDir().mkpath(m_carpetaFuentes);
     filArchivos->setFolder(m_carpetaFuentes, {QStringLiteral("*.ffg")});
 
@@ -324,7 +324,7 @@ void frmPrincipal::filArchivos_Click(const QString &nombre)
 
 void frmPrincipal::cmdAyuda_Click()
 {
-    shared::abrirAyuda(this, m_carpetaTrabajo, QStringLiteral("editor.html"));
+    shared::abrirAyuda(this, m_carpetaTrabajo, QStringLiteral("ayuda/editor.html"));
 }
 
 void frmPrincipal::cmdCrear_Click()

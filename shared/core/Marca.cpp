@@ -9,7 +9,7 @@ namespace shared {
 
 Marca leerArchivoMarca(const QString &carpetaTrabajo)
 {
-    QFile file(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaTexto)));
+    QFile file(QDir::cleanPath(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaTexto))));
     if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
         return {};
     // Only the first two lines are of interest; a huge file is not read whole.

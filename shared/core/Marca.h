@@ -5,8 +5,8 @@
 namespace shared {
 
 /// The reseller's brand files, relative to the working folder.
-inline constexpr auto MarcaTexto = "ayuda/Archivos/marca.txt";
-inline constexpr auto MarcaLogo = "ayuda/Archivos/logo.jpg";
+inline constexpr auto MarcaTexto = "./ayuda/Archivos/marca.txt";
+inline constexpr auto MarcaLogo = "./ayuda/Archivos/logo.jpg";
 
 struct Marca {
     QString texto; ///< first line of marca.txt

@@ -14,7 +14,7 @@ namespace shared {
 
 void CargarLogo(QLabel *imagen, const QString &carpetaTrabajo)
 {
-    const QPixmap logo(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaLogo)));
+    const QPixmap logo(QDir::cleanPath(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaLogo))));
     imagen->setScaledContents(true);
     imagen->setPixmap(logo);
     imagen->setVisible(!logo.isNull());
@@ -22,7 +22,7 @@ void CargarLogo(QLabel *imagen, const QString &carpetaTrabajo)
 
 void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &pagina)
 {
-    const QString path = QDir(carpetaTrabajo).filePath(QStringLiteral("ayuda/") + pagina);
+    const QString path = QDir::cleanPath(QDir(carpetaTrabajo).filePath(pagina));
     const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile()) {
         MsgBox(parent, QStringLiteral("No se encuentra la página de ayuda \"%1\".").arg(shown));

@@ -11,9 +11,10 @@ namespace shared {
 /// When it cannot be loaded the image is hidden, so that it shows neither picture nor tooltip.
 void CargarLogo(QLabel *imagen, const QString &carpetaTrabajo);
 
-/// Asks the desktop to open a help page of the folder `ayuda` (for example "editor.html").
-/// The program does not wait for it; a page that is missing or that no browser opens is
-/// reported with its path.
+/// Asks the desktop to open a help page, relative to the working folder (for example
+/// "ayuda/editor.html"): what "explorer ayuda\editor.html" does on Windows. The program does
+/// not wait for the browser; a page that is missing or that nothing opens is reported with
+/// its path.
 void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &pagina);
 
 } // namespace shared

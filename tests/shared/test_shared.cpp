@@ -201,7 +201,7 @@ private Q_SLOTS:
         QFETCH(QString, sitio);
         QTemporaryDir work;
         QVERIFY(QDir(work.path()).mkpath(QStringLiteral("ayuda/Archivos")));
-        QVERIFY(writeBytes(work.filePath(QString::fromLatin1(MarcaTexto)), file));
+        QVERIFY(writeBytes(work.filePath(QStringLiteral("ayuda/Archivos/marca.txt")), file));
         QCOMPARE(LeerMarca(work.path()), texto);
         QCOMPARE(leerArchivoMarca(work.path()).sitio, sitio);
     }
