@@ -1,3 +1,4 @@
+#include "Dibujo.h"
 #include "FileListBox.h"
 #include "FontRecord.h"
 #include "GlyphGrid.h"
@@ -105,15 +106,6 @@ class TestFrmPrincipal : public QObject
     }
     QString workFile() const { return ctl<QLineEdit>(QStringLiteral("txtArch"))->text(); }
     QString lastPrompt() const { return m_boxes->calls.isEmpty() ? QString() : m_boxes->calls.last().prompt; }
-
-    static GlyphGrid drawn(const QStringList &rows)
-    {
-        GlyphGrid g;
-        for (int r = 1; r <= rows.size(); ++r)
-            for (int c = 1; c <= rows[r - 1].size(); ++c)
-                g.set(r, c, rows[r - 1][c - 1] == u'#');
-        return g;
-    }
 
 private Q_SLOTS:
     void init()

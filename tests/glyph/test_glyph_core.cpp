@@ -1,3 +1,4 @@
+#include "Dibujo.h"
 #include "GlyphGrid.h"
 #include "TestFiles.h"
 #include "Windows1252.h"
@@ -14,17 +15,6 @@ using shared::Glyph;
 Q_DECLARE_METATYPE(Glyph)
 
 namespace {
-
-// A grid drawn from rows of text: '#' on, anything else off.
-GlyphGrid drawn(const QStringList &rows)
-{
-    GlyphGrid g;
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c)
-            g.set(r, c, r <= rows.size() && c <= rows[r - 1].size() && rows[r - 1][c - 1] == u'#');
-    }
-    return g;
-}
 
 GlyphGrid randomGrid(quint32 seed)
 {
