@@ -1,11 +1,12 @@
 #include "GlyphGrid.h"
 
-namespace glyph {
-namespace {
+namespace glyph
+{
+namespace
+{
 
 // new(r, c) = old(from(r, c)) for every cell.
-template <typename From>
-GlyphGrid remap(const GlyphGrid &old, From from)
+template <typename From> GlyphGrid remap(const GlyphGrid &old, From from)
 {
     GlyphGrid result;
     for (int r = 1; r <= Rows; ++r) {

@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace glyph {
+namespace glyph
+{
 
 inline constexpr int Rows = 7;
 inline constexpr int Cols = 10;

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace glyph::mdlArchivos {
+namespace glyph::mdlArchivos
+{
 
 QStringList caracteresEditables()
 {

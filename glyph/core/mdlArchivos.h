@@ -6,7 +6,8 @@
 #include <QStringList>
 
 /// The font editor's file procedures: its work file, the name rule and the character list.
-namespace glyph::mdlArchivos {
+namespace glyph::mdlArchivos
+{
 
 using shared::BuscarCaracter;
 using shared::ContarRegistros;
@@ -17,8 +18,8 @@ QStringList caracteresEditables();
 
 /// Outcome of the name rule applied when the work-file field is left.
 struct ReglaNombre {
-    QString nombre;            ///< the name as it is to stand in the field
-    QString extensionErronea;  ///< non-empty: the extension is refused, the name is unchanged
+    QString nombre;           ///< the name as it is to stand in the field
+    QString extensionErronea; ///< non-empty: the extension is refused, the name is unchanged
 };
 
 /// Completes a work-file name: names shorter than 4 characters, and names without a

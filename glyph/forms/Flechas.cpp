@@ -4,8 +4,10 @@
 #include <QPainterPath>
 #include <QTransform>
 
-namespace glyph {
-namespace {
+namespace glyph
+{
+namespace
+{
 
 const QColor kTinta(28, 78, 150);
 

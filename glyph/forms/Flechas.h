@@ -2,7 +2,8 @@
 
 #include <QPixmap>
 
-namespace glyph {
+namespace glyph
+{
 
 enum class Flecha { Arriba, Abajo, Izquierda, Derecha, GiroIzquierda, GiroDerecha };
 

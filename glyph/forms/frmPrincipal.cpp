@@ -19,17 +19,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace glyph {
+namespace glyph
+{
 
 using shared::MsgBox;
 using shared::MsgBoxButtons;
 using shared::MsgBoxResult;
 using shared::placeTw;
 
-namespace {
+namespace
+{
 
 const QString kTitulo = QStringLiteral("Glifora");
-const QString kFormatoInadecuado = QStringLiteral("Error: El archivo no tiene el formato adecuado.");
+const QString kFormatoInadecuado =
+    QStringLiteral("Error: El archivo no tiene el formato adecuado.");
 
 template <typename W>
 W *control(QWidget *parent, const char *name, int left, int top, int width, int height,
@@ -103,8 +106,8 @@ frmPrincipal::frmPrincipal(const QString &carpetaTrabajo, QWidget *parent)
 void frmPrincipal::crearControles()
 {
     Image1 = control<QLabel>(this, "Image1", 120, 120, 6525, 825);
-    Image1->setPixmap(shared::bannerPixmap(QStringLiteral("GLIFORA"), Image1->width(),
-                                           Image1->height()));
+    Image1->setPixmap(
+        shared::bannerPixmap(QStringLiteral("GLIFORA"), Image1->width(), Image1->height()));
     Image1->setAccessibleName(kTitulo);
     cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"), 5640, 960, 975, 255,
                      QStringLiteral("Abre la ayuda del Glifora."));
@@ -147,8 +150,8 @@ void frmPrincipal::crearControles()
                       QStringLiteral("Vacía la matríz."));
     cmdLlenar = boton(this, "cmdLlenar", QStringLiteral("Llenar"), 5520, 2040, 855, 375,
                       QStringLiteral("Llena la matríz."));
-    cmdReflejoH = boton(this, "cmdReflejoH", QStringLiteral("Reflejo Horizontal"), 4200, 2640,
-                        1455, 375, QStringLiteral("Reflejo horizontal de la matríz."));
+    cmdReflejoH = boton(this, "cmdReflejoH", QStringLiteral("Reflejo Horizontal"), 4200, 2640, 1455,
+                        375, QStringLiteral("Reflejo horizontal de la matríz."));
     cmdReflejoV = boton(this, "cmdReflejoV", QStringLiteral("Reflejo Vertical"), 4200, 3000, 1455,
                         375, QStringLiteral("Reflejo Vertical de la matríz"));
     Line2 = linea(this, "Line2", 120, 6600, 3600);
@@ -175,18 +178,18 @@ void frmPrincipal::crearControles()
     cmdReflejoH->resize(espejo, cmdReflejoH->height());
     cmdReflejoV->resize(espejo, cmdReflejoV->height());
     const int derecha = txtArch->geometry().right();
-    txtArch->setGeometry(std::max(txtArch->x(), lblArch->geometry().right() + 6), txtArch->y(),
-                         0, txtArch->height());
+    txtArch->setGeometry(std::max(txtArch->x(), lblArch->geometry().right() + 6), txtArch->y(), 0,
+                         txtArch->height());
     txtArch->resize(derecha - txtArch->x() + 1, txtArch->height());
     // The cells look like the sign's dots: dark when off, lit when on.
-    setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator { width: 13px; height: 13px; border-radius: 7px;"
-        " border: 1px solid #6b5b55; background: #3b2c26; }"
-        "QCheckBox::indicator:checked { border: 1px solid #b06d00;"
-        " background: qradialgradient(cx:0.4, cy:0.4, radius:0.6, fx:0.35, fy:0.35,"
-        " stop:0 #fff2c0, stop:0.5 #ffbe3c, stop:1 #e08a00); }"
-        "QCheckBox::indicator:focus { border: 2px solid #2a7fff; }"
-        "QCheckBox::indicator:hover { border: 1px solid #2a7fff; }"));
+    setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; border-radius: 7px;"
+                       " border: 1px solid #6b5b55; background: #3b2c26; }"
+                       "QCheckBox::indicator:checked { border: 1px solid #b06d00;"
+                       " background: qradialgradient(cx:0.4, cy:0.4, radius:0.6, fx:0.35, fy:0.35,"
+                       " stop:0 #fff2c0, stop:0.5 #ffbe3c, stop:1 #e08a00); }"
+                       "QCheckBox::indicator:focus { border: 2px solid #2a7fff; }"
+                       "QCheckBox::indicator:hover { border: 1px solid #2a7fff; }"));
 }
 
 void frmPrincipal::ordenTeclado()
@@ -197,8 +200,8 @@ void frmPrincipal::ordenTeclado()
             order << chk[r - 1][c - 1];
     }
     order << cmdIzq << cmdDer << cmdBorrar << cmdLlenar << cboCarac << txtArch << filArchivos
-          << cmdLeer << cmdGrabar << cmdReflejoV << cmdArr << cmdAba << cmdRotarIzq
-          << cmdRotarDer << cmdReflejoH << cmdAyuda << cmdCrear;
+          << cmdLeer << cmdGrabar << cmdReflejoV << cmdArr << cmdAba << cmdRotarIzq << cmdRotarDer
+          << cmdReflejoH << cmdAyuda << cmdCrear;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -285,8 +288,9 @@ bool frmPrincipal::ExisteArchivo(const QString &archivo, bool mostrar)
 {
     const shared::FileAccess access = shared::probeFile(archivo);
     if (access == shared::FileAccess::Missing && mostrar) {
-        MsgBox(this, QStringLiteral("El archivo \"%1\" no existe.")
-                         .arg(QDir::toNativeSeparators(archivo)));
+        MsgBox(
+            this,
+            QStringLiteral("El archivo \"%1\" no existe.").arg(QDir::toNativeSeparators(archivo)));
     }
     return access == shared::FileAccess::Readable;
 }
@@ -377,8 +381,8 @@ void frmPrincipal::cmdGrabar_Click()
     int n = lookup.record;
     if (n != 0) {
         if (MsgBox(this, QStringLiteral("El caracter ya existe, desea sobreescribirlo?"),
-                   MsgBoxButtons::YesNo, QStringLiteral("Sobreescribe el caracter?")) ==
-            MsgBoxResult::No)
+                   MsgBoxButtons::YesNo,
+                   QStringLiteral("Sobreescribe el caracter?")) == MsgBoxResult::No)
             return;
     } else {
         n = int(font.records.size()) + 1; // where ContarRegistros appends

@@ -13,11 +13,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace shared {
+namespace shared
+{
 class FileListBox;
 }
 
-namespace glyph {
+namespace glyph
+{
 
 /// The font editor's only window: the 7 by 10 dot grid, the transforms, the character list
 /// and the work file in the font folder `tipografias` of the working folder.

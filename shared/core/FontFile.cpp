@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace shared {
-namespace {
+namespace shared
+{
+namespace
+{
 
 // Reads at most `limit` bytes (all of them when limit is negative).
 std::optional<QByteArray> readAll(const QString &path, qint64 limit)
@@ -46,7 +48,8 @@ FontFile readFontFile(const QString &path)
     const qsizetype whole = bytes->size() / RecordSize;
     font.records.reserve(whole);
     for (qsizetype n = 0; n < whole; ++n)
-        font.records.append(decodeRecord(QByteArrayView(*bytes).sliced(n * RecordSize, RecordSize)));
+        font.records.append(
+            decodeRecord(QByteArrayView(*bytes).sliced(n * RecordSize, RecordSize)));
     return font;
 }
 

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace shared {
+namespace shared
+{
 
 /// Record numbers are 16-bit: a font file addresses at most this many records.
 inline constexpr int MaxRecords = 32767;

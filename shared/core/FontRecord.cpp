@@ -4,7 +4,8 @@
 
 #include <QtEndian>
 
-namespace shared {
+namespace shared
+{
 
 quint16 recordLength(QByteArrayView bytes)
 {

@@ -7,9 +7,10 @@
 #include <array>
 #include <optional>
 
-namespace shared {
+namespace shared
+{
 
-inline constexpr int RecordSize = 24;  ///< bytes of one character in a font file
+inline constexpr int RecordSize = 24;   ///< bytes of one character in a font file
 inline constexpr int GlyphColumns = 10; ///< column values of one glyph
 
 /// Ten column values, column 1 (leftmost) at index 0. Row 1 (top) is bit 0, row 7 bit 6.

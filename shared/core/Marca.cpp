@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace shared {
+namespace shared
+{
 
 Marca leerArchivoMarca(const QString &carpetaTrabajo)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace shared {
+namespace shared
+{
 
 /// The reseller's brand files, relative to the working folder.
 inline constexpr auto MarcaTexto = "./ayuda/Archivos/marca.txt";

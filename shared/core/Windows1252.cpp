@@ -2,8 +2,10 @@
 
 #include <array>
 
-namespace shared {
-namespace {
+namespace shared
+{
+namespace
+{
 
 // Bytes 0x80..0x9F; the rest of the code page equals Latin-1.
 constexpr std::array<char16_t, 32> kHighControls = {

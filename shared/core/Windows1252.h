@@ -7,7 +7,8 @@
 
 #include <optional>
 
-namespace shared {
+namespace shared
+{
 
 /// Files hold Windows-1252 bytes; in memory text is QString. These two convert at the file
 /// boundary. Every byte decodes (the five bytes Windows-1252 leaves unassigned decode to the C1

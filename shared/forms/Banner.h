@@ -3,7 +3,8 @@
 #include <QPixmap>
 #include <QString>
 
-namespace shared {
+namespace shared
+{
 
 /// The title banner of a window: the program's name as lit dots on a dark sign face, the way
 /// the sign itself would show it. `text` uses capital letters and spaces.

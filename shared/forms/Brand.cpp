@@ -10,11 +10,13 @@
 #include <QPixmap>
 #include <QUrl>
 
-namespace shared {
+namespace shared
+{
 
 void CargarLogo(QLabel *imagen, const QString &carpetaTrabajo)
 {
-    const QPixmap logo(QDir::cleanPath(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaLogo))));
+    const QPixmap logo(
+        QDir::cleanPath(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaLogo))));
     imagen->setScaledContents(true);
     imagen->setPixmap(logo);
     imagen->setVisible(!logo.isNull());
@@ -29,10 +31,9 @@ void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &p
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        MsgBox(parent,
-               QStringLiteral("No se pudo abrir la página de ayuda. Puede abrirla con su "
-                              "navegador: \"%1\".")
-                   .arg(shown));
+        MsgBox(parent, QStringLiteral("No se pudo abrir la página de ayuda. Puede abrirla con su "
+                                      "navegador: \"%1\".")
+                           .arg(shown));
 }
 
 } // namespace shared

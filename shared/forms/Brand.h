@@ -5,7 +5,8 @@
 class QLabel;
 class QWidget;
 
-namespace shared {
+namespace shared
+{
 
 /// Loads the reseller's logo (ayuda/Archivos/logo.jpg) into `imagen`, stretched to fill it.
 /// When it cannot be loaded the image is hidden, so that it shows neither picture nor tooltip.

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QKeyEvent>
 
-namespace shared {
+namespace shared
+{
 
 FileListBox::FileListBox(QWidget *parent) : QListWidget(parent)
 {

@@ -3,7 +3,8 @@
 #include <QFileSystemWatcher>
 #include <QListWidget>
 
-namespace shared {
+namespace shared
+{
 
 /// A list of the files of one folder that match name patterns (case-insensitive), sorted by
 /// name. It refreshes itself when the folder changes. `fileChosen` is emitted once for each

@@ -3,8 +3,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace shared {
-namespace {
+namespace shared
+{
+namespace
+{
 
 QString &titleStore()
 {

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-namespace shared {
+namespace shared
+{
 
 enum class MsgBoxButtons { Ok, YesNo };
 enum class MsgBoxResult { Ok, Yes, No };
@@ -21,8 +22,9 @@ struct MsgBoxCall {
 /// Every message box of the programs goes through here: no icon, the given buttons, and the
 /// program's title unless another title is given. Yes is the default button of a question
 /// unless `defaultButton` says No.
-MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons buttons = MsgBoxButtons::Ok,
-                    const QString &title = {}, MsgBoxResult defaultButton = MsgBoxResult::Yes);
+MsgBoxResult MsgBox(QWidget *parent, const QString &prompt,
+                    MsgBoxButtons buttons = MsgBoxButtons::Ok, const QString &title = {},
+                    MsgBoxResult defaultButton = MsgBoxResult::Yes);
 
 /// The title of boxes that give none ("Glifora", "Pasacor").
 void setProgramTitle(const QString &title);

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-namespace shared {
+namespace shared
+{
 
 /// Window positions are kept in twips, as the sign's programs always laid them out: 15 twips
 /// make one logical pixel at 96 dpi.

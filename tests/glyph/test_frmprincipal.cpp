@@ -23,7 +23,8 @@
 using namespace glyph;
 using shared::MsgBoxResult;
 
-namespace {
+namespace
+{
 
 const QByteArray kCapitalARecord =
     fromHex("01 00 41 7E 00 09 00 09 00 09 00 7E 00 00 00 00 00 00 00 00 00 00 00 00");
@@ -54,15 +55,17 @@ class TestFrmPrincipal : public QObject
     std::unique_ptr<ScriptedMsgBox> m_boxes;
     std::unique_ptr<frmPrincipal> m_w;
 
-    template <typename T = QWidget>
-    T *ctl(const QString &name) const
+    template <typename T = QWidget> T *ctl(const QString &name) const
     {
         T *w = m_w->findChild<T *>(name);
         if (!w)
             qFatal("no control %s", qPrintable(name));
         return w;
     }
-    QCheckBox *cell(int r, int c) const { return ctl<QCheckBox>(QStringLiteral("chk%1_%2").arg(r).arg(c)); }
+    QCheckBox *cell(int r, int c) const
+    {
+        return ctl<QCheckBox>(QStringLiteral("chk%1_%2").arg(r).arg(c));
+    }
     QString fonts() const { return m_work->filePath(QStringLiteral("tipografias")); }
     QString font(const QString &name) const { return fonts() + u'/' + name; }
 
@@ -79,7 +82,8 @@ class TestFrmPrincipal : public QObject
         QCheckBox *cb = cell(r, c);
         QStyleOptionButton opt;
         opt.initFrom(cb);
-        const QPoint p = cb->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, cb).center();
+        const QPoint p =
+            cb->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, cb).center();
         QTest::mouseClick(cb, Qt::LeftButton, {}, p);
     }
     void draw(const QStringList &rows)
@@ -91,7 +95,10 @@ class TestFrmPrincipal : public QObject
             }
         }
     }
-    void click(const QString &button) { QTest::mouseClick(ctl<QPushButton>(button), Qt::LeftButton); }
+    void click(const QString &button)
+    {
+        QTest::mouseClick(ctl<QPushButton>(button), Qt::LeftButton);
+    }
     void typeName(const QString &name)
     {
         auto *txt = ctl<QLineEdit>(QStringLiteral("txtArch"));
@@ -105,7 +112,10 @@ class TestFrmPrincipal : public QObject
         cbo->setCurrentIndex(cbo->findText(character, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     QString workFile() const { return ctl<QLineEdit>(QStringLiteral("txtArch"))->text(); }
-    QString lastPrompt() const { return m_boxes->calls.isEmpty() ? QString() : m_boxes->calls.last().prompt; }
+    QString lastPrompt() const
+    {
+        return m_boxes->calls.isEmpty() ? QString() : m_boxes->calls.last().prompt;
+    }
 
 private Q_SLOTS:
     void init()
@@ -150,11 +160,14 @@ private Q_SLOTS:
         row("cmdDer", {4920, 2040, 375, 375}, "", "Desplaza el dibujo hacia la derecha.");
         row("cmdBorrar", {5520, 1680, 855, 375}, "Borrar", "Vacía la matríz.");
         row("cmdLlenar", {5520, 2040, 855, 375}, "Llenar", "Llena la matríz.");
-        row("cmdReflejoH", {4200, 2640, 1455, 375}, "Reflejo Horizontal", "Reflejo horizontal de la matríz.");
-        row("cmdReflejoV", {4200, 3000, 1455, 375}, "Reflejo Vertical", "Reflejo Vertical de la matríz");
+        row("cmdReflejoH", {4200, 2640, 1455, 375}, "Reflejo Horizontal",
+            "Reflejo horizontal de la matríz.");
+        row("cmdReflejoV", {4200, 3000, 1455, 375}, "Reflejo Vertical",
+            "Reflejo Vertical de la matríz");
         row("lblArch", {480, 3840, 1335, 255}, "Archivo de trabajo", "");
         row("cmdCrear", {5640, 3840, 735, 255}, "Crear", "Crea un archivo de fuentes vacío.");
-        row("filArchivos", {480, 4320, 1815, 1845}, "", "Doble click sobre un archivo para seleccionarlo.");
+        row("filArchivos", {480, 4320, 1815, 1845}, "",
+            "Doble click sobre un archivo para seleccionarlo.");
         row("lblPondeco", {3360, 6120, 2415, 255}, "", "");
     }
     void layout()
@@ -209,15 +222,18 @@ private Q_SLOTS:
         QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("ayuda/Archivos")));
         QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("tipografias/sub.ffg")));
         QVERIFY(writeBytes(m_work->filePath(QStringLiteral("ayuda/Archivos/marca.txt")),
-                           "Carteles Pe\xF1" "a\r\nwww.carteles.example\r\n"));
+                           "Carteles Pe\xF1"
+                           "a\r\nwww.carteles.example\r\n"));
         QImage logo(40, 20, QImage::Format_RGB32);
         logo.fill(Qt::red);
         QVERIFY(logo.save(m_work->filePath(QStringLiteral("ayuda/Archivos/logo.jpg")), "JPG"));
         for (const char *name : {"b.ffg", "A.FFG", "c.Ffg", "notas.txt", "d.ffg.bak"})
             QVERIFY(writeBytes(font(QString::fromLatin1(name)), {}));
         open();
-        QCOMPARE(ctl<QLabel>(QStringLiteral("lblPondeco"))->text(), QStringLiteral("Carteles Peña"));
-        QCOMPARE(ctl(QStringLiteral("lblPondeco"))->toolTip(), QStringLiteral("www.carteles.example"));
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblPondeco"))->text(),
+                 QStringLiteral("Carteles Peña"));
+        QCOMPARE(ctl(QStringLiteral("lblPondeco"))->toolTip(),
+                 QStringLiteral("www.carteles.example"));
         QVERIFY(!ctl(QStringLiteral("imgPondeco"))->isHidden());
         auto *list = ctl<shared::FileListBox>(QStringLiteral("filArchivos"));
         QCOMPARE(list->fileNames(), (QStringList{"A.FFG", "b.ffg", "c.Ffg"}));
@@ -233,9 +249,22 @@ private Q_SLOTS:
         for (int c = 1; c <= 10; ++c)
             for (int r = 1; r <= 7; ++r)
                 expected << QStringLiteral("chk%1_%2").arg(r).arg(c);
-        expected << "cmdIzq" << "cmdDer" << "cmdBorrar" << "cmdLlenar" << "cboCarac" << "txtArch"
-                 << "filArchivos" << "cmdLeer" << "cmdGrabar" << "cmdReflejoV" << "cmdArr"
-                 << "cmdAba" << "cmdRotarIzq" << "cmdRotarDer" << "cmdReflejoH" << "cmdAyuda"
+        expected << "cmdIzq"
+                 << "cmdDer"
+                 << "cmdBorrar"
+                 << "cmdLlenar"
+                 << "cboCarac"
+                 << "txtArch"
+                 << "filArchivos"
+                 << "cmdLeer"
+                 << "cmdGrabar"
+                 << "cmdReflejoV"
+                 << "cmdArr"
+                 << "cmdAba"
+                 << "cmdRotarIzq"
+                 << "cmdRotarDer"
+                 << "cmdReflejoH"
+                 << "cmdAyuda"
                  << "cmdCrear";
         QStringList visited{QApplication::focusWidget()->objectName()};
         for (int i = 1; i < expected.size(); ++i) {
@@ -258,7 +287,8 @@ private Q_SLOTS:
         draw({"", "", "", "", "", "", ".........#"});
         clickCell(2, 2);
         QCOMPARE(m_w->grid(), drawn({"#", "", "", "", "", "", ".........#"}));
-        QCOMPARE(shared::Glyph(gridToGlyph(m_w->grid())), (shared::Glyph{1, 0, 0, 0, 0, 0, 0, 0, 0, 64}));
+        QCOMPARE(shared::Glyph(gridToGlyph(m_w->grid())),
+                 (shared::Glyph{1, 0, 0, 0, 0, 0, 0, 0, 0, 64}));
     }
 
     void buttonsTransformTheGrid_data()
@@ -268,11 +298,15 @@ private Q_SLOTS:
         // Start: an L in the top-left corner plus a dot in column 9.
         QTest::newRow("cmdArr") << "cmdArr" << QStringList{"#", "##", "", "", "", "", "#.......#"};
         QTest::newRow("cmdAba") << "cmdAba" << QStringList{"", "#.......#", "#", "##"};
-        QTest::newRow("cmdIzq") << "cmdIzq" << QStringList{".......#.#", ".........#", "#........#"};
+        QTest::newRow("cmdIzq") << "cmdIzq"
+                                << QStringList{".......#.#", ".........#", "#........#"};
         QTest::newRow("cmdDer") << "cmdDer" << QStringList{".#.......#", ".#", ".##"};
-        QTest::newRow("cmdReflejoH") << "cmdReflejoH" << QStringList{".#.......#", ".........#", "........##"};
-        QTest::newRow("cmdReflejoV") << "cmdReflejoV" << QStringList{"", "", "", "", "##", "#", "#.......#"};
-        QTest::newRow("cmdRotarIzq") << "cmdRotarIzq" << QStringList{"........#", "", "", "", "", "..#", "###"};
+        QTest::newRow("cmdReflejoH")
+            << "cmdReflejoH" << QStringList{".#.......#", ".........#", "........##"};
+        QTest::newRow("cmdReflejoV")
+            << "cmdReflejoV" << QStringList{"", "", "", "", "##", "#", "#.......#"};
+        QTest::newRow("cmdRotarIzq")
+            << "cmdRotarIzq" << QStringList{"........#", "", "", "", "", "..#", "###"};
         QTest::newRow("cmdRotarDer") << "cmdRotarDer" << QStringList{"....###.#", "....#"};
         QTest::newRow("cmdLlenar") << "cmdLlenar" << QStringList(7, "##########");
         QTest::newRow("cmdBorrar") << "cmdBorrar" << QStringList{};
@@ -334,7 +368,8 @@ private Q_SLOTS:
         m_boxes->answer(MsgBoxResult::No);
         click(QStringLiteral("cmdGrabar"));
         QCOMPARE(m_boxes->calls.size(), 1);
-        QCOMPARE(m_boxes->calls[0].prompt, QStringLiteral("El caracter ya existe, desea sobreescribirlo?"));
+        QCOMPARE(m_boxes->calls[0].prompt,
+                 QStringLiteral("El caracter ya existe, desea sobreescribirlo?"));
         QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Sobreescribe el caracter?"));
         QCOMPARE(m_boxes->calls[0].buttons, shared::MsgBoxButtons::YesNo);
         QCOMPARE(m_boxes->calls[0].defaultButton, MsgBoxResult::Yes);
@@ -352,22 +387,71 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<bool>("focusOnName");
-        QTest::newRow("create, no name") << "" << "" << "cmdCrear" << "Debe escribir un nombre para el archivo." << true;
-        QTest::newRow("create, exists") << "f.ffg" << "" << "cmdCrear" << "El archivo ya existe." << true;
-        QTest::newRow("create, a folder") << "carpeta.ffg" << "" << "cmdCrear"
-                                          << "No se puede crear el archivo \"carpeta.ffg\". Escriba otro nombre." << true;
-        QTest::newRow("store, no name, no character") << "" << "" << "cmdGrabar" << "Debe seleccionar un archivo de trabajo." << true;
-        QTest::newRow("read, no name, no character") << "" << "" << "cmdLeer" << "Seleccione un caracter de la lista." << false;
-        QTest::newRow("store, no character") << "f.ffg" << "" << "cmdGrabar" << "Seleccione un caracter de la lista." << false;
-        QTest::newRow("read, no character") << "f.ffg" << "" << "cmdLeer" << "Seleccione un caracter de la lista." << false;
-        QTest::newRow("read, no name") << "" << "a" << "cmdLeer" << "Debe seleccionar un archivo de trabajo." << true;
-        QTest::newRow("read, missing file") << "falta.ffg" << "a" << "cmdLeer" << "El archivo \"%1/falta.ffg\" no existe." << true;
-        QTest::newRow("store, missing file") << "falta.ffg" << "a" << "cmdGrabar" << "El archivo \"%1/falta.ffg\" no existe." << true;
-        QTest::newRow("read, not in file") << "f.ffg" << "ñ" << "cmdLeer" << "El carácter ñ no está en el archivo." << false;
-        QTest::newRow("read, case") << "f.ffg" << "A" << "cmdLeer" << "El carácter A no está en el archivo." << false;
-        QTest::newRow("read, bad record") << "mala.ffg" << "b" << "cmdLeer" << "Error: El archivo no tiene el formato adecuado." << false;
-        QTest::newRow("store, bad record") << "mala.ffg" << "b" << "cmdGrabar" << "Error: El archivo no tiene el formato adecuado." << false;
-        QTest::newRow("store, read-only") << "solo.ffg" << "b" << "cmdGrabar" << "No se puede escribir el archivo." << false;
+        QTest::newRow("create, no name") << ""
+                                         << ""
+                                         << "cmdCrear"
+                                         << "Debe escribir un nombre para el archivo." << true;
+        QTest::newRow("create, exists") << "f.ffg"
+                                        << ""
+                                        << "cmdCrear"
+                                        << "El archivo ya existe." << true;
+        QTest::newRow("create, a folder")
+            << "carpeta.ffg"
+            << ""
+            << "cmdCrear"
+            << "No se puede crear el archivo \"carpeta.ffg\". Escriba otro nombre." << true;
+        QTest::newRow("store, no name, no character")
+            << ""
+            << ""
+            << "cmdGrabar"
+            << "Debe seleccionar un archivo de trabajo." << true;
+        QTest::newRow("read, no name, no character")
+            << ""
+            << ""
+            << "cmdLeer"
+            << "Seleccione un caracter de la lista." << false;
+        QTest::newRow("store, no character") << "f.ffg"
+                                             << ""
+                                             << "cmdGrabar"
+                                             << "Seleccione un caracter de la lista." << false;
+        QTest::newRow("read, no character") << "f.ffg"
+                                            << ""
+                                            << "cmdLeer"
+                                            << "Seleccione un caracter de la lista." << false;
+        QTest::newRow("read, no name") << ""
+                                       << "a"
+                                       << "cmdLeer"
+                                       << "Debe seleccionar un archivo de trabajo." << true;
+        QTest::newRow("read, missing file") << "falta.ffg"
+                                            << "a"
+                                            << "cmdLeer"
+                                            << "El archivo \"%1/falta.ffg\" no existe." << true;
+        QTest::newRow("store, missing file") << "falta.ffg"
+                                             << "a"
+                                             << "cmdGrabar"
+                                             << "El archivo \"%1/falta.ffg\" no existe." << true;
+        QTest::newRow("read, not in file") << "f.ffg"
+                                           << "ñ"
+                                           << "cmdLeer"
+                                           << "El carácter ñ no está en el archivo." << false;
+        QTest::newRow("read, case") << "f.ffg"
+                                    << "A"
+                                    << "cmdLeer"
+                                    << "El carácter A no está en el archivo." << false;
+        QTest::newRow("read, bad record")
+            << "mala.ffg"
+            << "b"
+            << "cmdLeer"
+            << "Error: El archivo no tiene el formato adecuado." << false;
+        QTest::newRow("store, bad record")
+            << "mala.ffg"
+            << "b"
+            << "cmdGrabar"
+            << "Error: El archivo no tiene el formato adecuado." << false;
+        QTest::newRow("store, read-only") << "solo.ffg"
+                                          << "b"
+                                          << "cmdGrabar"
+                                          << "No se puede escribir el archivo." << false;
     }
     void messages()
     {
@@ -392,7 +476,8 @@ private Q_SLOTS:
         const GlyphGrid before = m_w->grid();
         click(button);
 
-        QCOMPARE(m_boxes->prompts(), QStringList{prompt.contains(u'%') ? prompt.arg(fonts()) : prompt});
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{prompt.contains(u'%') ? prompt.arg(fonts()) : prompt});
         QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Glifora"));
         QCOMPARE(m_boxes->calls[0].buttons, shared::MsgBoxButtons::Ok);
         QCOMPARE(QApplication::focusWidget() == ctl(QStringLiteral("txtArch")), focusOnName);
@@ -409,13 +494,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("prompt");
-        QTest::newRow("latin") << "latin" << "latin.ffg" << "";
-        QTest::newRow("latin.ffg") << "latin.ffg" << "latin.ffg" << "";
-        QTest::newRow("latin.fg") << "latin.fg" << "latin.fg.ffg" << "";
-        QTest::newRow("latin.txt") << "latin.txt" << "latin.txt"
-                                   << "La extensión del archivo (txt) no es correcta. Puede escribir el nombre sin extensión.";
-        QTest::newRow("latin.FFG") << "latin.FFG" << "latin.FFG"
-                                   << "La extensión del archivo (FFG) no es correcta. Puede escribir el nombre sin extensión.";
+        QTest::newRow("latin") << "latin"
+                               << "latin.ffg"
+                               << "";
+        QTest::newRow("latin.ffg") << "latin.ffg"
+                                   << "latin.ffg"
+                                   << "";
+        QTest::newRow("latin.fg") << "latin.fg"
+                                  << "latin.fg.ffg"
+                                  << "";
+        QTest::newRow("latin.txt") << "latin.txt"
+                                   << "latin.txt"
+                                   << "La extensión del archivo (txt) no es correcta. Puede "
+                                      "escribir el nombre sin extensión.";
+        QTest::newRow("latin.FFG") << "latin.FFG"
+                                   << "latin.FFG"
+                                   << "La extensión del archivo (FFG) no es correcta. Puede "
+                                      "escribir el nombre sin extensión.";
     }
     void nameRuleOnLeavingTheField()
     {
@@ -427,7 +522,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(workFile(), shown);
         QCOMPARE(m_boxes->prompts(), prompt.isEmpty() ? QStringList() : QStringList{prompt});
-        const QString focus = prompt.isEmpty() ? QStringLiteral("filArchivos") : QStringLiteral("txtArch");
+        const QString focus =
+            prompt.isEmpty() ? QStringLiteral("filArchivos") : QStringLiteral("txtArch");
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     }
 
@@ -452,9 +548,11 @@ private Q_SLOTS:
         typeName(QStringLiteral("previo.ffg"));
         const QRect item = list->visualItemRect(list->item(1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-        QCOMPARE(workFile(), accepted ? QStringLiteral("elegido.ffg") : QStringLiteral("previo.ffg"));
+        QCOMPARE(workFile(),
+                 accepted ? QStringLiteral("elegido.ffg") : QStringLiteral("previo.ffg"));
         QCOMPARE(m_boxes->prompts(),
-                 accepted ? QStringList() : QStringList{"Error: El archivo no tiene el formato adecuado."});
+                 accepted ? QStringList()
+                          : QStringList{"Error: El archivo no tiene el formato adecuado."});
         // Moving with the keyboard chooses too.
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(workFile(), QStringLiteral("antes.ffg"));
@@ -467,7 +565,9 @@ private Q_SLOTS:
         open();
         click(QStringLiteral("cmdAyuda"));
         const QString page = m_work->filePath(QStringLiteral("ayuda/editor.html"));
-        QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("No se encuentra la página de ayuda \"%1\".").arg(page)});
+        QCOMPARE(
+            m_boxes->prompts(),
+            QStringList{QStringLiteral("No se encuentra la página de ayuda \"%1\".").arg(page)});
         QVERIFY(catcher.urls.isEmpty());
         QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("ayuda")));
         QVERIFY(writeBytes(page, "<html></html>"));

@@ -14,7 +14,8 @@ using shared::Glyph;
 
 Q_DECLARE_METATYPE(Glyph)
 
-namespace {
+namespace
+{
 
 GlyphGrid randomGrid(quint32 seed)
 {
@@ -37,8 +38,7 @@ int lit(const GlyphGrid &g)
     return n;
 }
 
-template <typename F>
-GlyphGrid times(int n, F f, GlyphGrid g)
+template <typename F> GlyphGrid times(int n, F f, GlyphGrid g)
 {
     while (n-- > 0)
         g = f(g);
@@ -63,9 +63,9 @@ private Q_SLOTS:
         QTest::newRow("bottom-right")
             << QStringList{"", "", "", "", "", "", QStringLiteral(".........#")}
             << Glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
-        QTest::newRow("capital A") << QStringList{".###.", "#...#", "#...#", "#####", "#...#",
-                                                  "#...#", "#...#"}
-                                   << Glyph{126, 9, 9, 9, 126};
+        QTest::newRow("capital A")
+            << QStringList{".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}
+            << Glyph{126, 9, 9, 9, 126};
     }
     void encoding()
     {
@@ -171,7 +171,8 @@ private Q_SLOTS:
     void rotationsOfABar()
     {
         const QStringList bar(7, QStringLiteral("#"));
-        QCOMPARE(rotateLeft(drawn(bar)), drawn({"", "", "", "", "", "", QStringLiteral("#######")}));
+        QCOMPARE(rotateLeft(drawn(bar)),
+                 drawn({"", "", "", "", "", "", QStringLiteral("#######")}));
         QCOMPARE(rotateRight(drawn(bar)), drawn({QStringLiteral("#######")}));
         // A glyph spanning columns 6 to 9: only its part in columns 6 and 7 turns.
         const GlyphGrid span = drawn({QStringLiteral(".....####")});
@@ -207,16 +208,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("latin") << "latin" << "latin.ffg" << "";
-        QTest::newRow("ab") << "ab" << "ab.ffg" << "";
-        QTest::newRow("a.b") << "a.b" << "a.b.ffg" << "";
-        QTest::newRow("latin.ffg") << "latin.ffg" << "latin.ffg" << "";
-        QTest::newRow("latin.fg") << "latin.fg" << "latin.fg.ffg" << "";
-        QTest::newRow("latin.txt") << "latin.txt" << "latin.txt" << "txt";
-        QTest::newRow("latin.FFG") << "latin.FFG" << "latin.FFG" << "FFG";
-        QTest::newRow(".ffg alone") << ".ffg" << ".ffg" << "";
-        QTest::newRow("ñandú") << "ñandú" << "ñandú.ffg" << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("latin") << "latin"
+                               << "latin.ffg"
+                               << "";
+        QTest::newRow("ab") << "ab"
+                            << "ab.ffg"
+                            << "";
+        QTest::newRow("a.b") << "a.b"
+                             << "a.b.ffg"
+                             << "";
+        QTest::newRow("latin.ffg") << "latin.ffg"
+                                   << "latin.ffg"
+                                   << "";
+        QTest::newRow("latin.fg") << "latin.fg"
+                                  << "latin.fg.ffg"
+                                  << "";
+        QTest::newRow("latin.txt") << "latin.txt"
+                                   << "latin.txt"
+                                   << "txt";
+        QTest::newRow("latin.FFG") << "latin.FFG"
+                                   << "latin.FFG"
+                                   << "FFG";
+        QTest::newRow(".ffg alone") << ".ffg"
+                                    << ".ffg"
+                                    << "";
+        QTest::newRow("ñandú") << "ñandú"
+                               << "ñandú.ffg"
+                               << "";
     }
     void nameRule()
     {
@@ -232,12 +253,15 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         using mdlArchivos::Creacion;
-        QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QStringLiteral("nueva.ffg")), Creacion::Creado);
+        QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QStringLiteral("nueva.ffg")),
+                 Creacion::Creado);
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("nueva.ffg"))).size(), 0);
-        QVERIFY(writeBytes(dir.filePath(QStringLiteral("llena.ffg")), QByteArray("\x01\x00\x41", 3)));
+        QVERIFY(
+            writeBytes(dir.filePath(QStringLiteral("llena.ffg")), QByteArray("\x01\x00\x41", 3)));
         QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QStringLiteral("llena.ffg")),
                  Creacion::YaExiste);
-        QCOMPARE(readBytes(dir.filePath(QStringLiteral("llena.ffg"))), QByteArray("\x01\x00\x41", 3));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("llena.ffg"))),
+                 QByteArray("\x01\x00\x41", 3));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.ffg")));
         for (const char *bad : {"carpeta.ffg", "../fuera.ffg", "sub/x.ffg", "..", "."})
             QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QString::fromLatin1(bad)),
@@ -255,13 +279,15 @@ private Q_SLOTS:
         using mdlArchivos::Chequeo;
         QTest::newRow("empty") << QByteArray() << int(Chequeo::Valido);
         QTest::newRow("00 00") << QByteArray(24, '\0') << int(Chequeo::Valido);
-        QTest::newRow("01 00") << fromHex("01 00 41") + QByteArray(21, '\0') << int(Chequeo::Valido);
-        QTest::newRow("03 00") << fromHex("03 00") + QByteArray(22, '\0') << int(Chequeo::Malformado);
-        QTest::newRow("text file") << QByteArray("hola, esto no es una fuente\n")
-                                   << int(Chequeo::Malformado);
+        QTest::newRow("01 00") << fromHex("01 00 41") + QByteArray(21, '\0')
+                               << int(Chequeo::Valido);
+        QTest::newRow("03 00") << fromHex("03 00") + QByteArray(22, '\0')
+                               << int(Chequeo::Malformado);
+        QTest::newRow("text file")
+            << QByteArray("hola, esto no es una fuente\n") << int(Chequeo::Malformado);
         // Only the first record is checked.
-        QTest::newRow("bad second record") << QByteArray(24, '\0') + fromHex("09 00")
-                                           << int(Chequeo::Valido);
+        QTest::newRow("bad second record")
+            << QByteArray(24, '\0') + fromHex("09 00") << int(Chequeo::Valido);
     }
     void checkChosenFile()
     {

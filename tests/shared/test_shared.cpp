@@ -11,7 +11,8 @@
 
 using namespace shared;
 
-namespace {
+namespace
+{
 
 // A record as the editor writes it: length 1, one byte of character, ten columns, padding 0.
 QByteArray record(char character, std::initializer_list<qint16> columns = {})
@@ -187,12 +188,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("sitio");
-        QTest::newRow("two lines") << QByteArray("Carteles Pe\xF1" "a\r\nwww.pena.example\r\n")
-                                   << QStringLiteral("Carteles Peña")
-                                   << QStringLiteral("www.pena.example");
-        QTest::newRow("one line, LF") << QByteArray("Marca\n") << "Marca" << "";
-        QTest::newRow("no line end") << QByteArray("Marca") << "Marca" << "";
-        QTest::newRow("empty") << QByteArray() << "" << "";
+        QTest::newRow("two lines")
+            << QByteArray("Carteles Pe\xF1"
+                          "a\r\nwww.pena.example\r\n")
+            << QStringLiteral("Carteles Peña") << QStringLiteral("www.pena.example");
+        QTest::newRow("one line, LF") << QByteArray("Marca\n") << "Marca"
+                                      << "";
+        QTest::newRow("no line end") << QByteArray("Marca") << "Marca"
+                                     << "";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "";
     }
     void brandText()
     {
