@@ -177,6 +177,13 @@ private Q_SLOTS:
         QCOMPARE(readBytes(p), record('a'));
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
+        // Record numbers are 16-bit: a file of 32767 records takes no more.
+        const QString full = path(QStringLiteral("full.ffg"));
+        QVERIFY(writeBytes(full, QByteArray(MaxRecords * RecordSize, '\0')));
+        QCOMPARE(ContarRegistros(full), MaxRecords + 1);
+        QCOMPARE(writeRecord(full, MaxRecords + 1, {QStringLiteral("a"), {}}), WriteResult::Full);
+        QCOMPARE(QFileInfo(full).size(), qint64(MaxRecords) * RecordSize);
+
         const QString gone = path(QStringLiteral("gone.ffg"));
         QCOMPARE(writeRecord(gone, 1, {QStringLiteral("a"), {}}), WriteResult::Unwritable);
         QVERIFY(!QFileInfo::exists(gone));
