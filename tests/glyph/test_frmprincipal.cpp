@@ -527,6 +527,14 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     }
 
+    void closingWithABadNameAsksNothing()
+    {
+        open();
+        typeName(QStringLiteral("latin.txt"));
+        m_w->close();
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
     void fileListCheck_data()
     {
         QTest::addColumn<QByteArray>("bytes");
