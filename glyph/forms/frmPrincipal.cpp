@@ -177,10 +177,9 @@ void frmPrincipal::crearControles()
     const int espejo = std::max(cmdReflejoH->width(), cmdReflejoV->width());
     cmdReflejoH->resize(espejo, cmdReflejoH->height());
     cmdReflejoV->resize(espejo, cmdReflejoV->height());
-    const int derecha = txtArch->geometry().right();
-    txtArch->setGeometry(std::max(txtArch->x(), lblArch->geometry().right() + 6), txtArch->y(), 0,
-                         txtArch->height());
-    txtArch->resize(derecha - txtArch->x() + 1, txtArch->height());
+    QRect campo = txtArch->geometry();
+    campo.setLeft(std::max(campo.left(), lblArch->geometry().right() + 6));
+    txtArch->setGeometry(campo);
     // The cells look like the sign's dots: dark when off, lit when on.
     setStyleSheet(
         QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; border-radius: 7px;"

@@ -37,14 +37,13 @@ FileAccess probeFile(const QString &path)
 FontFile readFontFile(const QString &path)
 {
     FontFile font;
-    font.access = probeFile(path);
-    if (font.access != FileAccess::Readable)
-        return font;
     const auto bytes = readAll(path, qint64(MaxRecords) * RecordSize);
     if (!bytes) {
-        font.access = FileAccess::Unreadable;
+        const FileAccess access = probeFile(path);
+        font.access = access == FileAccess::Missing ? access : FileAccess::Unreadable;
         return font;
     }
+    font.access = FileAccess::Readable;
     const qsizetype whole = bytes->size() / RecordSize;
     font.records.reserve(whole);
     for (qsizetype n = 0; n < whole; ++n)
