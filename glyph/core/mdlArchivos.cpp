@@ -64,13 +64,16 @@ Creacion crearArchivo(const QString &carpeta, const QString &nombre)
 
 Chequeo chequearArchivo(const QString &ruta)
 {
-    QFile file(ruta);
-    if (shared::probeFile(ruta) != shared::FileAccess::Readable || !file.open(QIODevice::ReadOnly))
-        return Chequeo::Ilegible;
-    const QByteArray head = file.read(2);
-    if (head.size() == 2 && shared::recordLength(head) > 2)
+    switch (shared::checkFontFile(ruta)) {
+    case shared::FontCheck::Valid:
+        return Chequeo::Valido;
+    case shared::FontCheck::Malformed:
         return Chequeo::Malformado;
-    return Chequeo::Valido;
+    case shared::FontCheck::Missing:
+    case shared::FontCheck::Unreadable:
+        break;
+    }
+    return Chequeo::Ilegible;
 }
 
 } // namespace glyph::mdlArchivos

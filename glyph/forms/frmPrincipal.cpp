@@ -2,6 +2,7 @@
 
 #include "Banner.h"
 #include "Brand.h"
+#include "Controles.h"
 #include "FileListBox.h"
 #include "Flechas.h"
 #include "Marca.h"
@@ -22,6 +23,9 @@
 namespace glyph
 {
 
+using shared::boton;
+using shared::control;
+using shared::ensanchar;
 using shared::MsgBox;
 using shared::MsgBoxButtons;
 using shared::MsgBoxResult;
@@ -34,27 +38,6 @@ const QString kTitulo = QStringLiteral("Glifora");
 const QString kFormatoInadecuado =
     QStringLiteral("Error: El archivo no tiene el formato adecuado.");
 
-template <typename W>
-W *control(QWidget *parent, const char *name, int left, int top, int width, int height,
-           const QString &tooltip = {})
-{
-    auto *w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    placeTw(w, left, top, width, height);
-    if (!tooltip.isEmpty())
-        w->setToolTip(tooltip);
-    return w;
-}
-
-QPushButton *boton(QWidget *parent, const char *name, const QString &caption, int left, int top,
-                   int width, int height, const QString &tooltip)
-{
-    auto *b = control<QPushButton>(parent, name, left, top, width, height, tooltip);
-    b->setText(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QPushButton *botonFlecha(QWidget *parent, const char *name, Flecha tipo, int left, int top,
                          const QString &tooltip)
 {
@@ -65,17 +48,6 @@ QPushButton *botonFlecha(QWidget *parent, const char *name, Flecha tipo, int lef
     b->setIconSize(picture.size().scaled(QSize(19, 19), Qt::KeepAspectRatio));
     b->setAccessibleName(tooltip);
     return b;
-}
-
-// Where the platform's font is wider than the one the layout was drawn for, a caption gets
-// the room it needs: the control grows to the right, never the text smaller.
-void ensanchar(QWidget *w)
-{
-    int needed = w->sizeHint().width();
-    if (auto *button = qobject_cast<QPushButton *>(w))
-        needed = button->fontMetrics().horizontalAdvance(button->text()) + 12;
-    if (needed > w->width())
-        w->resize(needed, w->height());
 }
 
 QFrame *linea(QWidget *parent, const char *name, int left, int right, int y)

@@ -81,6 +81,25 @@ int ContarRegistros(const QString &archivo)
     return int(readFontFile(archivo).records.size()) + 1;
 }
 
+FontCheck checkFontFile(const QString &path)
+{
+    switch (probeFile(path)) {
+    case FileAccess::Missing:
+        return FontCheck::Missing;
+    case FileAccess::Unreadable:
+        return FontCheck::Unreadable;
+    case FileAccess::Readable:
+        break;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        return FontCheck::Unreadable;
+    const QByteArray head = file.read(2);
+    if (head.size() == 2 && recordLength(head) > 2)
+        return FontCheck::Malformed;
+    return FontCheck::Valid;
+}
+
 WriteResult writeRecord(const QString &path, int number, const FontRecord &record)
 {
     const auto encoded = encodeRecord(record);

@@ -46,6 +46,13 @@ int BuscarCaracter(const QString &archivo, const QString &caracter);
 /// The record number at which a new character is appended: the whole records plus one.
 int ContarRegistros(const QString &archivo);
 
+enum class FontCheck { Valid, Malformed, Missing, Unreadable };
+
+/// The check made when a font file is chosen from a list: its first record's length field must
+/// be at most 2 (read from the first two bytes even when the file is shorter than a record).
+/// An empty file is a font with no characters and passes. Never creates the file.
+FontCheck checkFontFile(const QString &path);
+
 enum class WriteResult {
     Written,
     Unwritable,  ///< missing, read-only, a folder, or the write failed: the file is as it was

@@ -1,0 +1,378 @@
+#include "mdlArchivos.h"
+
+#include "Windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace message::mdlArchivos
+{
+
+QString rutaFuente(const QString &fontFolder, const QString &fontFile)
+{
+    if (fontFile.isEmpty() || fontFile == QLatin1String(".") || fontFile == QLatin1String("..") ||
+        fontFile.contains(QLatin1Char('/')) || fontFile.contains(QLatin1Char('\\')))
+        return {};
+    return QDir(fontFolder).filePath(fontFile);
+}
+
+int anchoGlifo(const shared::Glyph &columns)
+{
+    for (int c = shared::GlyphColumns; c >= 1; --c) {
+        if (columns[c - 1] != 0)
+            return c;
+    }
+    return 0;
+}
+
+MedidaFuente::MedidaFuente(const QString &fontPath)
+    : m_font(fontPath.isEmpty() ? shared::FontFile{} : shared::readFontFile(fontPath))
+{
+}
+
+int MedidaFuente::ancho(const QString &character) const
+{
+    const auto cached = m_anchos.constFind(character);
+    if (cached != m_anchos.cend())
+        return *cached;
+    const shared::Lookup lookup = shared::findCharacter(m_font, character);
+    int width = 0;
+    if (lookup.record != 0 && lookup.malformed == 0)
+        width = anchoGlifo(m_font.records[lookup.record - 1]->columns);
+    m_anchos.insert(character, width);
+    return width;
+}
+
+int ColumnasCaracter(const QString &character, const QString &fontPath, int separation)
+{
+    return separation + MedidaFuente(fontPath).ancho(character);
+}
+
+int ContarColumnas(const QString &text, const QString &fontPath, int separation, int spaceColumns)
+{
+    const MedidaFuente font(fontPath);
+    qint64 count = 0;
+    qsizetype i = 0;
+    while (i < text.size() && count < MaxCount) {
+        if (esCodigoEfecto(text, i)) {
+            count += unidadesEfecto(text[i + 1]);
+            i += 3;
+            continue;
+        }
+        if (text[i] == QLatin1Char(' ')) {
+            count += spaceColumns;
+        } else {
+            const int width = font.ancho(QString(text[i]));
+            if (width > 0)
+                count += separation + width;
+        }
+        ++i;
+    }
+    return int(std::clamp<qint64>(count, 0, MaxCount));
+}
+
+// Writing ------------------------------------------------------------------------------------
+
+namespace
+{
+
+const QByteArray kEol = QByteArrayLiteral("\r\n");
+
+QString comillas(const QString &item)
+{
+    QString doubled = item;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+// Characters of `text` that the file cannot hold, each once, in order.
+QString sinCodificar(const QString &text, bool lineBreaksAllowed)
+{
+    QString missing;
+    for (const QChar ch : text) {
+        const bool lineBreak = ch == QLatin1Char('\r') || ch == QLatin1Char('\n');
+        if ((lineBreak && !lineBreaksAllowed) ||
+            (!lineBreak && !shared::toWindows1252(QStringView(&ch, 1)))) {
+            if (!missing.contains(ch))
+                missing += ch;
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+std::optional<QByteArray> textoMensaje(const Mensaje &mensaje, Problema *problema)
+{
+    QString text;
+    const auto line = [&text](const QString &item) {
+        text += item;
+        text += QStringLiteral("\r\n");
+    };
+    line(QString::number(mensaje.spaceColumns));
+    line(QString::number(mensaje.joined));
+    for (qsizetype k = 0; k < mensaje.paragraphs.size(); ++k) {
+        const ParagraphRecord &p = mensaje.paragraphs[k];
+        const QString paragraphText = aSaltosMensaje(p.text);
+        const QString missing = sinCodificar(p.fontFile, false) + sinCodificar(paragraphText, true);
+        if (!missing.isEmpty()) {
+            if (problema)
+                *problema = {int(k + 1), missing};
+            return std::nullopt;
+        }
+        line(QString::number(k + 1));
+        line(comillas(p.fontFile));
+        line(comillas(paragraphText));
+        line(comillas(ParagraphEndMarker));
+        line(QString::number(p.columnCount));
+        line(p.ignore ? QStringLiteral("#TRUE#") : QStringLiteral("#FALSE#"));
+        line(QString::number(p.separation));
+    }
+    return shared::toWindows1252(text);
+}
+
+Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema)
+{
+    const auto bytes = textoMensaje(mensaje, problema);
+    if (!bytes)
+        return Guardado::NoSeCodifica;
+
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir() || !(folder.permissions() & QFileDevice::WriteOwner))
+        return Guardado::NoSeEscribe;
+    QString target = path;
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))
+            return Guardado::NoSeEscribe;
+        target = info.canonicalFilePath();
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
+        return Guardado::NoSeEscribe;
+    return file.commit() ? Guardado::Guardado : Guardado::NoSeEscribe;
+}
+
+// Reading ------------------------------------------------------------------------------------
+
+namespace
+{
+
+const QString kMarcador = QLatin1Char('"') + ParagraphEndMarker + QLatin1Char('"');
+
+// Bytes that no text file holds: control codes other than tab, CR and LF, and the five
+// bytes that Windows-1252 leaves unassigned.
+bool esTexto(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\r') {
+            if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+                return false;
+            continue;
+        }
+        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7f || b == 0x81 || b == 0x8d ||
+            b == 0x8f || b == 0x90 || b == 0x9d)
+            return false;
+    }
+    return true;
+}
+
+// The numeric value of a number line; a line that is not a number reads as 0. Empty when
+// the value is not a whole number within [low, high].
+std::optional<int> numero(const QString &line, int low, int high)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*-?\\d+(\\.\\d*)?\\s*$"));
+    double value = 0;
+    if (form.match(line).hasMatch())
+        value = line.trimmed().toDouble();
+    if (value != std::floor(value) || value < low || value > high)
+        return std::nullopt;
+    return int(value);
+}
+
+class Lector
+{
+public:
+    explicit Lector(QStringList lines) : m_lines(std::move(lines)) {}
+
+    bool alFinal() const { return m_next >= m_lines.size(); }
+    int linea() const { return int(m_next); } // the line last read, from 1
+    std::optional<QString> leer()
+    {
+        if (alFinal())
+            return std::nullopt;
+        return m_lines[m_next++];
+    }
+
+private:
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
+Lectura malformado(int linea, const QString &motivo)
+{
+    Lectura lectura;
+    lectura.estado = Lectura::Malformado;
+    lectura.linea = linea;
+    lectura.motivo = motivo;
+    return lectura;
+}
+
+} // namespace
+
+Lectura leerMensaje(const QByteArray &bytes)
+{
+    if (bytes.isEmpty()) {
+        Lectura lectura;
+        lectura.estado = Lectura::Vacio;
+        return lectura;
+    }
+    if (!esTexto(bytes))
+        return malformado(0, QStringLiteral("tiene bytes que no son texto"));
+
+    QStringList lines = shared::fromWindows1252(bytes).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    // Blank lines after the last paragraph (a final line break among them) are no paragraph.
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+
+    Lector in(lines);
+    const QString fueraDeRango = QStringLiteral("un número fuera de rango");
+    const QString termina = QStringLiteral("termina dentro de un párrafo");
+    const QString corta = QStringLiteral("un texto sin sus comillas");
+
+    Lectura lectura;
+    const auto space = in.leer();
+    if (!space)
+        return malformado(1, termina);
+    const auto spaceColumns = numero(*space, MinSpaceColumns, MaxSpaceColumns);
+    if (!spaceColumns)
+        return malformado(1, fueraDeRango);
+    lectura.espacioTexto = *space;
+    lectura.mensaje.spaceColumns = *spaceColumns;
+
+    const auto joinedLine = in.leer();
+    if (!joinedLine)
+        return malformado(2, termina);
+    const auto joined = numero(*joinedLine, 0, 1);
+    if (!joined)
+        return malformado(2, fueraDeRango);
+    lectura.mensaje.joined = *joined;
+
+    while (!in.alFinal()) {
+        ParagraphRecord p = nuevoParrafo(int(lectura.mensaje.paragraphs.size() + 1));
+        // a: the number, not kept.
+        if (!numero(*in.leer(), -32768, 32767))
+            return malformado(in.linea(), fueraDeRango);
+        // b: the font file.
+        const auto font = in.leer();
+        if (!font)
+            return malformado(in.linea() + 1, termina);
+        if (font->size() < 2)
+            return malformado(in.linea(), corta);
+        p.fontFile = DesdoblarComillas(QuitarComillas(*font));
+        // c, d: the text up to the marker line. Its first line is always text, so that a
+        // text that reads "fin_parrafo" is not taken for the marker.
+        const auto first = in.leer();
+        if (!first)
+            return malformado(in.linea() + 1, termina);
+        const int firstLine = in.linea();
+        QString text = *first;
+        for (;;) {
+            const auto next = in.leer();
+            if (!next)
+                return malformado(in.linea() + 1, termina);
+            if (*next == kMarcador)
+                break;
+            text += QStringLiteral("\r\n") + *next;
+        }
+        if (text.size() < 2)
+            return malformado(firstLine, corta);
+        p.text = DesdoblarComillas(QuitarComillas(text));
+        // e: the count, recomputed when the paragraph is stored.
+        const auto count = in.leer();
+        if (!count)
+            return malformado(in.linea() + 1, termina);
+        const auto countValue = numero(*count, -32768, 32767);
+        if (!countValue)
+            return malformado(in.linea(), fueraDeRango);
+        p.columnCount = *countValue;
+        // f: ignored unless exactly #FALSE#.
+        const auto ignore = in.leer();
+        if (!ignore)
+            return malformado(in.linea() + 1, termina);
+        p.ignore = *ignore != QLatin1String("#FALSE#");
+        // g: the separation.
+        const auto separation = in.leer();
+        if (!separation)
+            return malformado(in.linea() + 1, termina);
+        const auto separationValue = numero(*separation, 0, MaxSeparation);
+        if (!separationValue)
+            return malformado(in.linea(), fueraDeRango);
+        p.separation = *separationValue;
+        lectura.mensaje.paragraphs.append(p);
+    }
+    lectura.estado = Lectura::Leido;
+    return lectura;
+}
+
+Lectura leerArchivoMensaje(const QString &path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    return leerMensaje(bytes);
+}
+
+QString QuitarComillas(const QString &text)
+{
+    if (text.size() < 2)
+        return {};
+    return text.mid(1, text.size() - 2);
+}
+
+QString DesdoblarComillas(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool previousQuote = false;
+    for (const QChar ch : text) {
+        if (ch != QLatin1Char('"')) {
+            result += ch;
+            previousQuote = false;
+        } else if (!previousQuote) {
+            result += ch;
+            previousQuote = true;
+        } else {
+            previousQuote = false;
+        }
+    }
+    return result;
+}
+
+QString completarNombre(const QString &nombre)
+{
+    if (nombre.size() >= 5 && nombre.endsWith(QLatin1String(".fmg"), Qt::CaseSensitive))
+        return nombre;
+    return nombre + QStringLiteral(".fmg");
+}
+
+bool ExisteMensaje(const QString &nombre, const QStringList &entradas)
+{
+    return entradas.contains(nombre, Qt::CaseSensitive);
+}
+
+} // namespace message::mdlArchivos

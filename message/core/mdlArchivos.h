@@ -1,0 +1,96 @@
+#pragma once
+
+#include "FontFile.h"
+#include "mdlParrafos.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+/// Pasacor's file procedures: measuring text with a font file, and writing and reading
+/// message files (*.fmg).
+namespace message::mdlArchivos
+{
+
+/// Full path of a paragraph's font file. The name is taken inside the font folder only: a
+/// name with a path separator, "." or ".." gives an empty path, which reads as a font with
+/// no characters.
+QString rutaFuente(const QString &fontFolder, const QString &fontFile);
+
+/// Width of a glyph: the position (1 to 10) of its last column that is not 0; 0 when blank.
+int anchoGlifo(const shared::Glyph &columns);
+
+/// A font file read once for a whole count. The width of a character is that of the record
+/// the per-character lookup finds: the first record keyed by it, none when a malformed record
+/// stands before it or the file is missing.
+class MedidaFuente
+{
+public:
+    explicit MedidaFuente(const QString &fontPath);
+    int ancho(const QString &character) const;
+
+private:
+    shared::FontFile m_font;
+    mutable QHash<QString, int> m_anchos;
+};
+
+/// Separation plus the width of the character's glyph (0 when the font has none). Reads the
+/// font file; never creates it.
+int ColumnasCaracter(const QString &character, const QString &fontPath, int separation);
+
+/// Column units of a paragraph's text: an effect code counts its units, a space
+/// `spaceColumns`, a character with a glyph that is not blank its width plus the separation,
+/// anything else nothing. Reads the font file once. Held at MaxCount.
+int ContarColumnas(const QString &text, const QString &fontPath, int separation, int spaceColumns);
+
+// Message files.
+
+/// The message in the layout of a message file, every line ended by CR LF, in Windows-1252.
+/// Double quotes inside a string item are doubled. Fails when a text or font name holds a
+/// character that Windows-1252 lacks (or a line break in a font name): `problema` then says
+/// which paragraph and characters.
+struct Problema {
+    int parrafo = 0;
+    QString caracteres;
+};
+std::optional<QByteArray> textoMensaje(const Mensaje &mensaje, Problema *problema = nullptr);
+
+enum class Guardado { Guardado, NoSeCodifica, NoSeEscribe };
+
+/// Writes the message to `path`, replacing the file atomically: a failed write leaves any
+/// old file whole. A file or folder without its owner's write permission is not written,
+/// even by a privileged user.
+Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema = nullptr);
+
+/// A message file parsed whole.
+struct Lectura {
+    enum Estado { Leido, Vacio, Ilegible, Malformado };
+    Estado estado = Ilegible;
+    int linea = 0;        ///< Malformado: the line (from 1) where reading stopped
+    QString motivo;       ///< Malformado: why, in Spanish
+    QString espacioTexto; ///< line 1 as it stands
+    Mensaje mensaje;      ///< paragraphs as read; their counts are the file's
+};
+
+/// Parses a message file's bytes. Lines end in CR LF or LF. Only whole paragraphs are read:
+/// a file that ends inside one, a number line out of range, a quoted line shorter than two
+/// characters, or bytes that are not text make it Malformado.
+Lectura leerMensaje(const QByteArray &bytes);
+
+/// Reads and parses the file at `path`.
+Lectura leerArchivoMensaje(const QString &path);
+
+/// The string without its first and last character.
+QString QuitarComillas(const QString &text);
+
+/// Every pair of adjacent double quotes read as one (three become two, four two).
+QString DesdoblarComillas(const QString &text);
+
+/// A name keeps its ".fmg" only when it has at least 5 characters and ends in exactly
+/// ".fmg"; otherwise ".fmg" is appended.
+QString completarNombre(const QString &nombre);
+
+/// Whether `nombre` is one of `entradas` (whole strings, case counts).
+bool ExisteMensaje(const QString &nombre, const QStringList &entradas);
+
+} // namespace message::mdlArchivos

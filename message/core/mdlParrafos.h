@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+/// The message as Pasacor edits it: up to 50 paragraphs, each with its text, font file,
+/// separation and ignore flag, plus the width of a space and the joined flag, and how much of
+/// the sign's memory it fills.
+namespace message
+{
+
+inline constexpr int MaxParagraphs = 50;
+inline constexpr int DefaultSeparation = 1;
+inline constexpr int MaxSeparation = 5;
+inline constexpr int SignCapacity = 2046; ///< column units the sign holds
+inline constexpr int DefaultSpaceColumns = 3;
+inline constexpr int MinSpaceColumns = 1;
+inline constexpr int MaxSpaceColumns = 5;
+/// Counts are 16-bit in the message file; a count that would pass this is held at it.
+inline constexpr int MaxCount = 32767;
+inline const QString ParagraphEndMarker = QStringLiteral("fin_parrafo");
+
+struct ParagraphRecord {
+    int number = 0;
+    QString fontFile;    ///< file name inside the font folder, empty until one is chosen
+    QString text;        ///< line breaks as CR LF, effect codes embedded
+    int columnCount = 0; ///< units counted when the paragraph was last stored
+    bool ignore = false; ///< left out of the total recording and of the capacity total
+    int separation = DefaultSeparation;
+
+    friend bool operator==(const ParagraphRecord &, const ParagraphRecord &) = default;
+};
+
+/// A whole message: `paragraphs[k - 1]` is paragraph k.
+struct Mensaje {
+    int spaceColumns = DefaultSpaceColumns;
+    int joined = 0; ///< 1: paragraphs recorded joined, without the separator unit
+    QList<ParagraphRecord> paragraphs;
+
+    friend bool operator==(const Mensaje &, const Mensaje &) = default;
+};
+
+/// A paragraph just added: empty, with the default separation.
+ParagraphRecord nuevoParrafo(int number);
+
+/// Column units of the message: each paragraph that is not ignored adds its stored count, and
+/// one more for its separator unless the paragraphs are joined. Held at MaxCount.
+int CapacidadOcupada(const QList<ParagraphRecord> &paragraphs, int joined);
+
+/// What the capacity label shows for a total.
+struct Capacidad {
+    QString texto; ///< "Capacidad ocupada: N%" or "Capacidad excedida."
+    bool excedida; ///< above SignCapacity: shown red and bold, the total recording refused
+};
+Capacidad capacidad(int total);
+QString capacidadInicial(); ///< "Capacidad ocupada: 0%"
+
+// Effect codes: "<", an effect letter, ">" inside a paragraph's text.
+
+struct Rgb {
+    int r, g, b;
+    friend bool operator==(const Rgb &, const Rgb &) = default;
+};
+
+struct Efecto {
+    QString entrada; ///< entry of the effect list, its first character the effect letter
+    Rgb color;       ///< colour of the code in the editor
+};
+
+/// The eleven effects of the effect list, in its order.
+const QList<Efecto> &efectos();
+
+/// The code inserted for an entry of the effect list: "<" + its letter + ">".
+QString codigoEfecto(const Efecto &efecto);
+
+/// Whether an effect code begins at `i`: a "<" whose second following character is ">".
+bool esCodigoEfecto(QStringView text, qsizetype i);
+
+/// Units of the effect code with letter `letra`: 2 for "9", otherwise 1.
+int unidadesEfecto(QChar letra);
+
+/// Colour of a code with letter `letra`; a letter not in the list is coloured 0, 150, 0.
+Rgb colorEfecto(QChar letra);
+
+/// The first `position` characters of `text`, then `code`, then the rest. A position outside
+/// the text is held at its nearest end.
+QString InsertarEfecto(const QString &code, const QString &text, qsizetype position);
+
+/// Line breaks: the message keeps CR LF; an editor gives and takes LF.
+QString aSaltosMensaje(const QString &editorText);
+QString aSaltosEditor(const QString &messageText);
+
+} // namespace message

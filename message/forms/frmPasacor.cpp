@@ -1,0 +1,636 @@
+#include "frmPasacor.h"
+
+#include "Banner.h"
+#include "Brand.h"
+#include "Controles.h"
+#include "FileListBox.h"
+#include "Marca.h"
+#include "MsgBox.h"
+#include "ResaltadorEfectos.h"
+#include "frmArchivo.h"
+#include "frmAvanzadas.h"
+#include "mdlArchivos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace message
+{
+
+using shared::boton;
+using shared::control;
+using shared::MsgBox;
+using shared::MsgBoxButtons;
+using shared::MsgBoxResult;
+
+namespace
+{
+
+const QString kTitulo = QStringLiteral("Pasacor");
+// The two top frames are a little taller than drawn, so that the three lines of the ignore
+// check box fit in this font; what lies below moves down as much.
+constexpr int kMarcosAltos = 105;
+const QString kPerderCambios = QStringLiteral("Se perderán los cambios hechos al párrafo actual.") +
+                               QLatin1Char('\n') + QStringLiteral("Desea continuar?");
+
+QGroupBox *marco(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                 int width, int height, const QString &tooltip = {})
+{
+    auto *frame = control<QGroupBox>(parent, name, left, top, width, height, tooltip);
+    frame->setTitle(caption);
+    return frame;
+}
+
+QLineEdit *soloLectura(QWidget *parent, const char *name, int left, int top, int width, int height,
+                       const QString &tooltip = {})
+{
+    auto *box = control<QLineEdit>(parent, name, left, top, width, height, tooltip);
+    box->setReadOnly(true);
+    return box;
+}
+
+void habilitar(std::initializer_list<QObject *> controls, bool enabled)
+{
+    for (QObject *object : controls) {
+        if (auto *widget = qobject_cast<QWidget *>(object))
+            widget->setEnabled(enabled);
+        else if (auto *action = qobject_cast<QAction *>(object))
+            action->setEnabled(enabled);
+    }
+}
+
+} // namespace
+
+frmPasacor::frmPasacor(const QString &carpetaTrabajo, QWidget *parent)
+    : QMainWindow(parent), m_carpetaTrabajo(carpetaTrabajo)
+{
+    shared::setProgramTitle(kTitulo);
+    setObjectName(QStringLiteral("frmPasacor"));
+    setWindowTitle(QStringLiteral("Pasacor de Mensajes"));
+    crearControles();
+    crearMenus();
+    m_frmAvanzadas = new recording::frmAvanzadas(m_carpetaTrabajo, this);
+    conectar();
+    Form_Load();
+}
+
+frmPasacor::~frmPasacor() = default;
+
+void frmPasacor::crearControles()
+{
+    cliente = new QWidget(this);
+    cliente->setObjectName(QStringLiteral("cliente"));
+    cliente->setFixedSize(shared::tw(8520), shared::tw(6825 + kMarcosAltos));
+    cliente->setStyleSheet(shared::estiloMarcos());
+    setCentralWidget(cliente);
+
+    Image1 = control<QLabel>(cliente, "Image1", 120, 120, 7710, 795);
+    Image1->setPixmap(
+        shared::bannerPixmap(QStringLiteral("PASACOR"), Image1->width(), Image1->height()));
+    Image1->setAccessibleName(windowTitle());
+
+    frmNomMensaje = marco(cliente, "frmNomMensaje", QStringLiteral("Nombre de Mensaje"), 120, 960,
+                          2415, 735 + kMarcosAltos);
+    txtNomMensaje = soloLectura(frmNomMensaje, "txtNomMensaje", 120, 240, 2175, 375);
+    txtNomMensaje->setFocusPolicy(Qt::NoFocus);
+
+    frmParrafos = marco(cliente, "frmParrafos", QStringLiteral("Párrafos"), 2640, 960, 5775,
+                        735 + kMarcosAltos);
+    cmdParNuevo = boton(frmParrafos, "cmdParNuevo", QStringLiteral("Nuevo Párrafo"), 120, 240, 1455,
+                        375, QStringLiteral("Crea párrafos nuevos."));
+    cmdParGuardar =
+        boton(frmParrafos, "cmdParGuardar", QStringLiteral("Guardar párrafo"), 1680, 240, 1455, 375,
+              QStringLiteral("Guarda los párrafos con el contenido del formulario."));
+    cboParParrafos =
+        control<QComboBox>(frmParrafos, "cboParParrafos", 3240, 240, 735, 375,
+                           QStringLiteral("Permite seleccionar entre los párrafos existentes."));
+    // Three short lines, as the caption wraps in its narrow place beside the list.
+    chkMsjIgnora = control<QCheckBox>(frmParrafos, "chkMsjIgnora", 4080, 120, 1665, 690);
+    const QString ignora = QStringLiteral("Ignorar párrafo para la grabación");
+    chkMsjIgnora->setText(
+        shared::partirEnLineas(chkMsjIgnora->fontMetrics(), ignora, chkMsjIgnora->width() - 22));
+    chkMsjIgnora->setAccessibleName(ignora);
+
+    frmMensaje = marco(cliente, "frmMensaje", QStringLiteral("Edición de Mensaje"), 120,
+                       1800 + kMarcosAltos, 8295, 2655);
+    txtMsjMensaje = control<QTextEdit>(frmMensaje, "txtMsjMensaje", 120, 240, 4095, 1575);
+    txtMsjMensaje->setAcceptRichText(false);
+    txtMsjMensaje->setTabChangesFocus(true);
+    txtMsjMensaje->setAccessibleName(QStringLiteral("Texto del párrafo"));
+    m_resaltador = new ResaltadorEfectos(txtMsjMensaje->document());
+    lblMsjArchivo = control<QLabel>(frmMensaje, "lblMsjArchivo", 240, 1920, 1815, 255);
+    lblMsjArchivo->setText(QStringLiteral("Archivo de Fuente"));
+    txtMsjArchivo = soloLectura(frmMensaje, "txtMsjArchivo", 240, 2160, 2895, 345,
+                                QStringLiteral("Fuente que tiene asignada un párrafo."));
+    lblMsjArchivo->setBuddy(txtMsjArchivo);
+
+    frmEfectos = marco(frmMensaje, "frmEfectos", QStringLiteral("Efectos"), 4440, 120, 2775, 735,
+                       QStringLiteral("Efectos para hacer el mensaje más llamativo."));
+    cboMsjFxEfectos = control<QComboBox>(frmEfectos, "cboMsjFxEfectos", 120, 240, 1575, 375,
+                                         QStringLiteral("Listado de los efectos."));
+    cmdMsjFxAgrega = boton(frmEfectos, "cmdMsjFxAgrega", QStringLiteral("Agregar"), 1800, 240, 855,
+                           375, QStringLiteral("Inserta el efecto en el texto del párrafo."));
+
+    frmSepar = marco(frmMensaje, "frmSepar", QStringLiteral("Separación entre caracteres"), 4440,
+                     1080, 2775, 735);
+    txtMsjSeparSepar = soloLectura(frmSepar, "txtMsjSeparSepar", 360, 240, 615, 375,
+                                   QStringLiteral("Columnas de separación entre los caracteres."));
+    txtMsjSeparSepar->setAlignment(Qt::AlignCenter);
+    txtMsjSeparSepar->setText(QString::number(DefaultSeparation));
+    txtMsjSeparSepar->setFocusPolicy(Qt::NoFocus);
+    cmdMsjSeparMas = boton(frmSepar, "cmdMsjSeparMas", QStringLiteral("+"), 1200, 240, 375, 375,
+                           QStringLiteral("Aumenta la separación."));
+    cmdMsjSeparMenos = boton(frmSepar, "cmdMsjSeparMenos", QStringLiteral("-"), 1560, 240, 375, 375,
+                             QStringLiteral("Disminuye la separación."));
+
+    lblMsjCapacidad = control<QLabel>(frmMensaje, "lblMsjCapacidad", 4440, 2160, 2055, 255);
+    lblMsjCapacidad->setText(capacidadInicial());
+
+    frmArchivos = marco(cliente, "frmArchivos", QStringLiteral("Archivos de Fuentes"), 120,
+                        4560 + kMarcosAltos, 3375, 2055);
+    filArchArchivos = control<shared::FileListBox>(
+        frmArchivos, "filArchArchivos", 240, 240, 2895, 1650,
+        QStringLiteral("Para seleccionar el tipo de letra de un párrafo."));
+    imgArchPondeco =
+        control<QLabel>(cliente, "imgArchPondeco", 3960, 4560 + kMarcosAltos, 4095, 1995);
+    lblArchPondeco =
+        control<QLabel>(cliente, "lblArchPondeco", 4440, 6600 + kMarcosAltos, 3135, 255);
+    lblArchPondeco->setAlignment(Qt::AlignCenter);
+
+    // Captions wider in this font than in the one the layout was drawn for get their room.
+    for (QWidget *w :
+         {static_cast<QWidget *>(cmdParNuevo), static_cast<QWidget *>(cmdParGuardar),
+          static_cast<QWidget *>(lblMsjArchivo), static_cast<QWidget *>(cmdMsjFxAgrega)})
+        shared::ensanchar(w);
+    cmdParGuardar->move(cmdParNuevo->geometry().right() + 7, cmdParGuardar->y());
+    const int capacidad = lblMsjCapacidad->fontMetrics().horizontalAdvance(
+                              QStringLiteral("Capacidad ocupada: 100%")) +
+                          4;
+    lblMsjCapacidad->resize(std::max(lblMsjCapacidad->width(), capacidad),
+                            lblMsjCapacidad->height());
+    // The effect list shows its longest entry; its frame and the separation frame grow alike.
+    cboMsjFxEfectos->resize(
+        std::max(cboMsjFxEfectos->width(), cboMsjFxEfectos->fontMetrics().horizontalAdvance(
+                                               QStringLiteral("6 - Sale x abajo")) +
+                                               36),
+        cboMsjFxEfectos->height());
+    cmdMsjFxAgrega->move(cboMsjFxEfectos->geometry().right() + 7, cmdMsjFxAgrega->y());
+    const int efectos = std::max(frmEfectos->width(), cmdMsjFxAgrega->geometry().right() + 9);
+    frmEfectos->resize(efectos, frmEfectos->height());
+    frmSepar->resize(efectos, frmSepar->height());
+
+    setTabOrder(cmdParNuevo, cmdParGuardar);
+    setTabOrder(cmdParGuardar, cboParParrafos);
+    setTabOrder(cboParParrafos, chkMsjIgnora);
+    setTabOrder(chkMsjIgnora, txtMsjMensaje);
+    setTabOrder(txtMsjMensaje, cboMsjFxEfectos);
+    setTabOrder(cboMsjFxEfectos, cmdMsjFxAgrega);
+    setTabOrder(cmdMsjFxAgrega, cmdMsjSeparMas);
+    setTabOrder(cmdMsjSeparMas, cmdMsjSeparMenos);
+    setTabOrder(cmdMsjSeparMenos, txtMsjArchivo);
+    setTabOrder(txtMsjArchivo, filArchArchivos);
+}
+
+void frmPasacor::crearMenus()
+{
+    const auto entrada = [this](QMenu *menu, const char *name, const QString &caption,
+                                const QKeySequence &shortcut = {}) {
+        auto *action = menu->addAction(caption);
+        action->setObjectName(QString::fromUtf8(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    const auto menu = [this](const char *name, const QString &caption) {
+        auto *m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromUtf8(name));
+        return m;
+    };
+
+    menArchivo = menu("menArchivo", QStringLiteral("&Mensaje"));
+    menArchNuevo = entrada(menArchivo, "menArchNuevo", QStringLiteral("&Nuevo"),
+                           QKeySequence(Qt::CTRL | Qt::Key_N));
+    MenArchAbrir = entrada(menArchivo, "MenArchAbrir", QStringLiteral("&Abrir"),
+                           QKeySequence(Qt::CTRL | Qt::Key_A));
+    menArchGuardar = entrada(menArchivo, "menArchGuardar", QStringLiteral("&Guardar"),
+                             QKeySequence(Qt::CTRL | Qt::Key_G));
+    menArchGuardarComo = entrada(menArchivo, "menArchGuardarComo", QStringLiteral("Guardar &Como"));
+
+    menConfiguracion = menu("menConfiguración", QStringLiteral("&Configuración"));
+    menOpcAvanzadas =
+        entrada(menConfiguracion, "menOpcAvanzadas", QStringLiteral("&Opciones Avanzadas"),
+                QKeySequence(Qt::CTRL | Qt::Key_O));
+
+    menGrabacion = menu("menGrabacion", QStringLiteral("&Grabación"));
+    menGrabTotal = entrada(menGrabacion, "menGrabTotal", QStringLiteral("&Total"),
+                           QKeySequence(Qt::CTRL | Qt::Key_T));
+    menGrabParcial = entrada(menGrabacion, "menGrabParcial", QStringLiteral("&Parcial"),
+                             QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    menTurneros = menu("menTurneros", QStringLiteral("&Turneros"));
+    menTurn1 = entrada(menTurneros, "menTurn1", QStringLiteral("Turnero &1"));
+    menTurn2 = entrada(menTurneros, "menTurn2", QStringLiteral("Turnero &2"));
+    menTurn3 = entrada(menTurneros, "menTurn3", QStringLiteral("Turnero &3"));
+
+    menAyuda = menu("menAyuda", QStringLiteral("&Ayuda"));
+    menAyudaGeneral = entrada(menAyuda, "menAyudaGeneral", QStringLiteral("&Ayuda general"),
+                              QKeySequence(Qt::CTRL | Qt::Key_H));
+}
+
+void frmPasacor::conectar()
+{
+    connect(cmdParNuevo, &QPushButton::clicked, this, &frmPasacor::cmdParNuevo_Click);
+    connect(cmdParGuardar, &QPushButton::clicked, this, &frmPasacor::cmdParGuardar_Click);
+    // A choice in the list, by mouse or keyboard, and a selection made by the program.
+    connect(cboParParrafos, &QComboBox::activated, this, &frmPasacor::cboParParrafos_Click);
+    connect(cboParParrafos, &QComboBox::currentIndexChanged, this,
+            &frmPasacor::cboParParrafos_Click);
+    connect(filArchArchivos, &shared::FileListBox::fileChosen, this,
+            &frmPasacor::filArchArchivos_Click);
+    connect(cmdMsjSeparMas, &QPushButton::clicked, this, &frmPasacor::cmdMsjSeparMas_Click);
+    connect(cmdMsjSeparMenos, &QPushButton::clicked, this, &frmPasacor::cmdMsjSeparMenos_Click);
+    connect(cmdMsjFxAgrega, &QPushButton::clicked, this, &frmPasacor::cmdMsjFxAgrega_Click);
+    connect(txtMsjMensaje, &QTextEdit::textChanged, this, &frmPasacor::txtMsjMensaje_Change);
+    connect(txtMsjArchivo, &QLineEdit::textChanged, this, &frmPasacor::modificado);
+    connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::modificado);
+
+    connect(menArchNuevo, &QAction::triggered, this, &frmPasacor::menArchNuevo_Click);
+    connect(MenArchAbrir, &QAction::triggered, this, &frmPasacor::MenArchAbrir_Click);
+    connect(menArchGuardar, &QAction::triggered, this, &frmPasacor::menArchGuardar_Click);
+    connect(menArchGuardarComo, &QAction::triggered, this, &frmPasacor::menArchGuardarComo_Click);
+    connect(menOpcAvanzadas, &QAction::triggered, this, &frmPasacor::menOpcAvanzadas_Click);
+    connect(menAyudaGeneral, &QAction::triggered, this, &frmPasacor::menAyudaGeneral_Click);
+
+    txtMsjMensaje->installEventFilter(this);
+}
+
+void frmPasacor::Form_Load()
+{
+    shared::CargarLogo(imgArchPondeco, m_carpetaTrabajo);
+    const shared::Marca marca = shared::leerArchivoMarca(m_carpetaTrabajo);
+    lblArchPondeco->setText(marca.texto);
+    imgArchPondeco->setToolTip(marca.sitio);
+    lblArchPondeco->setToolTip(marca.sitio);
+
+    for (const Efecto &efecto : efectos())
+        cboMsjFxEfectos->addItem(efecto.entrada);
+    cboMsjFxEfectos->setCurrentIndex(-1);
+
+    m_fontFolder = QDir(m_carpetaTrabajo).filePath(QStringLiteral("tipografias"));
+    filArchArchivos->setFolder(m_fontFolder, {QStringLiteral("*.ffg")});
+    m_messageFolder = QDir(m_carpetaTrabajo).filePath(QStringLiteral("mensajes"));
+    m_frmArchivo = new frmArchivo(this, m_messageFolder);
+
+    DeshabilitarEdicion();
+    menArchGuardar->setEnabled(false);
+
+    if (m_frmAvanzadas->FindPorts() == 0) {
+        MsgBox(this, QStringLiteral("No se encontraron puertos COM en el sistema.") +
+                         QLatin1Char('\n') + QStringLiteral("El programa no puede continuar."));
+        m_puedeContinuar = false;
+    }
+    m_messageModified = false;
+    m_textoEditor = txtMsjMensaje->toPlainText();
+}
+
+Mensaje frmPasacor::mensaje() const
+{
+    Mensaje m;
+    m.spaceColumns = m_frmAvanzadas->SpaceColumns();
+    m.joined = m_frmAvanzadas->unidos();
+    m.paragraphs = m_paragraphs;
+    return m;
+}
+
+bool frmPasacor::enUso() const
+{
+    return isEnabled() && QApplication::activeModalWidget() == nullptr;
+}
+
+bool frmPasacor::Confirmar(QWidget *parent, const QString &prompt, const QString &title)
+{
+    return MsgBox(parent, prompt, MsgBoxButtons::YesNo, title) != MsgBoxResult::No;
+}
+
+void frmPasacor::DeshabilitarEdicion()
+{
+    habilitar({txtMsjMensaje, frmEfectos, frmSepar, frmArchivos, chkMsjIgnora, cmdParGuardar,
+               menGrabTotal, menGrabParcial, menArchGuardar, menArchGuardarComo},
+              false);
+}
+
+void frmPasacor::NuevoMensaje()
+{
+    m_paragraphs.clear();
+    cboParParrafos->clear();
+    txtNomMensaje->clear();
+    txtMsjMensaje->clear();
+    txtMsjArchivo->clear();
+    txtMsjSeparSepar->setText(QString::number(DefaultSeparation));
+    chkMsjIgnora->setChecked(false);
+    DeshabilitarEdicion();
+    cmdParNuevo->setEnabled(true);
+}
+
+void frmPasacor::mostrarParrafo(int number)
+{
+    if (number < 1 || number > m_paragraphs.size())
+        return;
+    const ParagraphRecord &p = m_paragraphs[number - 1];
+    txtMsjMensaje->setPlainText(aSaltosEditor(p.text));
+    txtMsjArchivo->setText(p.fontFile);
+    txtMsjSeparSepar->setText(QString::number(p.separation));
+    chkMsjIgnora->setChecked(p.ignore);
+}
+
+void frmPasacor::mostrarCapacidad()
+{
+    const Capacidad shown = capacidad(CapacidadOcupada(m_paragraphs, m_frmAvanzadas->unidos()));
+    lblMsjCapacidad->setText(shown.texto);
+    QPalette palette = lblMsjCapacidad->palette();
+    palette.setColor(QPalette::WindowText, shown.excedida ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    lblMsjCapacidad->setPalette(palette);
+    QFont font = lblMsjCapacidad->font();
+    font.setBold(shown.excedida);
+    lblMsjCapacidad->setFont(font);
+    m_capacityExceeded = shown.excedida;
+}
+
+void frmPasacor::cmdParNuevo_Click()
+{
+    txtMsjMensaje->clear();
+    txtMsjArchivo->clear();
+    chkMsjIgnora->setChecked(false);
+    habilitar({cboParParrafos, cmdParNuevo, menGrabTotal}, false);
+    habilitar({txtMsjMensaje, cmdParGuardar, menGrabParcial, chkMsjIgnora, frmEfectos, frmSepar},
+              true);
+    if (cboParParrafos->count() >= MaxParagraphs) {
+        MsgBox(this, QStringLiteral("Se alcanzó la cantidad máxima de párrafos permitidos (%1)")
+                         .arg(MaxParagraphs));
+        return;
+    }
+    const int n = cboParParrafos->count();
+    m_paragraphs.append(nuevoParrafo(n + 1));
+    cboParParrafos->addItem(QString::number(n + 1));
+    cboParParrafos->setCurrentIndex(n);
+    mostrarParrafo(n + 1);
+    habilitar({frmMensaje, frmArchivos}, true);
+    txtMsjMensaje->setFocus();
+}
+
+void frmPasacor::cmdParGuardar_Click()
+{
+    if (txtMsjMensaje->toPlainText().isEmpty()) {
+        MsgBox(this, QStringLiteral("Debe ingresar texto en el mensaje."));
+        txtMsjMensaje->setFocus();
+        return;
+    }
+    if (txtMsjArchivo->text().isEmpty()) {
+        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje."));
+        return;
+    }
+    menArchGuardarComo->setEnabled(true);
+    const int number = cboParParrafos->currentText().toInt();
+    if (number < 1 || number > m_paragraphs.size())
+        return;
+    ParagraphRecord &p = m_paragraphs[number - 1];
+    p.number = number;
+    p.fontFile = txtMsjArchivo->text();
+    p.text = aSaltosMensaje(txtMsjMensaje->toPlainText());
+    p.ignore = chkMsjIgnora->isChecked();
+    p.separation = txtMsjSeparSepar->text().toInt();
+    p.columnCount =
+        mdlArchivos::ContarColumnas(p.text, mdlArchivos::rutaFuente(m_fontFolder, p.fontFile),
+                                    p.separation, m_frmAvanzadas->SpaceColumns());
+    mostrarCapacidad();
+    habilitar({cmdParNuevo, cboParParrafos, menGrabTotal}, true);
+}
+
+void frmPasacor::cboParParrafos_Click()
+{
+    mostrarParrafo(cboParParrafos->currentText().toInt());
+}
+
+void frmPasacor::filArchArchivos_Click(const QString &nombre)
+{
+    switch (shared::checkFontFile(mdlArchivos::rutaFuente(m_fontFolder, nombre))) {
+    case shared::FontCheck::Valid:
+        txtMsjArchivo->setText(nombre);
+        break;
+    case shared::FontCheck::Malformed:
+        MsgBox(this, QStringLiteral("Error: El archivo no tiene el formato adecuado."));
+        break;
+    case shared::FontCheck::Missing:
+        MsgBox(this, QStringLiteral("Error: 53 , No se encontró el archivo \"%1\".").arg(nombre));
+        break;
+    case shared::FontCheck::Unreadable:
+        MsgBox(this, QStringLiteral("Error: 75 , No se puede leer el archivo \"%1\".").arg(nombre));
+        break;
+    }
+}
+
+void frmPasacor::cmdMsjSeparMas_Click()
+{
+    const int value = txtMsjSeparSepar->text().toInt();
+    if (value < MaxSeparation)
+        txtMsjSeparSepar->setText(QString::number(value + 1));
+}
+
+void frmPasacor::cmdMsjSeparMenos_Click()
+{
+    const int value = txtMsjSeparSepar->text().toInt();
+    if (value > 0)
+        txtMsjSeparSepar->setText(QString::number(value - 1));
+}
+
+void frmPasacor::cmdMsjFxAgrega_Click()
+{
+    const int index = cboMsjFxEfectos->currentIndex();
+    if (index < 0 || index >= efectos().size()) {
+        MsgBox(this, QStringLiteral("Debe seleccionar un efecto de la lista."));
+        return;
+    }
+    // The code goes in at the caret, or before a selection, which stays as it was.
+    QTextCursor cursor = txtMsjMensaje->textCursor();
+    const int position = cursor.selectionStart();
+    const QString text = txtMsjMensaje->toPlainText();
+    const QString code = codigoEfecto(efectos()[index]);
+    const QString updated = InsertarEfecto(code, text, position);
+    cursor.setPosition(position);
+    cursor.insertText(code);
+    Q_ASSERT(txtMsjMensaje->toPlainText() == updated);
+    cursor.setPosition(position + int(code.size()));
+    txtMsjMensaje->setTextCursor(cursor);
+    txtMsjMensaje->setFocus();
+}
+
+// The editor's formats change as it is coloured; only a change of its text is an edit.
+void frmPasacor::txtMsjMensaje_Change()
+{
+    const QString text = txtMsjMensaje->toPlainText();
+    if (text == m_textoEditor)
+        return;
+    m_textoEditor = text;
+    m_messageModified = true;
+}
+
+void frmPasacor::menArchNuevo_Click()
+{
+    if (m_messageModified && !Confirmar(this, kPerderCambios, QStringLiteral("Mensaje nuevo")))
+        return;
+    NuevoMensaje();
+    mostrarCapacidad();
+    cmdParNuevo->setFocus();
+    menArchGuardar->setEnabled(false);
+    m_messageModified = false;
+}
+
+void frmPasacor::MenArchAbrir_Click()
+{
+    if (m_messageModified && !Confirmar(this, kPerderCambios, QStringLiteral("Abrir mensaje")))
+        return;
+    m_frmArchivo->mostrarAbrir();
+}
+
+void frmPasacor::menArchGuardar_Click()
+{
+    cmdParGuardar_Click();
+    if (GuardarMensaje(QDir(m_messageFolder).filePath(txtNomMensaje->text())))
+        m_messageModified = false;
+}
+
+void frmPasacor::menArchGuardarComo_Click()
+{
+    m_frmArchivo->mostrarGuardar(txtNomMensaje->text());
+}
+
+void frmPasacor::menOpcAvanzadas_Click()
+{
+    m_frmAvanzadas->mostrar();
+}
+
+void frmPasacor::menAyudaGeneral_Click()
+{
+    shared::abrirAyuda(this, m_carpetaTrabajo, QStringLiteral("ayuda/pasacor.html"));
+}
+
+void frmPasacor::mensajeNombrado(const QString &nombre)
+{
+    menArchGuardar->setEnabled(true);
+    m_messageModified = false;
+    txtNomMensaje->setText(nombre);
+}
+
+bool frmPasacor::GuardarMensaje(const QString &path)
+{
+    mdlArchivos::Problema problema;
+    switch (mdlArchivos::GuardarMensaje(path, mensaje(), &problema)) {
+    case mdlArchivos::Guardado::Guardado:
+        return true;
+    case mdlArchivos::Guardado::NoSeCodifica:
+        MsgBox(this, QStringLiteral("El párrafo %1 tiene caracteres que no se pueden guardar en el "
+                                    "archivo: %2")
+                             .arg(problema.parrafo)
+                             .arg(problema.caracteres) +
+                         QLatin1Char('\n') +
+                         QStringLiteral("Quítelos y vuelva a guardar. El mensaje no se guardó."));
+        return false;
+    case mdlArchivos::Guardado::NoSeEscribe:
+        break;
+    }
+    MsgBox(this, QStringLiteral("No se pudo guardar el mensaje en \"%1\".").arg(path) +
+                     QLatin1Char('\n') +
+                     QStringLiteral("Verifique que la carpeta exista y que ni ella ni el archivo "
+                                    "sean de solo lectura."));
+    return false;
+}
+
+bool frmPasacor::AbrirMensaje(const QString &path)
+{
+    const QString nombre = QFileInfo(path).fileName();
+    const mdlArchivos::Lectura lectura = mdlArchivos::leerArchivoMensaje(path);
+    switch (lectura.estado) {
+    case mdlArchivos::Lectura::Leido:
+        break;
+    case mdlArchivos::Lectura::Vacio:
+        MsgBox(this, QStringLiteral("El archivo está vacío."));
+        return false;
+    case mdlArchivos::Lectura::Ilegible:
+        MsgBox(this, QStringLiteral("No se puede leer el archivo \"%1\".").arg(nombre));
+        return false;
+    case mdlArchivos::Lectura::Malformado: {
+        QString detalle = lectura.motivo;
+        if (lectura.linea > 0)
+            detalle += QStringLiteral(" (línea %1)").arg(lectura.linea);
+        MsgBox(this, QStringLiteral("El archivo \"%1\" no tiene el formato de un mensaje: %2.")
+                             .arg(nombre, detalle) +
+                         QLatin1Char('\n') + QStringLiteral("El mensaje no se abrió."));
+        return false;
+    }
+    }
+
+    NuevoMensaje();
+    m_frmAvanzadas->setEspacio(lectura.espacioTexto, lectura.mensaje.spaceColumns);
+    m_frmAvanzadas->setUnidos(lectura.mensaje.joined);
+    const auto &leidos = lectura.mensaje.paragraphs;
+    for (qsizetype k = 0; k < leidos.size() && k < MaxParagraphs; ++k) {
+        cmdParNuevo_Click();
+        txtMsjArchivo->setText(leidos[k].fontFile);
+        txtMsjMensaje->setPlainText(aSaltosEditor(leidos[k].text));
+        chkMsjIgnora->setChecked(leidos[k].ignore);
+        txtMsjSeparSepar->setText(QString::number(leidos[k].separation));
+        cmdParGuardar_Click();
+    }
+    // Paragraphs past the last one a message may have are not read: the first ones stay
+    // as they are in the file.
+    if (leidos.size() > MaxParagraphs)
+        MsgBox(this, QStringLiteral("Se alcanzó la cantidad máxima de párrafos permitidos (%1)")
+                         .arg(MaxParagraphs));
+    if (cboParParrafos->count() > 0) {
+        cboParParrafos->setCurrentIndex(0);
+        mostrarParrafo(1);
+    }
+    m_messageModified = false;
+    return true;
+}
+
+void frmPasacor::closeEvent(QCloseEvent *event)
+{
+    if (MsgBox(this, QStringLiteral("Desea salir del programa?"), MsgBoxButtons::YesNo,
+               QStringLiteral("Salir de la aplicación?")) == MsgBoxResult::No) {
+        event->ignore();
+        return;
+    }
+    m_frmArchivo->hide();
+    m_frmAvanzadas->hide();
+    event->accept();
+}
+
+// The menu shortcuts win over the editor's own keys (Ctrl+A opens a message, as it always
+// has, rather than selecting the text).
+bool frmPasacor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtMsjMensaje && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *action : {menArchNuevo, MenArchAbrir, menArchGuardar, menOpcAvanzadas,
+                                      menGrabTotal, menGrabParcial, menAyudaGeneral}) {
+            if (action->shortcut() == pressed)
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace message

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "mdlParrafos.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+
+namespace shared
+{
+class FileListBox;
+}
+namespace recording
+{
+class frmAvanzadas;
+}
+
+namespace message
+{
+
+class frmArchivo;
+class ResaltadorEfectos;
+
+/// "Pasacor de Mensajes": the message composer. Paragraphs are added, typed, given a font
+/// file, a separation and effects, and stored into the message with "Guardar párrafo"; the
+/// menus open and save message files, show the advanced options and start the recordings.
+class frmPasacor : public QMainWindow
+{
+    Q_OBJECT
+public:
+    /// `carpetaTrabajo` is the folder the program resolves its folders against (the current
+    /// directory at start).
+    explicit frmPasacor(const QString &carpetaTrabajo, QWidget *parent = nullptr);
+    ~frmPasacor() override;
+
+    /// False when no COM port was found at start: the program ends without showing the window.
+    bool puedeContinuar() const { return m_puedeContinuar; }
+
+    /// The message as it stands: the stored paragraphs and the message-wide values.
+    const QList<ParagraphRecord> &Paragraphs() const { return m_paragraphs; }
+    int ParagraphCount() const { return int(m_paragraphs.size()); }
+    Mensaje mensaje() const;
+    bool MessageModified() const { return m_messageModified; }
+    bool CapacityExceeded() const { return m_capacityExceeded; }
+    QString FontFolder() const { return m_fontFolder; }
+    QString MessageFolder() const { return m_messageFolder; }
+    /// Whether the window takes input: not while one of its secondary windows is up.
+    bool enUso() const;
+
+    frmArchivo *dialogoArchivo() const { return m_frmArchivo; }
+    recording::frmAvanzadas *avanzadas() const { return m_frmAvanzadas; }
+
+    /// Empties the message and the editor and disables the editing controls.
+    void NuevoMensaje();
+    void DeshabilitarEdicion();
+    /// Replaces the message by the one in `path`. The file is parsed whole first: an empty or
+    /// unreadable file leaves the message as it was and gives false.
+    bool AbrirMensaje(const QString &path);
+    /// Writes the message to `path`; a failure is reported and gives false.
+    bool GuardarMensaje(const QString &path);
+    /// After the dialog opened or saved a message under `nombre`.
+    void mensajeNombrado(const QString &nombre);
+
+    // Event handlers.
+    void cmdParNuevo_Click();
+    void cmdParGuardar_Click();
+    void cboParParrafos_Click();
+    void filArchArchivos_Click(const QString &nombre);
+    void cmdMsjSeparMas_Click();
+    void cmdMsjSeparMenos_Click();
+    void cmdMsjFxAgrega_Click();
+    void txtMsjMensaje_Change();
+    void menArchNuevo_Click();
+    void MenArchAbrir_Click();
+    void menArchGuardar_Click();
+    void menArchGuardarComo_Click();
+    void menOpcAvanzadas_Click();
+    void menAyudaGeneral_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void crearControles();
+    void crearMenus();
+    void conectar();
+    void Form_Load();
+
+    void mostrarParrafo(int number);
+    void mostrarCapacidad();
+    void modificado() { m_messageModified = true; }
+    static bool Confirmar(QWidget *parent, const QString &prompt, const QString &title);
+
+    QString m_carpetaTrabajo;
+    QString m_fontFolder;
+    QString m_messageFolder;
+    QList<ParagraphRecord> m_paragraphs;
+    bool m_messageModified = false;
+    bool m_capacityExceeded = false;
+    bool m_puedeContinuar = true;
+    QString m_textoEditor; ///< the editor's text as last seen, to tell edits from recolouring
+
+    frmArchivo *m_frmArchivo = nullptr;
+    recording::frmAvanzadas *m_frmAvanzadas = nullptr;
+    ResaltadorEfectos *m_resaltador = nullptr;
+
+    QWidget *cliente;
+    QLabel *Image1;
+    QGroupBox *frmNomMensaje;
+    QLineEdit *txtNomMensaje;
+    QGroupBox *frmParrafos;
+    QPushButton *cmdParNuevo;
+    QPushButton *cmdParGuardar;
+    QComboBox *cboParParrafos;
+    QCheckBox *chkMsjIgnora;
+    QGroupBox *frmMensaje;
+    QTextEdit *txtMsjMensaje;
+    QLabel *lblMsjArchivo;
+    QLineEdit *txtMsjArchivo;
+    QGroupBox *frmEfectos;
+    QComboBox *cboMsjFxEfectos;
+    QPushButton *cmdMsjFxAgrega;
+    QGroupBox *frmSepar;
+    QLineEdit *txtMsjSeparSepar;
+    QPushButton *cmdMsjSeparMas;
+    QPushButton *cmdMsjSeparMenos;
+    QLabel *lblMsjCapacidad;
+    QGroupBox *frmArchivos;
+    shared::FileListBox *filArchArchivos;
+    QLabel *imgArchPondeco;
+    QLabel *lblArchPondeco;
+
+    QMenu *menArchivo;
+    QAction *menArchNuevo;
+    QAction *MenArchAbrir;
+    QAction *menArchGuardar;
+    QAction *menArchGuardarComo;
+    QMenu *menConfiguracion;
+    QAction *menOpcAvanzadas;
+    QMenu *menGrabacion;
+    QAction *menGrabTotal;
+    QAction *menGrabParcial;
+    QMenu *menTurneros;
+    QAction *menTurn1;
+    QAction *menTurn2;
+    QAction *menTurn3;
+    QMenu *menAyuda;
+    QAction *menAyudaGeneral;
+};
+
+} // namespace message
