@@ -295,7 +295,9 @@ void frmPasacor::Form_Load()
     DeshabilitarEdicion();
     menArchGuardar->setEnabled(false);
 
-    if (m_frmAvanzadas->FindPorts() == 0) {
+    if (m_frmAvanzadas->FindPorts() > 0) {
+        m_frmAvanzadas->seleccionarUltimoPuerto();
+    } else {
         MsgBox(this, QStringLiteral("No se encontraron puertos COM en el sistema.") +
                          QLatin1Char('\n') + QStringLiteral("El programa no puede continuar."));
         m_puedeContinuar = false;

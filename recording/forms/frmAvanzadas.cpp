@@ -100,6 +100,11 @@ int frmAvanzadas::FindPorts()
     return int(ports.size());
 }
 
+void frmAvanzadas::seleccionarUltimoPuerto()
+{
+    cboPuertoCom->setCurrentIndex(cboPuertoCom->count() - 1);
+}
+
 int frmAvanzadas::puerto() const
 {
     return cboPuertoCom->currentText().toInt();
@@ -139,7 +144,7 @@ void frmAvanzadas::cmdActualizar_Click()
     cmdCerrar->setEnabled(false);
     cboPuertoCom->clear();
     if (FindPorts() > 0) {
-        cboPuertoCom->setCurrentIndex(cboPuertoCom->count() - 1);
+        seleccionarUltimoPuerto();
         cmdCerrar->setEnabled(true);
     }
     cmdActualizar->setEnabled(true);

@@ -23,6 +23,8 @@ public:
 
     /// Fills the port list with the COM numbers that can be opened; returns how many.
     int FindPorts();
+    /// Chooses the highest port of the list.
+    void seleccionarUltimoPuerto();
     /// The chosen COM number, 0 when the list is empty.
     int puerto() const;
 

@@ -1,0 +1,985 @@
+#include "FileListBox.h"
+#include "FontFixture.h"
+#include "PseudoTerminal.h"
+#include "ScriptedMsgBox.h"
+#include "TestFiles.h"
+#include "frmArchivo.h"
+#include "frmAvanzadas.h"
+#include "frmPasacor.h"
+#include "mdlArchivos.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace message;
+using shared::MsgBoxButtons;
+using shared::MsgBoxResult;
+
+namespace
+{
+
+const QString kPerder = QStringLiteral("Se perderán los cambios hechos al párrafo actual.\n"
+                                       "Desea continuar?");
+
+// One message file line per item, each ended by CR LF.
+QByteArray lineas(const QStringList &items)
+{
+    QByteArray bytes;
+    for (const QString &item : items)
+        bytes += item.toLatin1() + "\r\n";
+    return bytes;
+}
+
+QStringList parrafo(int k, const QString &font, const QString &text, int count = 0,
+                    bool ignore = false, int separation = 1)
+{
+    return {
+        QString::number(k),         u'"' + font + u'"',
+        u'"' + text + u'"',         QStringLiteral("\"fin_parrafo\""),
+        QString::number(count),     ignore ? QStringLiteral("#TRUE#") : QStringLiteral("#FALSE#"),
+        QString::number(separation)};
+}
+
+QByteArray mensajeDe(int paragraphs, const QString &prefix = QStringLiteral("P"))
+{
+    QStringList items = {QStringLiteral("3"), QStringLiteral("0")};
+    for (int k = 1; k <= paragraphs; ++k)
+        items += parrafo(k, QStringLiteral("letras.ffg"), prefix + QString::number(k));
+    return lineas(items);
+}
+
+} // namespace
+
+class TestFrmPasacor : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<ScriptedMsgBox> m_boxes;
+    std::list<std::unique_ptr<PseudoTerminal>> m_ports;
+    std::unique_ptr<frmPasacor> m_w;
+
+    QString path(const QString &relative) const { return m_work->filePath(relative); }
+
+    template <typename T = QWidget> T *ctl(const QString &name, QObject *in = nullptr) const
+    {
+        T *w = (in ? in : m_w.get())->findChild<T *>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    QAction *menu(const QString &name) const { return ctl<QAction>(name); }
+    QTextEdit *editor() const { return ctl<QTextEdit>(QStringLiteral("txtMsjMensaje")); }
+    QComboBox *parrafos() const { return ctl<QComboBox>(QStringLiteral("cboParParrafos")); }
+    frmArchivo *dialogo() const { return m_w->dialogoArchivo(); }
+    recording::frmAvanzadas *avanzadas() const { return m_w->avanzadas(); }
+
+    void addPort(int n)
+    {
+        m_ports.push_back(
+            std::make_unique<PseudoTerminal>(path(QStringLiteral("puertos/COM%1").arg(n))));
+        QVERIFY(m_ports.back()->ok());
+    }
+
+    void open()
+    {
+        m_w = std::make_unique<frmPasacor>(m_work->path());
+        m_w->show();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    }
+
+    void click(const QString &name, QObject *in = nullptr)
+    {
+        auto *button = ctl<QPushButton>(name, in);
+        QVERIFY2(button->isEnabled() && button->isVisible(), qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void chooseFile(shared::FileListBox *list, const QString &name, bool twice = false)
+    {
+        list->refresh();
+        list->doItemsLayout();
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        QVERIFY2(items.size() == 1, qPrintable(name));
+        const QPoint at = list->visualItemRect(items.first()).center();
+        // A double click is a click, then a second press that the system reports as double.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    void chooseFont(const QString &name)
+    {
+        chooseFile(ctl<shared::FileListBox>(QStringLiteral("filArchArchivos")), name);
+    }
+
+    // A new paragraph with its text and font, stored.
+    void storeParagraph(const QString &text, const QString &font = QStringLiteral("letras.ffg"))
+    {
+        click(QStringLiteral("cmdParNuevo"));
+        QTest::keyClicks(editor(), text);
+        chooseFont(font);
+        click(QStringLiteral("cmdParGuardar"));
+    }
+
+    QStringList enabledOf(const QStringList &names) const
+    {
+        QStringList enabled;
+        for (const QString &name : names) {
+            QObject *o = m_w->findChild<QObject *>(name);
+            if (!o)
+                qFatal("no control %s", qPrintable(name));
+            bool on = false;
+            if (auto *w = qobject_cast<QWidget *>(o))
+                on = w->isEnabled();
+            else if (auto *action = qobject_cast<QAction *>(o))
+                on = action->isEnabled();
+            if (on)
+                enabled << name;
+        }
+        return enabled;
+    }
+
+    // The colour and weight the editor shows at a position of its first line.
+    std::pair<QColor, bool> formatAt(int position) const
+    {
+        const QTextBlock block = editor()->document()->findBlock(position);
+        const int inBlock = position - block.position();
+        for (const auto &range : block.layout()->formats()) {
+            if (inBlock >= range.start && inBlock < range.start + range.length)
+                return {range.format.foreground().color(),
+                        range.format.fontWeight() == QFont::Bold};
+        }
+        return {QColor(), false};
+    }
+
+    void writeMessage(const QString &name, const QByteArray &bytes)
+    {
+        QVERIFY(writeBytes(path(QStringLiteral("mensajes/") + name), bytes));
+    }
+
+    // Opens a message through the menu and the dialog, as a user does.
+    void openMessage(const QString &typed)
+    {
+        menu(QStringLiteral("MenArchAbrir"))->trigger();
+        QVERIFY(dialogo()->isVisible());
+        auto *name = ctl<QLineEdit>(QStringLiteral("txtNombre"), dialogo());
+        name->clear();
+        QTest::keyClicks(name, typed);
+        click(QStringLiteral("cmdAccion"), dialogo());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void init()
+    {
+        m_work = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_work->isValid());
+        for (const char *folder : {"tipografias", "mensajes", "puertos"})
+            QVERIFY(QDir(m_work->path()).mkdir(QString::fromLatin1(folder)));
+        // A: 5 columns, B: 4, C: blank; a second font with a malformed first record.
+        QVERIFY(writeFont(path(QStringLiteral("tipografias/letras.ffg")),
+                          {{QStringLiteral("A"), glyphOfWidth(5)},
+                           {QStringLiteral("B"), glyphOfWidth(4)},
+                           {QStringLiteral("C"), {}}}));
+        QVERIFY(writeFont(path(QStringLiteral("tipografias/ancha.ffg")),
+                          {{QStringLiteral("A"), glyphOfWidth(7)}}));
+        QVERIFY(writeBytes(path(QStringLiteral("tipografias/mala.ffg")),
+                           fromHex("05 00 41 42 43 44 45") + QByteArray(17, '\0')));
+        m_boxes = std::make_unique<ScriptedMsgBox>();
+    }
+
+    void cleanup()
+    {
+        m_w.reset();
+        m_ports.clear();
+        m_boxes.reset();
+        m_work.reset();
+    }
+
+    // Startup --------------------------------------------------------------------------------
+
+    void startupPorts_data()
+    {
+        QTest::addColumn<QList<int>>("ports");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("1 3 4") << QList<int>{1, 3, 4} << QStringList{"1", "3", "4"};
+        QTest::newRow("only 200") << QList<int>{200} << QStringList{"200"};
+    }
+    void startupPorts()
+    {
+        QFETCH(QList<int>, ports);
+        QFETCH(QStringList, listed);
+        for (int n : ports)
+            addPort(n);
+        open();
+        QVERIFY(m_w->puedeContinuar());
+        QVERIFY(m_boxes->calls.isEmpty());
+        auto *list = ctl<QComboBox>(QStringLiteral("cboPuertoCom"), avanzadas());
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        QCOMPARE(texts, listed);
+        QCOMPARE(list->currentText(), listed.last());
+        QCOMPARE(avanzadas()->puerto(), listed.last().toInt());
+    }
+
+    void startupWithoutPorts()
+    {
+        // Links that lead nowhere usable: a dangling one and a plain file.
+        QVERIFY(QFile::link(path(QStringLiteral("nada")), path(QStringLiteral("puertos/COM2"))));
+        QVERIFY(writeBytes(path(QStringLiteral("puertos/COM7")), "x"));
+        m_w = std::make_unique<frmPasacor>(m_work->path());
+        QVERIFY(!m_w->puedeContinuar());
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{QStringLiteral("No se encontraron puertos COM en el sistema.\n"
+                                            "El programa no puede continuar.")});
+        QCOMPARE(m_boxes->calls.first().title, QStringLiteral("Pasacor"));
+    }
+
+    void startupLayout()
+    {
+        addPort(4);
+        open();
+        QCOMPARE(m_w->windowTitle(), QStringLiteral("Pasacor de Mensajes"));
+        const QList<std::tuple<QString, QString, QString>> controls = {
+            {"frmNomMensaje", "Nombre de Mensaje", ""},
+            {"frmArchivos", "Archivos de Fuentes", ""},
+            {"frmMensaje", "Edición de Mensaje", ""},
+            {"frmSepar", "Separación entre caracteres", ""},
+            {"frmEfectos", "Efectos", "Efectos para hacer el mensaje más llamativo."},
+            {"frmParrafos", "Párrafos", ""},
+            {"lblMsjArchivo", "Archivo de Fuente", ""},
+            {"txtMsjArchivo", "", "Fuente que tiene asignada un párrafo."},
+            {"txtMsjSeparSepar", "1", "Columnas de separación entre los caracteres."},
+            {"cmdMsjSeparMas", "+", "Aumenta la separación."},
+            {"cmdMsjSeparMenos", "-", "Disminuye la separación."},
+            {"cboMsjFxEfectos", "", "Listado de los efectos."},
+            {"cmdMsjFxAgrega", "Agregar", "Inserta el efecto en el texto del párrafo."},
+            {"lblMsjCapacidad", "Capacidad ocupada: 0%", ""},
+            {"cboParParrafos", "", "Permite seleccionar entre los párrafos existentes."},
+            {"chkMsjIgnora", "Ignorar párrafo para la grabación", ""},
+            {"cmdParGuardar", "Guardar párrafo",
+             "Guarda los párrafos con el contenido del formulario."},
+            {"cmdParNuevo", "Nuevo Párrafo", "Crea párrafos nuevos."},
+            {"filArchArchivos", "", "Para seleccionar el tipo de letra de un párrafo."},
+            {"txtNomMensaje", "", ""},
+        };
+        for (const auto &[name, caption, tip] : controls) {
+            QWidget *w = ctl(name);
+            QString text;
+            if (auto *box = qobject_cast<QGroupBox *>(w))
+                text = box->title();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = button->text().replace(u'\n', u' ');
+            else if (auto *label = qobject_cast<QLabel *>(w))
+                text = label->text();
+            else if (auto *line = qobject_cast<QLineEdit *>(w))
+                text = line->text();
+            QCOMPARE(text, caption);
+            QCOMPARE(w->toolTip(), tip);
+        }
+        // Twips / 15, inside the frames; frames below the top row sit a little lower.
+        QCOMPARE(ctl(QStringLiteral("frmNomMensaje"))->pos(), QPoint(8, 64));
+        QCOMPARE(ctl(QStringLiteral("frmParrafos"))->pos(), QPoint(176, 64));
+        QCOMPARE(ctl(QStringLiteral("cmdParNuevo"))->pos(), QPoint(8, 16));
+        QCOMPARE(ctl(QStringLiteral("txtMsjMensaje"))->geometry(), QRect(8, 16, 273, 105));
+        QCOMPARE(ctl(QStringLiteral("filArchArchivos"))->geometry(), QRect(16, 16, 193, 110));
+        QCOMPARE(ctl(QStringLiteral("frmEfectos"))->pos(), QPoint(296, 8));
+        // No caption is wider than its control.
+        for (auto *button : m_w->findChildren<QPushButton *>())
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(),
+                     qPrintable(button->objectName()));
+
+        auto *effects = ctl<QComboBox>(QStringLiteral("cboMsjFxEfectos"));
+        QCOMPARE(effects->count(), 11);
+        QCOMPARE(effects->itemText(0), QStringLiteral("0 - Parpadea"));
+        QCOMPARE(effects->itemText(10), QStringLiteral("A - Separa Msj."));
+        QCOMPARE(effects->currentIndex(), -1);
+
+        const QList<std::tuple<QString, QString, QKeySequence>> menus = {
+            {"menArchNuevo", "&Nuevo", QKeySequence(QStringLiteral("Ctrl+N"))},
+            {"MenArchAbrir", "&Abrir", QKeySequence(QStringLiteral("Ctrl+A"))},
+            {"menArchGuardar", "&Guardar", QKeySequence(QStringLiteral("Ctrl+G"))},
+            {"menArchGuardarComo", "Guardar &Como", QKeySequence()},
+            {"menOpcAvanzadas", "&Opciones Avanzadas", QKeySequence(QStringLiteral("Ctrl+O"))},
+            {"menGrabTotal", "&Total", QKeySequence(QStringLiteral("Ctrl+T"))},
+            {"menGrabParcial", "&Parcial", QKeySequence(QStringLiteral("Ctrl+P"))},
+            {"menTurn1", "Turnero &1", QKeySequence()},
+            {"menTurn2", "Turnero &2", QKeySequence()},
+            {"menTurn3", "Turnero &3", QKeySequence()},
+            {"menAyudaGeneral", "&Ayuda general", QKeySequence(QStringLiteral("Ctrl+H"))},
+        };
+        for (const auto &[name, caption, keys] : menus) {
+            QCOMPARE(menu(name)->text(), caption);
+            QCOMPARE(menu(name)->shortcut(), keys);
+        }
+        QStringList titles;
+        for (QAction *top : m_w->menuBar()->actions())
+            titles << top->text();
+        QCOMPARE(titles,
+                 (QStringList{"&Mensaje", "&Configuración", "&Grabación", "&Turneros", "&Ayuda"}));
+        QVERIFY(m_w->findChild<QMenu *>(QStringLiteral("menConfiguración")));
+    }
+
+    // Editing states -------------------------------------------------------------------------
+
+    void editingStates()
+    {
+        addPort(4);
+        open();
+        const QStringList editing = {"txtMsjMensaje",     "frmEfectos",     "frmSepar",
+                                     "frmArchivos",       "chkMsjIgnora",   "cmdParGuardar",
+                                     "menGrabTotal",      "menGrabParcial", "menArchGuardar",
+                                     "menArchGuardarComo"};
+        const QStringList always = {"cmdParNuevo",     "menArchNuevo", "MenArchAbrir",
+                                    "menOpcAvanzadas", "menTurn1",     "menAyudaGeneral"};
+        QCOMPARE(enabledOf(editing), QStringList{});
+        QCOMPARE(enabledOf(always), always);
+        QVERIFY(!m_w->MessageModified());
+
+        click(QStringLiteral("cmdParNuevo"));
+        QCOMPARE(enabledOf(editing + QStringList{"cboParParrafos", "cmdParNuevo"}),
+                 (QStringList{"txtMsjMensaje", "frmEfectos", "frmSepar", "frmArchivos",
+                              "chkMsjIgnora", "cmdParGuardar", "menGrabParcial"}));
+        QCOMPARE(parrafos()->currentText(), QStringLiteral("1"));
+        QCOMPARE(m_w->ParagraphCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), editor());
+
+        // The two checks of storing, in their order.
+        click(QStringLiteral("cmdParGuardar"));
+        QCOMPARE(m_boxes->prompts(), QStringList{"Debe ingresar texto en el mensaje."});
+        QCOMPARE(QApplication::focusWidget(), editor());
+        QTest::keyClicks(editor(), QStringLiteral("AB A"));
+        QVERIFY(m_w->MessageModified());
+        click(QStringLiteral("cmdParGuardar"));
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje."));
+        QCOMPARE(m_w->Paragraphs().first().text, QString());
+
+        chooseFont(QStringLiteral("letras.ffg"));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
+                 QStringLiteral("letras.ffg"));
+        click(QStringLiteral("cmdMsjSeparMas"));
+        click(QStringLiteral("cmdParGuardar"));
+        QCOMPARE(m_boxes->calls.size(), 2);
+        // A(5)+2, B(4)+2, a space of 3, A(5)+2.
+        QCOMPARE(m_w->Paragraphs().first().columnCount, 7 + 6 + 3 + 7);
+        QCOMPARE(m_w->Paragraphs().first().separation, 2);
+        QCOMPARE(m_w->Paragraphs().first().text, QStringLiteral("AB A"));
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblMsjCapacidad"))->text(),
+                 QStringLiteral("Capacidad ocupada: 1%"));
+        QCOMPARE(enabledOf(editing + QStringList{"cboParParrafos", "cmdParNuevo"}),
+                 (QStringList{"txtMsjMensaje", "frmEfectos", "frmSepar", "frmArchivos",
+                              "chkMsjIgnora", "cmdParGuardar", "menGrabTotal", "menGrabParcial",
+                              "menArchGuardarComo", "cboParParrafos", "cmdParNuevo"}));
+
+        // A second paragraph starts with the default separation; "Nuevo" asks, then empties.
+        click(QStringLiteral("cmdParNuevo"));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"))->text(), QStringLiteral("1"));
+        m_boxes->answer(MsgBoxResult::Yes);
+        menu(QStringLiteral("menArchNuevo"))->trigger();
+        QCOMPARE(m_boxes->calls.last().prompt, kPerder);
+        QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Mensaje nuevo"));
+        QCOMPARE(m_boxes->calls.last().buttons, MsgBoxButtons::YesNo);
+        QCOMPARE(m_w->ParagraphCount(), 0);
+        QCOMPARE(parrafos()->count(), 0);
+        QCOMPARE(enabledOf(editing), QStringList{});
+        QCOMPARE(enabledOf(always), always);
+        QVERIFY(!m_w->MessageModified());
+        QCOMPARE(QApplication::focusWidget(), ctl(QStringLiteral("cmdParNuevo")));
+    }
+
+    void separationStaysInRange()
+    {
+        addPort(4);
+        open();
+        click(QStringLiteral("cmdParNuevo"));
+        auto *separation = ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"));
+        for (int i = 0; i < 7; ++i)
+            click(QStringLiteral("cmdMsjSeparMas"));
+        QCOMPARE(separation->text(), QStringLiteral("5"));
+        for (int i = 0; i < 7; ++i)
+            click(QStringLiteral("cmdMsjSeparMenos"));
+        QCOMPARE(separation->text(), QStringLiteral("0"));
+        QCOMPARE(m_w->Paragraphs().first().separation, 1); // stored only by "Guardar párrafo"
+    }
+
+    void fontFileCheck()
+    {
+        addPort(4);
+        open();
+        storeParagraph(QStringLiteral("A"));
+        m_boxes->clear();
+        chooseFont(QStringLiteral("mala.ffg"));
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{"Error: El archivo no tiene el formato adecuado."});
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
+                 QStringLiteral("letras.ffg"));
+        chooseFont(QStringLiteral("ancha.ffg"));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
+                 QStringLiteral("ancha.ffg"));
+        QCOMPARE(m_boxes->calls.size(), 1);
+    }
+
+    void selectingAParagraphDiscardsEdits()
+    {
+        addPort(4);
+        open();
+        storeParagraph(QStringLiteral("A"));
+        storeParagraph(QStringLiteral("BB"), QStringLiteral("ancha.ffg"));
+        QTest::keyClicks(editor(), QStringLiteral("xyz"));
+        parrafos()->setCurrentIndex(0);
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("A"));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
+                 QStringLiteral("letras.ffg"));
+        QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("BB"));
+        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    void capacityExceeded()
+    {
+        addPort(4);
+        open();
+        // 340 letters of 6 units and a separator: 2041; a second paragraph of 6 passes 2046.
+        storeParagraph(QString(340, u'A'));
+        auto *label = ctl<QLabel>(QStringLiteral("lblMsjCapacidad"));
+        QCOMPARE(label->text(), QStringLiteral("Capacidad ocupada: 99%"));
+        storeParagraph(QStringLiteral("B"));
+        QCOMPARE(m_w->Paragraphs()[1].columnCount, 5);
+        QCOMPARE(label->text(), QStringLiteral("Capacidad excedida."));
+        QVERIFY(m_w->CapacityExceeded());
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(label->font().bold());
+
+        // Ignoring the second paragraph brings the total back under the capacity.
+        ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->setChecked(true);
+        click(QStringLiteral("cmdParGuardar"));
+        QCOMPARE(label->text(), QStringLiteral("Capacidad ocupada: 99%"));
+        QVERIFY(!m_w->CapacityExceeded());
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        QVERIFY(!label->font().bold());
+    }
+
+    void maximumParagraphs()
+    {
+        addPort(4);
+        open();
+        writeMessage(QStringLiteral("cincuenta.fmg"), mensajeDe(50));
+        openMessage(QStringLiteral("cincuenta"));
+        QCOMPARE(m_w->ParagraphCount(), 50);
+        m_boxes->clear();
+        parrafos()->setCurrentIndex(49);
+        click(QStringLiteral("cmdParNuevo"));
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{"Se alcanzó la cantidad máxima de párrafos permitidos (50)"});
+        QCOMPARE(m_w->ParagraphCount(), 50);
+        QCOMPARE(parrafos()->count(), 50);
+        QCOMPARE(editor()->toPlainText(), QString());
+        QVERIFY(editor()->isEnabled());
+        QVERIFY(!parrafos()->isEnabled());
+        // What is typed now is stored into the paragraph still shown in the list.
+        QTest::keyClicks(editor(), QStringLiteral("AA"));
+        chooseFont(QStringLiteral("letras.ffg"));
+        click(QStringLiteral("cmdParGuardar"));
+        QCOMPARE(m_w->Paragraphs()[49].text, QStringLiteral("AA"));
+        QCOMPARE(m_w->Paragraphs()[48].text, QStringLiteral("P49"));
+    }
+
+    // Effects --------------------------------------------------------------------------------
+
+    void effectColours_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QColor>("colour");
+        const QList<std::pair<const char *, QColor>> table = {
+            {"<0>", QColor(0, 0, 255)},   {"<1>", QColor(0, 200, 200)},
+            {"<2>", QColor(0, 150, 0)},   {"<3>", QColor(255, 0, 0)},
+            {"<4>", QColor(0, 150, 0)},   {"<5>", QColor(255, 150, 0)},
+            {"<6>", QColor(255, 150, 0)}, {"<7>", QColor(0, 150, 0)},
+            {"<8>", QColor(0, 150, 0)},   {"<9>", QColor(255, 0, 255)},
+            {"<A>", QColor(0, 150, 0)},   {"<Z>", QColor(0, 150, 0)},
+            {"<<>", QColor(0, 150, 0)},
+        };
+        for (const auto &[code, colour] : table)
+            QTest::newRow(code) << QString::fromLatin1(code) << colour;
+    }
+    void effectColours()
+    {
+        QFETCH(QString, code);
+        QFETCH(QColor, colour);
+        addPort(4);
+        open();
+        click(QStringLiteral("cmdParNuevo"));
+        QTest::keyClicks(editor(), QStringLiteral("x") + code + QStringLiteral("y"));
+        QCOMPARE(editor()->textCursor().position(), 5);
+        QCOMPARE(formatAt(0), std::make_pair(QColor(0, 0, 0), false));
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(formatAt(i), std::make_pair(colour, true));
+        QCOMPARE(formatAt(4), std::make_pair(QColor(0, 0, 0), false));
+    }
+
+    void brokenCodeTurnsBlack()
+    {
+        addPort(4);
+        open();
+        click(QStringLiteral("cmdParNuevo"));
+        QTest::keyClicks(editor(), QStringLiteral("<5>"));
+        QCOMPARE(formatAt(0), std::make_pair(QColor(255, 150, 0), true));
+        QTest::keyClick(editor(), Qt::Key_Backspace);
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("<5"));
+        QCOMPARE(formatAt(0), std::make_pair(QColor(0, 0, 0), false));
+        QCOMPARE(formatAt(1), std::make_pair(QColor(0, 0, 0), false));
+        // A code on the second line is coloured too.
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTest::keyClicks(editor(), QStringLiteral("a<9>"));
+        QCOMPARE(formatAt(3), std::make_pair(QColor(0, 0, 0), false));
+        QCOMPARE(formatAt(4), std::make_pair(QColor(255, 0, 255), true));
+    }
+
+    void insertingAnEffect()
+    {
+        addPort(4);
+        open();
+        click(QStringLiteral("cmdParNuevo"));
+        click(QStringLiteral("cmdMsjFxAgrega"));
+        QCOMPARE(m_boxes->prompts(), QStringList{"Debe seleccionar un efecto de la lista."});
+        QCOMPARE(editor()->toPlainText(), QString());
+
+        QTest::keyClicks(editor(), QStringLiteral("ABCD"));
+        QTextCursor cursor = editor()->textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        editor()->setTextCursor(cursor);
+        ctl<QComboBox>(QStringLiteral("cboMsjFxEfectos"))->setCurrentIndex(3);
+        click(QStringLiteral("cmdMsjFxAgrega"));
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("A<3>BCD"));
+        QCOMPARE(editor()->textCursor().position(), 4);
+        QVERIFY(!editor()->textCursor().hasSelection());
+        QCOMPARE(QApplication::focusWidget(), editor());
+        QCOMPARE(formatAt(1), std::make_pair(QColor(255, 0, 0), true));
+
+        // At the start of the text.
+        cursor.setPosition(0);
+        editor()->setTextCursor(cursor);
+        ctl<QComboBox>(QStringLiteral("cboMsjFxEfectos"))->setCurrentIndex(10);
+        click(QStringLiteral("cmdMsjFxAgrega"));
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("<A>A<3>BCD"));
+        QCOMPARE(editor()->textCursor().position(), 3);
+    }
+
+    void colouringIsNoEdit()
+    {
+        addPort(4);
+        open();
+        writeMessage(QStringLiteral("uno.fmg"),
+                     lineas(QStringList{"3", "0"} + parrafo(1, "letras.ffg", "A<0>B<9>")));
+        openMessage(QStringLiteral("uno.fmg"));
+        QVERIFY(!m_w->MessageModified());
+        QCOMPARE(formatAt(1), std::make_pair(QColor(0, 0, 255), true));
+        editor()->moveCursor(QTextCursor::End);
+        const int caret = editor()->textCursor().position();
+        // Recolouring the whole text changes formats only.
+        editor()->document()->markContentsDirty(0, int(editor()->toPlainText().size()));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_w->MessageModified());
+        QCOMPARE(editor()->textCursor().position(), caret);
+    }
+
+    // Message files through the dialog -------------------------------------------------------
+
+    void openDialogFlow()
+    {
+        addPort(4);
+        open();
+        writeMessage(QStringLiteral("saludo.fmg"),
+                     lineas(QStringList{"3.0", "1"} + parrafo(1, "letras.ffg", "AB", 999) +
+                            parrafo(2, "ancha.ffg", "A\r\nA", 0, true, 0)));
+        menu(QStringLiteral("MenArchAbrir"))->trigger();
+        QVERIFY(dialogo()->isVisible());
+        QVERIFY(!m_w->enUso());
+        QCOMPARE(dialogo()->windowTitle(), QStringLiteral("Abrir archivo de mensaje"));
+        QCOMPARE(ctl<QPushButton>(QStringLiteral("cmdAccion"), dialogo())->text(),
+                 QStringLiteral("Abrir"));
+        auto *name = ctl<QLineEdit>(QStringLiteral("txtNombre"), dialogo());
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblNombre"), dialogo())->text(),
+                 QStringLiteral("Nombre del archivo (*.fmg)"));
+
+        click(QStringLiteral("cmdAccion"), dialogo());
+        QCOMPARE(m_boxes->prompts(), QStringList{"Debe escribir un nombre de archivo."});
+        QTest::keyClicks(name, QStringLiteral("Saludo"));
+        click(QStringLiteral("cmdAccion"), dialogo());
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("El nombre de archivo escrito no existe."));
+        QCOMPARE(name->text(), QStringLiteral("Saludo.fmg"));
+        QVERIFY(dialogo()->isVisible());
+        QVERIFY(!m_w->enUso());
+
+        name->setText(QStringLiteral("saludo"));
+        click(QStringLiteral("cmdAccion"), dialogo());
+        QVERIFY(!dialogo()->isVisible());
+        QVERIFY(m_w->enUso());
+        QCOMPARE(m_boxes->calls.size(), 2);
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtNomMensaje"))->text(),
+                 QStringLiteral("saludo.fmg"));
+        QVERIFY(menu(QStringLiteral("menArchGuardar"))->isEnabled());
+        QVERIFY(!m_w->MessageModified());
+        QCOMPARE(m_w->ParagraphCount(), 2);
+        // The counts are those of the fonts now, not those in the file.
+        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 5);
+        QCOMPARE(m_w->Paragraphs()[1].columnCount, 7 + 7);
+        QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("A\r\nA"));
+        QVERIFY(m_w->Paragraphs()[1].ignore);
+        QCOMPARE(avanzadas()->espacioTexto(), QStringLiteral("3.0"));
+        QCOMPARE(avanzadas()->unidos(), 1);
+        // Paragraph 1 in the editor; joined, so the total is 11 + 14 without separators.
+        QCOMPARE(parrafos()->currentText(), QStringLiteral("1"));
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("AB"));
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblMsjCapacidad"))->text(),
+                 QStringLiteral("Capacidad ocupada: 0%"));
+
+        // "Abrir" asks first once the message has changed; No leaves everything.
+        QTest::keyClicks(editor(), QStringLiteral("B"));
+        m_boxes->answer(MsgBoxResult::No);
+        menu(QStringLiteral("MenArchAbrir"))->trigger();
+        QCOMPARE(m_boxes->calls.last().prompt, kPerder);
+        QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Abrir mensaje"));
+        QVERIFY(!dialogo()->isVisible());
+        QVERIFY(m_w->MessageModified());
+
+        // Cancel gives the main window back; a double click opens at once.
+        m_boxes->answer(MsgBoxResult::Yes);
+        menu(QStringLiteral("MenArchAbrir"))->trigger();
+        QCOMPARE(name->text(), QString());
+        click(QStringLiteral("cmdCancelar"), dialogo());
+        QVERIFY(!dialogo()->isVisible());
+        QVERIFY(m_w->enUso());
+        m_boxes->answer(MsgBoxResult::Yes);
+        menu(QStringLiteral("MenArchAbrir"))->trigger();
+        chooseFile(ctl<shared::FileListBox>(QStringLiteral("filArchivo"), dialogo()),
+                   QStringLiteral("saludo.fmg"), true);
+        QVERIFY(!dialogo()->isVisible());
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("AB"));
+        QVERIFY(!m_w->MessageModified());
+    }
+
+    void saveDialogFlow()
+    {
+        addPort(4);
+        open();
+        storeParagraph(QStringLiteral("A\"\"B"));
+        QVERIFY(!menu(QStringLiteral("menArchGuardar"))->isEnabled());
+        menu(QStringLiteral("menArchGuardarComo"))->trigger();
+        QVERIFY(dialogo()->isVisible());
+        QCOMPARE(dialogo()->windowTitle(), QStringLiteral("Guardar mensaje"));
+        QCOMPARE(ctl<QPushButton>(QStringLiteral("cmdAccion"), dialogo())->text(),
+                 QStringLiteral("Guardar"));
+        auto *name = ctl<QLineEdit>(QStringLiteral("txtNombre"), dialogo());
+        QTest::keyClicks(name, QStringLiteral("hola"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(!dialogo()->isVisible());
+        QVERIFY(m_boxes->calls.isEmpty());
+        const QString file = path(QStringLiteral("mensajes/hola.fmg"));
+        QCOMPARE(readBytes(file),
+                 lineas(QStringList{"3", "0"} + parrafo(1, "letras.ffg", "A\"\"\"\"B", 11)));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtNomMensaje"))->text(),
+                 QStringLiteral("hola.fmg"));
+        QVERIFY(menu(QStringLiteral("menArchGuardar"))->isEnabled());
+        QVERIFY(!m_w->MessageModified());
+
+        // Again under the same name: the overwrite question; No keeps the dialog.
+        QTest::keyClicks(editor(), QStringLiteral("B"));
+        menu(QStringLiteral("menArchGuardarComo"))->trigger();
+        QCOMPARE(name->text(), QStringLiteral("hola.fmg"));
+        m_boxes->answer(MsgBoxResult::No);
+        click(QStringLiteral("cmdAccion"), dialogo());
+        QCOMPARE(m_boxes->calls.last().prompt,
+                 QStringLiteral("El archivo existe, desea sobreescribirlo?"));
+        QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Sobreescribir?"));
+        QVERIFY(dialogo()->isVisible());
+        QVERIFY(!m_w->enUso());
+        QCOMPARE(m_w->Paragraphs()[0].text, QStringLiteral("A\"\"B"));
+        // Cancelling keeps the change marked, so that "Nuevo" still asks.
+        click(QStringLiteral("cmdCancelar"), dialogo());
+        QVERIFY(m_w->MessageModified());
+        menu(QStringLiteral("menArchGuardarComo"))->trigger();
+        m_boxes->answer(MsgBoxResult::Yes);
+        click(QStringLiteral("cmdAccion"), dialogo());
+        QVERIFY(!dialogo()->isVisible());
+        QCOMPARE(m_w->Paragraphs()[0].text, QStringLiteral("A\"\"BB"));
+        QCOMPARE(mdlArchivos::leerArchivoMensaje(file).mensaje, m_w->mensaje());
+
+        // A name with a folder in it is refused.
+        menu(QStringLiteral("menArchGuardarComo"))->trigger();
+        name->setText(QStringLiteral("../fuera"));
+        click(QStringLiteral("cmdAccion"), dialogo());
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("El nombre de archivo no puede contener los caracteres / ni \\."));
+        QVERIFY(dialogo()->isVisible());
+        QVERIFY(!QFile::exists(path(QStringLiteral("fuera.fmg"))));
+        click(QStringLiteral("cmdCancelar"), dialogo());
+
+        // "Guardar" writes under the message's name.
+        QTest::keyClicks(editor(), QStringLiteral("A"));
+        menu(QStringLiteral("menArchGuardar"))->trigger();
+        QVERIFY(!m_w->MessageModified());
+        QCOMPARE(mdlArchivos::leerArchivoMensaje(file).mensaje.paragraphs[0].text,
+                 QStringLiteral("A\"\"BBA"));
+    }
+
+    void failedSaveSaysSo()
+    {
+        addPort(4);
+        open();
+        storeParagraph(QStringLiteral("A"));
+        menu(QStringLiteral("menArchGuardarComo"))->trigger();
+        auto *name = ctl<QLineEdit>(QStringLiteral("txtNombre"), dialogo());
+        QTest::keyClicks(name, QStringLiteral("x"));
+        click(QStringLiteral("cmdAccion"), dialogo());
+        const QString file = path(QStringLiteral("mensajes/x.fmg"));
+        const QByteArray before = readBytes(file);
+        QVERIFY(!before.isEmpty());
+
+        // A read-only file keeps its bytes; the message stays marked as changed.
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        QTest::keyClicks(editor(), QStringLiteral("B"));
+        menu(QStringLiteral("menArchGuardar"))->trigger();
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("No se pudo guardar el mensaje en \"%1\".\nVerifique que la "
+                                "carpeta exista y que ni ella ni el archivo sean de solo "
+                                "lectura.")
+                     .arg(file));
+        QCOMPARE(readBytes(file), before);
+        QVERIFY(m_w->MessageModified());
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        // Without the message folder, "Guardar Como" says so and names nothing.
+        QVERIFY(QDir(path(QStringLiteral("mensajes"))).removeRecursively());
+        menu(QStringLiteral("menArchGuardarComo"))->trigger();
+        name->setText(QStringLiteral("otro"));
+        click(QStringLiteral("cmdAccion"), dialogo());
+        QVERIFY(m_boxes->prompts().last().startsWith(QStringLiteral("No se pudo guardar")));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtNomMensaje"))->text(), QStringLiteral("x.fmg"));
+        QVERIFY(m_w->enUso());
+
+        // A character the file cannot hold: nothing is written.
+        QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("mensajes")));
+        editor()->insertPlainText(QString(QChar(0x0151)));
+        click(QStringLiteral("cmdParGuardar"));
+        QVERIFY(m_w->GuardarMensaje(path(QStringLiteral("mensajes/z.fmg"))) == false);
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("El párrafo 1 tiene caracteres que no se pueden guardar en el "
+                                "archivo: %1\nQuítelos y vuelva a guardar. El mensaje no se "
+                                "guardó.")
+                     .arg(QChar(0x0151)));
+        QVERIFY(!QFile::exists(path(QStringLiteral("mensajes/z.fmg"))));
+    }
+
+    void unreadableMessageKeepsWindow_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("prompt");
+        const QString formato =
+            QStringLiteral("El archivo \"roto.fmg\" no tiene el formato de un mensaje: %1.\n"
+                           "El mensaje no se abrió.");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("El archivo está vacío.");
+        QByteArray cut = mensajeDe(2);
+        cut.chop(12); // inside the last paragraph
+        QTest::newRow("ends inside a paragraph")
+            << cut << formato.arg(QStringLiteral("termina dentro de un párrafo (línea 15)"));
+        QTest::newRow("separation out of range")
+            << lineas(QStringList{"3", "0"} + parrafo(1, "letras.ffg", "A", 0, false, 9))
+            << formato.arg(QStringLiteral("un número fuera de rango (línea 9)"));
+        QTest::newRow("short font line")
+            << lineas({"3", "0", "1", "\"", "\"A\"", "\"fin_parrafo\"", "0", "#FALSE#", "1"})
+            << formato.arg(QStringLiteral("un texto sin sus comillas (línea 4)"));
+        QTest::newRow("not text") << QByteArray("3\r\n0\r\n\x00\x01", 8)
+                                  << formato.arg(QStringLiteral("tiene bytes que no son texto"));
+    }
+    void unreadableMessageKeepsWindow()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, prompt);
+        addPort(4);
+        open();
+        writeMessage(QStringLiteral("bueno.fmg"), mensajeDe(2, QStringLiteral("A")));
+        writeMessage(QStringLiteral("roto.fmg"), bytes);
+        openMessage(QStringLiteral("bueno"));
+        editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor(), QStringLiteral("B"));
+        const Mensaje before = m_w->mensaje();
+        m_boxes->answer(MsgBoxResult::Yes);
+        openMessage(QStringLiteral("roto"));
+        QCOMPARE(m_boxes->prompts().last(), prompt);
+        QCOMPARE(m_w->mensaje(), before);
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("A1B"));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtNomMensaje"))->text(),
+                 QStringLiteral("bueno.fmg"));
+        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_w->enUso());
+    }
+
+    void overlongMessageKeepsFiftyParagraphs()
+    {
+        addPort(4);
+        open();
+        writeMessage(QStringLiteral("largo.fmg"), mensajeDe(53));
+        openMessage(QStringLiteral("largo"));
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{"Se alcanzó la cantidad máxima de párrafos permitidos (50)"});
+        QCOMPARE(m_w->ParagraphCount(), 50);
+        QCOMPARE(m_w->Paragraphs()[49].text, QStringLiteral("P50"));
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("P1"));
+    }
+
+    void emptyParagraphInAFile()
+    {
+        addPort(4);
+        open();
+        writeMessage(
+            QStringLiteral("vacio.fmg"),
+            lineas(QStringList{"3", "0"} + parrafo(1, "", "") + parrafo(2, "letras.ffg", "AB")));
+        openMessage(QStringLiteral("vacio"));
+        QCOMPARE(m_boxes->prompts(), QStringList{"Debe ingresar texto en el mensaje."});
+        QCOMPARE(m_w->ParagraphCount(), 2);
+        QCOMPARE(m_w->Paragraphs()[0], nuevoParrafo(1));
+        QCOMPARE(m_w->Paragraphs()[1].columnCount, 11);
+    }
+
+    void menuShortcutWinsInTheEditor()
+    {
+        addPort(4);
+        open();
+        click(QStringLiteral("cmdParNuevo"));
+        QTest::keyClicks(editor(), QStringLiteral("AB"));
+        m_boxes->answer(MsgBoxResult::No);
+        QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Abrir mensaje"));
+        QVERIFY(!editor()->textCursor().hasSelection());
+    }
+
+    // Options window -------------------------------------------------------------------------
+
+    void optionsWindow()
+    {
+        addPort(1);
+        addPort(4);
+        open();
+        menu(QStringLiteral("menOpcAvanzadas"))->trigger();
+        QVERIFY(avanzadas()->isVisible());
+        QVERIFY(!m_w->enUso());
+        QCOMPARE(avanzadas()->windowTitle(), QStringLiteral("Opciones Avanzadas"));
+        const QList<std::tuple<QString, QString, QString>> controls = {
+            {"fraPuerto", "Puerto", "Seteo de la dirección del puerto."},
+            {"lblNumCom", "Seleccione uno de los puertos COM disponibles en el sistema.", ""},
+            {"cboPuertoCom", "4", "Puertos COM disponibles en el sistema."},
+            {"cmdActualizar", "Actualizar", ""},
+            {"fraParrafos", "Párrafos", ""},
+            {"lblParEspacio", "Tamaño del espaciado", ""},
+            {"txtParEspacio", "3", "Cantidad de columnas de espaciado."},
+            {"cmdParEspaMas", "+", "Aumenta el espaciado."},
+            {"cmdParEspaMenos", "-", "Disminuye el espaciado."},
+            {"chkParUnidos", "Párrafos unidos", "Párrafos unidos o separados."},
+            {"cmdCerrar", "Cerrar", "Cierra la ventana."},
+        };
+        for (const auto &[name, caption, tip] : controls) {
+            QWidget *w = ctl(name, avanzadas());
+            QString text;
+            if (auto *box = qobject_cast<QGroupBox *>(w))
+                text = box->title();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = button->text();
+            else if (auto *label = qobject_cast<QLabel *>(w))
+                text = label->text();
+            else if (auto *line = qobject_cast<QLineEdit *>(w))
+                text = line->text();
+            else if (auto *combo = qobject_cast<QComboBox *>(w))
+                text = combo->currentText();
+            QCOMPARE(text, caption);
+            QCOMPARE(w->toolTip(), tip);
+        }
+        // The device behind the chosen number.
+        const QString device = QFileInfo(path(QStringLiteral("puertos/COM4"))).symLinkTarget();
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblDispositivo"), avanzadas())->toolTip(),
+                 QStringLiteral("COM4: ") + device);
+
+        // Space width 1 to 5 through the buttons, and it counts.
+        auto *space = ctl<QLineEdit>(QStringLiteral("txtParEspacio"), avanzadas());
+        for (int i = 0; i < 4; ++i)
+            click(QStringLiteral("cmdParEspaMas"), avanzadas());
+        QCOMPARE(space->text(), QStringLiteral("5"));
+        QCOMPARE(avanzadas()->SpaceColumns(), 5);
+        for (int i = 0; i < 6; ++i)
+            click(QStringLiteral("cmdParEspaMenos"), avanzadas());
+        QCOMPARE(space->text(), QStringLiteral("1"));
+        QCOMPARE(avanzadas()->SpaceColumns(), 1);
+        click(QStringLiteral("cmdParEspaMas"), avanzadas());
+        ctl<QCheckBox>(QStringLiteral("chkParUnidos"), avanzadas())->setChecked(true);
+
+        // Refresh: COM2 and COM5 now, the highest chosen; none leaves "Cerrar" disabled.
+        m_ports.clear();
+        addPort(2);
+        addPort(5);
+        click(QStringLiteral("cmdActualizar"), avanzadas());
+        auto *list = ctl<QComboBox>(QStringLiteral("cboPuertoCom"), avanzadas());
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("2"));
+        QCOMPARE(list->currentText(), QStringLiteral("5"));
+        m_ports.clear();
+        click(QStringLiteral("cmdActualizar"), avanzadas());
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!ctl(QStringLiteral("cmdCerrar"), avanzadas())->isEnabled());
+        QVERIFY(ctl(QStringLiteral("cmdActualizar"), avanzadas())->isEnabled());
+        avanzadas()->close(); // the close box is refused as "Cerrar" is
+        QVERIFY(avanzadas()->isVisible());
+        QVERIFY(m_boxes->calls.isEmpty());
+        addPort(3);
+        click(QStringLiteral("cmdActualizar"), avanzadas());
+        click(QStringLiteral("cmdCerrar"), avanzadas());
+        QVERIFY(!avanzadas()->isVisible());
+        QVERIFY(m_w->enUso());
+
+        // A(5)+1, a space of 2, B(4)+1; joined, so no separator unit; written in the file.
+        storeParagraph(QStringLiteral("A B"));
+        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 2 + 5);
+        QVERIFY(m_w->GuardarMensaje(path(QStringLiteral("mensajes/op.fmg"))));
+        QVERIFY(readBytes(path(QStringLiteral("mensajes/op.fmg"))).startsWith("2\r\n1\r\n"));
+    }
+
+    void closingAsks()
+    {
+        addPort(4);
+        open();
+        m_boxes->answer(MsgBoxResult::No);
+        QVERIFY(!m_w->close());
+        QVERIFY(m_w->isVisible());
+        QCOMPARE(m_boxes->calls.last().prompt, QStringLiteral("Desea salir del programa?"));
+        QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Salir de la aplicación?"));
+        QCOMPARE(m_boxes->calls.last().buttons, MsgBoxButtons::YesNo);
+        m_boxes->answer(MsgBoxResult::Yes);
+        QVERIFY(m_w->close());
+        QCOMPARE(m_boxes->calls.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestFrmPasacor)
+#include "test_frmpasacor.moc"
