@@ -91,14 +91,25 @@ QString comillas(const QString &item)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+// Characters a message file holds besides line breaks: tab and the printable characters of
+// Windows-1252. Control codes and the five bytes Windows-1252 leaves unassigned are not text.
+bool caracterDeTexto(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    if (u == u'\t')
+        return true;
+    if (u < 0x20 || u == 0x7f || u == 0x81 || u == 0x8d || u == 0x8f || u == 0x90 || u == 0x9d)
+        return false;
+    return shared::toWindows1252(QStringView(&ch, 1)).has_value();
+}
+
 // Characters of `text` that the file cannot hold, each once, in order.
 QString sinCodificar(const QString &text, bool lineBreaksAllowed)
 {
     QString missing;
     for (const QChar ch : text) {
         const bool lineBreak = ch == QLatin1Char('\r') || ch == QLatin1Char('\n');
-        if ((lineBreak && !lineBreaksAllowed) ||
-            (!lineBreak && !shared::toWindows1252(QStringView(&ch, 1)))) {
+        if ((lineBreak && !lineBreaksAllowed) || (!lineBreak && !caracterDeTexto(ch))) {
             if (!missing.contains(ch))
                 missing += ch;
         }
@@ -166,20 +177,16 @@ namespace
 
 const QString kMarcador = QLatin1Char('"') + ParagraphEndMarker + QLatin1Char('"');
 
-// Bytes that no text file holds: control codes other than tab, CR and LF, and the five
-// bytes that Windows-1252 leaves unassigned.
-bool esTexto(const QByteArray &bytes)
+// Whether decoded file text holds only text characters, its line breaks CR LF or LF.
+bool esTexto(QStringView text)
 {
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r') {
-            if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r')) {
+            if (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))
                 return false;
-            continue;
-        }
-        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7f || b == 0x81 || b == 0x8d ||
-            b == 0x8f || b == 0x90 || b == 0x9d)
+        } else if (text[i] != QLatin1Char('\n') && !caracterDeTexto(text[i])) {
             return false;
+        }
     }
     return true;
 }
@@ -234,10 +241,11 @@ Lectura leerMensaje(const QByteArray &bytes)
         lectura.estado = Lectura::Vacio;
         return lectura;
     }
-    if (!esTexto(bytes))
+    const QString decoded = shared::fromWindows1252(bytes);
+    if (!esTexto(decoded))
         return malformado(0, QStringLiteral("tiene bytes que no son texto"));
 
-    QStringList lines = shared::fromWindows1252(bytes).split(QLatin1Char('\n'));
+    QStringList lines = decoded.split(QLatin1Char('\n'));
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

@@ -1,0 +1,901 @@
+#include "FontFixture.h"
+#include "PseudoTerminal.h"
+#include "Puertos.h"
+#include "TestFiles.h"
+#include "mdlArchivos.h"
+#include "mdlParrafos.h"
+#include "mdlPuertoSerie.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+using namespace message;
+using namespace message::mdlArchivos;
+using shared::FontRecord;
+
+namespace
+{
+
+const QByteArray kGolden = QByteArrayLiteral("3\r\n"
+                                             "0\r\n"
+                                             "1\r\n"
+                                             "\"letras.ffg\"\r\n"
+                                             "\"HOLA <0>A TODOS\"\r\n"
+                                             "\"fin_parrafo\"\r\n"
+                                             "61\r\n"
+                                             "#FALSE#\r\n"
+                                             "1\r\n"
+                                             "2\r\n"
+                                             "\"letras.ffg\"\r\n"
+                                             "\"LINEA UNO\r\n"
+                                             "LINEA DOS\"\r\n"
+                                             "\"fin_parrafo\"\r\n"
+                                             "98\r\n"
+                                             "#TRUE#\r\n"
+                                             "0\r\n");
+
+ParagraphRecord paragraph(int number, const QString &font, const QString &text, int count,
+                          bool ignore, int separation)
+{
+    ParagraphRecord p = nuevoParrafo(number);
+    p.fontFile = font;
+    p.text = text;
+    p.columnCount = count;
+    p.ignore = ignore;
+    p.separation = separation;
+    return p;
+}
+
+Mensaje goldenMessage()
+{
+    Mensaje m;
+    m.spaceColumns = 3;
+    m.joined = 0;
+    m.paragraphs = {
+        paragraph(1, QStringLiteral("letras.ffg"), QStringLiteral("HOLA <0>A TODOS"), 61, false, 1),
+        paragraph(2, QStringLiteral("letras.ffg"), QStringLiteral("LINEA UNO\r\nLINEA DOS"), 98,
+                  true, 0),
+    };
+    return m;
+}
+
+// The golden file's lines, without their line ends.
+QList<QByteArray> goldenLines()
+{
+    QList<QByteArray> lines = kGolden.split('\n');
+    lines.removeLast();
+    for (QByteArray &line : lines)
+        line.chop(1);
+    return lines;
+}
+
+QByteArray joinLines(const QList<QByteArray> &lines)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+QByteArray goldenWithLine(int lineNumber, const QByteArray &replacement)
+{
+    QList<QByteArray> lines = goldenLines();
+    lines[lineNumber - 1] = replacement;
+    return joinLines(lines);
+}
+
+QByteArray goldenFirstLines(int count)
+{
+    return joinLines(goldenLines().mid(0, count));
+}
+
+void compareMessages(const Mensaje &got, const Mensaje &expected)
+{
+    QCOMPARE(got.spaceColumns, expected.spaceColumns);
+    QCOMPARE(got.joined, expected.joined);
+    QCOMPARE(got.paragraphs.size(), expected.paragraphs.size());
+    for (qsizetype k = 0; k < got.paragraphs.size(); ++k) {
+        const ParagraphRecord &g = got.paragraphs[k];
+        const ParagraphRecord &e = expected.paragraphs[k];
+        QCOMPARE(g.fontFile, e.fontFile);
+        QCOMPARE(g.text, e.text);
+        QCOMPARE(g.columnCount, e.columnCount);
+        QCOMPARE(g.ignore, e.ignore);
+        QCOMPARE(g.separation, e.separation);
+    }
+}
+
+// The count of `text` built from one font look-up per character.
+int sumPerCharacter(const QString &text, const QString &font, int separation, int spaceColumns)
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (i + 2 < text.size() && text[i] == QLatin1Char('<') && text[i + 2] == QLatin1Char('>')) {
+            total += text[i + 1] == QLatin1Char('9') ? 2 : 1;
+            i += 3;
+            continue;
+        }
+        if (text[i] == QLatin1Char(' ')) {
+            total += spaceColumns;
+        } else {
+            const QString ch(text[i]);
+            if (ColumnasCaracter(ch, font, 0) > 0)
+                total += ColumnasCaracter(ch, font, separation);
+        }
+        ++i;
+    }
+    return int(std::min<qint64>(total, MaxCount));
+}
+
+FontRecord rec(const QString &character, const shared::Glyph &columns)
+{
+    return {character, columns};
+}
+
+bool setOwnerWritable(const QString &path, bool writable)
+{
+    QFile::Permissions perms = QFile::permissions(path);
+    perms.setFlag(QFileDevice::WriteOwner, writable);
+    perms.setFlag(QFileDevice::WriteUser, writable);
+    return QFile::setPermissions(path, perms);
+}
+
+} // namespace
+
+class TestMessageCore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_fonts;
+
+    QString fontPath(const QString &name) const { return m_fonts + QLatin1Char('/') + name; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(m_dir.isValid());
+        m_fonts = m_dir.filePath(QStringLiteral("fuentes"));
+        QVERIFY(QDir().mkpath(m_fonts));
+
+        shared::Glyph onlyLast{}, onlyFirst{}, leadingBlank{};
+        onlyLast[9] = 64;
+        onlyFirst[0] = 127;
+        leadingBlank[2] = 8; // columns 1 and 2 blank, column 3 lit
+        // A malformed record (length field 3) between D and M hides M.
+        QVERIFY(writeFont(fontPath(QStringLiteral("plain.ffg")),
+                          {rec("A", glyphOfWidth(5)), rec("B", glyphOfWidth(4)),
+                           rec("K", shared::Glyph{}), rec("T", onlyLast), rec("I", onlyFirst),
+                           rec("L", leadingBlank), rec("D", glyphOfWidth(2)),
+                           rec("D", glyphOfWidth(7))}));
+        QFile plain(fontPath(QStringLiteral("plain.ffg")));
+        QVERIFY(plain.open(QIODevice::Append));
+        plain.write(fromHex("03 00") + QByteArray(22, '\0'));
+        plain.write(*shared::encodeRecord(rec("M", glyphOfWidth(3))));
+        plain.close();
+
+        QVERIFY(writeFont(fontPath(QStringLiteral("symbols.ffg")),
+                          {rec("A", glyphOfWidth(5)), rec("<", glyphOfWidth(3)),
+                           rec(">", glyphOfWidth(2)), rec("0", glyphOfWidth(6)),
+                           rec("9", glyphOfWidth(4))}));
+    }
+
+    // Writing ---------------------------------------------------------------------------------
+
+    void writesTheGoldenLayout()
+    {
+        const auto bytes = textoMensaje(goldenMessage());
+        QVERIFY(bytes);
+        QCOMPARE(*bytes, kGolden);
+
+        Mensaje empty;
+        empty.spaceColumns = 5;
+        empty.joined = 1;
+        QCOMPARE(*textoMensaje(empty), QByteArray("5\r\n1\r\n"));
+    }
+
+    void writesQuotesDoubledAndWindows1252()
+    {
+        Mensaje m;
+        m.paragraphs = {paragraph(1, QStringLiteral("le\"tras.ffg"),
+                                  QStringLiteral("di \"hola\"\r\n¿Año 5€?"), 7, false, 2)};
+        const auto bytes = textoMensaje(m);
+        QVERIFY(bytes);
+        QCOMPARE(*bytes, QByteArray("3\r\n0\r\n1\r\n\"le\"\"tras.ffg\"\r\n\"di \"\"hola\"\"\r\n"
+                                    "\xBF"
+                                    "A\xF1o 5\x80?\"\r\n\"fin_parrafo\"\r\n7\r\n#FALSE#\r\n2\r\n"));
+    }
+
+    void unencodableParagraph_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("characters");
+        QTest::newRow("text with ő") << "letras.ffg"
+                                     << "őaőŐ"
+                                     << "őŐ";
+        QTest::newRow("font name with a line break") << "le\r\ntras.ffg"
+                                                     << "HOLA"
+                                                     << "\r\n";
+        QTest::newRow("font name with LF") << "le\ntras.ffg"
+                                           << "HOLA"
+                                           << "\n";
+    }
+    void unencodableParagraph()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(QString, characters);
+        Mensaje m = goldenMessage();
+        m.paragraphs[1].fontFile = font;
+        m.paragraphs[1].text = text;
+
+        Problema problema;
+        QVERIFY(!textoMensaje(m, &problema));
+        QCOMPARE(problema.parrafo, 2);
+        QCOMPARE(problema.caracteres, characters);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nuevo.fmg"));
+        Problema again;
+        QCOMPARE(GuardarMensaje(path, m, &again), Guardado::NoSeCodifica);
+        QCOMPARE(again.parrafo, 2);
+        QVERIFY(!QFileInfo::exists(path));
+        const QString old = dir.filePath(QStringLiteral("viejo.fmg"));
+        QVERIFY(writeBytes(old, "viejo"));
+        QCOMPARE(GuardarMensaje(old, m), Guardado::NoSeCodifica);
+        QCOMPARE(readBytes(old), QByteArray("viejo"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"viejo.fmg"});
+    }
+
+    void saveReplacesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("saludo.fmg"));
+        QVERIFY(writeBytes(path, QByteArray(5000, 'x')));
+        QCOMPARE(GuardarMensaje(path, goldenMessage()), Guardado::Guardado);
+        QCOMPARE(readBytes(path), kGolden);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saludo.fmg"});
+        const Lectura back = leerArchivoMensaje(path);
+        QCOMPARE(back.estado, Lectura::Leido);
+        compareMessages(back.mensaje, goldenMessage());
+    }
+
+    void saveRefusedLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString sub = dir.filePath(QStringLiteral("sub"));
+        QVERIFY(QDir().mkdir(sub));
+        const QString old = sub + QStringLiteral("/viejo.fmg");
+        const QByteArray oldBytes("3\r\n0\r\n");
+        QVERIFY(writeBytes(old, oldBytes));
+
+        // A missing folder.
+        const QString nowhere = dir.filePath(QStringLiteral("falta/x.fmg"));
+        QCOMPARE(GuardarMensaje(nowhere, goldenMessage()), Guardado::NoSeEscribe);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("falta"))));
+
+        // A folder at the path.
+        QCOMPARE(GuardarMensaje(sub, goldenMessage()), Guardado::NoSeEscribe);
+        QVERIFY(QFileInfo(sub).isDir());
+
+        // A file without its owner's write permission.
+        QVERIFY(setOwnerWritable(old, false));
+        const Guardado overReadOnly = GuardarMensaje(old, goldenMessage());
+        QVERIFY(setOwnerWritable(old, true));
+        QCOMPARE(overReadOnly, Guardado::NoSeEscribe);
+        QCOMPARE(readBytes(old), oldBytes);
+
+        // A folder without its owner's write permission: neither replaced nor created.
+        const QString fresh = sub + QStringLiteral("/nuevo.fmg");
+        QVERIFY(setOwnerWritable(sub, false));
+        const Guardado overFile = GuardarMensaje(old, goldenMessage());
+        const Guardado newFile = GuardarMensaje(fresh, goldenMessage());
+        QVERIFY(setOwnerWritable(sub, true));
+        QCOMPARE(overFile, Guardado::NoSeEscribe);
+        QCOMPARE(newFile, Guardado::NoSeEscribe);
+        QCOMPARE(readBytes(old), oldBytes);
+        QCOMPARE(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{"viejo.fmg"});
+    }
+
+    void lineBreakConversions_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("LF") << "a\nb"
+                            << "a\r\nb";
+        QTest::newRow("CR LF kept") << "a\r\nb"
+                                    << "a\r\nb";
+        QTest::newRow("lone CR") << "a\rb"
+                                 << "a\r\nb";
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << "a\r\nb";
+        QTest::newRow("two empty lines") << "\n\n"
+                                         << "\r\n\r\n";
+    }
+    void lineBreakConversions()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, stored);
+        QCOMPARE(aSaltosMensaje(editor), stored);
+        QCOMPARE(aSaltosMensaje(stored), stored);
+        QCOMPARE(aSaltosEditor(stored), QString(stored).replace(QStringLiteral("\r\n"), "\n"));
+        // The writer stores the message form whatever form the text is in.
+        Mensaje a, b;
+        a.paragraphs = {paragraph(1, "f.ffg", editor, 0, false, 1)};
+        b.paragraphs = {paragraph(1, "f.ffg", stored, 0, false, 1)};
+        QCOMPARE(textoMensaje(a), textoMensaje(b));
+    }
+
+    // Reading ---------------------------------------------------------------------------------
+
+    void readsTheGoldenFile()
+    {
+        const Lectura lectura = leerMensaje(kGolden);
+        QCOMPARE(lectura.estado, Lectura::Leido);
+        QCOMPARE(lectura.espacioTexto, QStringLiteral("3"));
+        compareMessages(lectura.mensaje, goldenMessage());
+        QCOMPARE(lectura.mensaje.paragraphs.at(1).number, 2);
+
+        QByteArray lfOnly = kGolden;
+        lfOnly.replace("\r\n", "\n");
+        const Lectura lf = leerMensaje(lfOnly);
+        QCOMPARE(lf.estado, Lectura::Leido);
+        compareMessages(lf.mensaje, goldenMessage());
+
+        const Lectura blankTail = leerMensaje(kGolden + "\r\n\r\n\n");
+        QCOMPARE(blankTail.estado, Lectura::Leido);
+        compareMessages(blankTail.mensaje, goldenMessage());
+
+        const Lectura header = leerMensaje("2\r\n1");
+        QCOMPARE(header.estado, Lectura::Leido);
+        QCOMPARE(header.mensaje.spaceColumns, 2);
+        QCOMPARE(header.mensaje.joined, 1);
+        QVERIFY(header.mensaje.paragraphs.isEmpty());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("paragraphs");
+        QTest::newRow("quote inside") << "letras.ffg"
+                                      << "a\"b" << 1;
+        QTest::newRow("two adjacent quotes") << "letras.ffg"
+                                             << "a\"\"b" << 1;
+        QTest::newRow("three quotes") << "letras.ffg"
+                                      << "a\"\"\"b" << 1;
+        QTest::newRow("only a quote") << "letras.ffg"
+                                      << "\"" << 1;
+        QTest::newRow("quotes in the font name") << "le\"\"t\"ras.ffg"
+                                                 << "x" << 1;
+        QTest::newRow("two lines") << "letras.ffg"
+                                   << "LINEA UNO\r\nLINEA DOS" << 1;
+        QTest::newRow("ends in a line break") << "letras.ffg"
+                                              << "HOLA\r\n"
+                                              << 2;
+        QTest::newRow("ends in two line breaks") << "letras.ffg"
+                                                 << "HOLA\r\n\r\n"
+                                                 << 2;
+        QTest::newRow("only a line break") << "letras.ffg"
+                                           << "\r\n"
+                                           << 1;
+        QTest::newRow("empty lines inside") << "letras.ffg"
+                                            << "a\r\n\r\n\r\nb" << 1;
+        QTest::newRow("empty paragraph") << ""
+                                         << "" << 3;
+        QTest::newRow("text is fin_parrafo") << "letras.ffg"
+                                             << "fin_parrafo" << 2;
+        QTest::newRow("text is the quoted marker") << "letras.ffg"
+                                                   << "\"fin_parrafo\"" << 2;
+        QTest::newRow("quoted marker on a middle line") << "letras.ffg"
+                                                        << "uno\r\n\"fin_parrafo\"\r\ndos" << 2;
+        QTest::newRow("quoted marker on the last line") << "letras.ffg"
+                                                        << "uno\r\n\"fin_parrafo\"" << 2;
+        QTest::newRow("accents") << "ñandú.ffg"
+                                 << "ñ á € ¿qué? Ü" << 1;
+        QTest::newRow("tab") << "letras.ffg"
+                             << "a\tb" << 1;
+        QTest::newRow("50 paragraphs") << "letras.ffg"
+                                       << "PARRAFO <9>" << MaxParagraphs;
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(int, paragraphs);
+        Mensaje m;
+        m.spaceColumns = 1 + paragraphs % 5;
+        m.joined = paragraphs % 2;
+        for (int k = 1; k <= paragraphs; ++k)
+            m.paragraphs << paragraph(k, font, text, k * 657 - 1000, k % 3 == 0, k % 6);
+        const auto bytes = textoMensaje(m);
+        QVERIFY(bytes);
+        const Lectura lectura = leerMensaje(*bytes);
+        QCOMPARE(lectura.estado, Lectura::Leido);
+        compareMessages(lectura.mensaje, m);
+        QCOMPARE(lectura.espacioTexto, QString::number(m.spaceColumns));
+    }
+
+    // Whatever the writer accepts, the reader gives back.
+    void writtenTextReadsBack_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code : {0x81, 0x9D, 0x00, 0x1B, 0x7F})
+            QTest::addRow("U+%04X", code) << code;
+    }
+    void writtenTextReadsBack()
+    {
+        QFETCH(int, code);
+        const QString text = QStringLiteral("a") + QChar(code) + QStringLiteral("b");
+        Mensaje m;
+        m.paragraphs = {paragraph(1, "f.ffg", text, 0, false, 1)};
+        Problema problema;
+        const auto bytes = textoMensaje(m, &problema);
+        if (!bytes) {
+            QCOMPARE(problema.parrafo, 1);
+            QVERIFY(!problema.caracteres.isEmpty());
+            return;
+        }
+        const Lectura lectura = leerMensaje(*bytes);
+        QCOMPARE(lectura.estado, Lectura::Leido);
+        compareMessages(lectura.mensaje, m);
+    }
+
+    void lenientLines()
+    {
+        const Lectura decimal = leerMensaje(goldenWithLine(1, "3.0"));
+        QCOMPARE(decimal.estado, Lectura::Leido);
+        QCOMPARE(decimal.mensaje.spaceColumns, 3);
+        QCOMPARE(decimal.espacioTexto, QStringLiteral("3.0"));
+
+        // Item a is not kept; a number line that is not a number reads as 0.
+        const Lectura number = leerMensaje(goldenWithLine(3, "uno"));
+        QCOMPARE(number.estado, Lectura::Leido);
+        compareMessages(number.mensaje, goldenMessage());
+
+        const Lectura count = leerMensaje(goldenWithLine(7, "sesenta"));
+        QCOMPARE(count.estado, Lectura::Leido);
+        QCOMPARE(count.mensaje.paragraphs.at(0).columnCount, 0);
+
+        for (const char *ignore : {"#false#", "FALSE", "#FALSE# ", "", "0"}) {
+            const Lectura l = leerMensaje(goldenWithLine(8, ignore));
+            QCOMPARE(l.estado, Lectura::Leido);
+            QVERIFY2(l.mensaje.paragraphs.at(0).ignore, ignore);
+        }
+        QVERIFY(!leerMensaje(kGolden).mensaje.paragraphs.at(0).ignore);
+    }
+
+    void malformed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line"); // -1: not checked
+        const char *const items = "abcdef";
+        for (int n = 1; n <= 6; ++n)
+            QTest::addRow("ends after item %c", items[n - 1]) << goldenFirstLines(2 + n) << 3 + n;
+        QTest::newRow("ends inside a two-line text") << goldenFirstLines(12) << 13;
+        QTest::newRow("ends after the second text line") << goldenFirstLines(13) << 14;
+        QTest::newRow("header's first line only") << QByteArray("3\r\n") << 2;
+        QTest::newRow("header's first line without line end") << QByteArray("3") << 2;
+        QTest::newRow("space width 0") << goldenWithLine(1, "0") << 1;
+        QTest::newRow("space width 6") << goldenWithLine(1, "6") << 1;
+        QTest::newRow("space width 3.5") << goldenWithLine(1, "3.5") << 1;
+        QTest::newRow("space width 99999999") << goldenWithLine(1, "99999999") << 1;
+        QTest::newRow("space width not a number") << goldenWithLine(1, "tres") << 1;
+        QTest::newRow("joined 2") << goldenWithLine(2, "2") << 2;
+        QTest::newRow("separation 6") << goldenWithLine(9, "6") << 9;
+        QTest::newRow("separation -1") << goldenWithLine(9, "-1") << 9;
+        QTest::newRow("second separation 6") << goldenWithLine(17, "6") << 17;
+        QTest::newRow("number 40000") << goldenWithLine(3, "40000") << 3;
+        QTest::newRow("count 40000") << goldenWithLine(7, "40000") << 7;
+        QTest::newRow("count -40000") << goldenWithLine(7, "-40000") << 7;
+        QTest::newRow("font line a single quote") << goldenWithLine(4, "\"") << 4;
+        QTest::newRow("font line empty") << goldenWithLine(4, "") << 4;
+        QTest::newRow("text of one character") << goldenWithLine(5, "\"") << 5;
+        QTest::newRow("NUL byte") << QByteArray(kGolden).replace("HOLA", QByteArray("HO\0LA", 5))
+                                  << -1;
+        QTest::newRow("lone CR") << QByteArray(kGolden).replace("HOLA", "HO\rLA") << -1;
+        QTest::newRow("CR at the end") << kGolden + "\r" << -1;
+        for (const char *hex : {"81", "8D", "8F", "90", "9D"})
+            QTest::addRow("byte 0x%s", hex)
+                << QByteArray(kGolden).replace("HOLA", "HO" + fromHex(hex) + "LA") << -1;
+    }
+    void malformed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        const Lectura lectura = leerMensaje(bytes);
+        QCOMPARE(lectura.estado, Lectura::Malformado);
+        if (line >= 0)
+            QCOMPARE(lectura.linea, line);
+        QVERIFY(!lectura.motivo.isEmpty());
+    }
+
+    void unreadable()
+    {
+        QCOMPARE(leerMensaje(QByteArray()).estado, Lectura::Vacio);
+        QTemporaryDir dir;
+        const QString empty = dir.filePath(QStringLiteral("vacio.fmg"));
+        QVERIFY(writeBytes(empty, QByteArray()));
+        QCOMPARE(leerArchivoMensaje(empty).estado, Lectura::Vacio);
+        const QString missing = dir.filePath(QStringLiteral("falta.fmg"));
+        QCOMPARE(leerArchivoMensaje(missing).estado, Lectura::Ilegible);
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(leerArchivoMensaje(dir.path()).estado, Lectura::Ilegible);
+    }
+
+    // Names and quotes -------------------------------------------------------------------------
+
+    void quitarComillas_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("quoted") << "\"abc\""
+                                << "abc";
+        QTest::newRow("two quotes") << "\"\""
+                                    << "";
+        QTest::newRow("one character") << "x"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void quitarComillas()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(QuitarComillas(in), out);
+    }
+
+    void desdoblarComillas_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("two") << "a\"\"b"
+                             << "a\"b";
+        QTest::newRow("three") << "a\"\"\"b"
+                               << "a\"\"b";
+        QTest::newRow("four") << "a\"\"\"\"b"
+                              << "a\"\"b";
+        QTest::newRow("lone") << "a\"b"
+                              << "a\"b";
+        QTest::newRow("no quotes") << "abc ñ"
+                                   << "abc ñ";
+        QTest::newRow("two pairs") << "a\"\"b\"\"c"
+                                   << "a\"b\"c";
+        QTest::newRow("only two") << "\"\""
+                                  << "\"";
+    }
+    void desdoblarComillas()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(DesdoblarComillas(in), out);
+    }
+
+    void completarNombre_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("saludo") << "saludo"
+                                << "saludo.fmg";
+        QTest::newRow("saludo.fmg") << "saludo.fmg"
+                                    << "saludo.fmg";
+        QTest::newRow("abcd") << "abcd"
+                              << "abcd.fmg";
+        QTest::newRow("SALUDO.FMG") << "SALUDO.FMG"
+                                    << "SALUDO.FMG.fmg";
+        QTest::newRow(".fmg") << ".fmg"
+                              << ".fmg.fmg";
+        QTest::newRow("a.fmg") << "a.fmg"
+                               << "a.fmg";
+    }
+    void completarNombre()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(mdlArchivos::completarNombre(in), out);
+    }
+
+    void existeMensaje()
+    {
+        const QStringList entries{"saludo.fmg", "otro.fmg"};
+        QVERIFY(ExisteMensaje("saludo.fmg", entries));
+        QVERIFY(!ExisteMensaje("SALUDO.FMG", entries));
+        QVERIFY(!ExisteMensaje("saludo", entries));
+        QVERIFY(!ExisteMensaje("aludo.fmg", entries));
+        QVERIFY(!ExisteMensaje("saludo.fmg ", entries));
+        QVERIFY(!ExisteMensaje("saludo.fmg", {}));
+    }
+
+    // Counting --------------------------------------------------------------------------------
+
+    void counting_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("separation");
+        QTest::addColumn<int>("spaceColumns");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("character"); // ColumnasCaracter of a one-character text, or -1
+        const QString plain = QStringLiteral("plain.ffg"), symbols = QStringLiteral("symbols.ffg"),
+                      missing = QStringLiteral("falta.ffg");
+        QTest::newRow("AB sep 1") << plain << "AB" << 1 << 3 << 11 << -1;
+        QTest::newRow("AB sep 0") << plain << "AB" << 0 << 3 << 9 << -1;
+        QTest::newRow("A B") << plain << "A B" << 1 << 3 << 14 << -1;
+        QTest::newRow("space 5") << plain << "  " << 1 << 5 << 10 << -1;
+        QTest::newRow("A") << plain << "A" << 2 << 3 << 7 << 7;
+        QTest::newRow("<0> and four letters") << plain << "<0>ABAB" << 1 << 3 << 23 << -1;
+        QTest::newRow("<9>") << plain << "<9>" << 1 << 3 << 2 << -1;
+        QTest::newRow("<A>") << plain << "<A>" << 1 << 3 << 1 << -1;
+        QTest::newRow("<Z>") << plain << "<Z>" << 1 << 3 << 1 << -1;
+        QTest::newRow("<a>") << plain << "<a>" << 1 << 3 << 1 << -1;
+        QTest::newRow("<0> with glyphs for < and >") << symbols << "<0>" << 1 << 3 << 1 << -1;
+        QTest::newRow("<9> with glyphs") << symbols << "A<9>A" << 1 << 3 << 14 << -1;
+        QTest::newRow("<0 at the end") << plain << "A<0" << 1 << 3 << 6 << -1;
+        QTest::newRow("<0 at the end, with glyphs") << symbols << "A<0" << 1 << 3 << 17 << -1;
+        QTest::newRow("< alone, with a glyph") << symbols << "<" << 1 << 3 << 4 << 4;
+        QTest::newRow("< before a code") << symbols << "<<0>" << 1 << 3 << 5 << -1;
+        QTest::newRow("> alone, with a glyph") << symbols << ">" << 2 << 3 << 4 << 4;
+        QTest::newRow("character not in the font") << plain << "Z" << 1 << 3 << 0 << 1;
+        QTest::newRow("ő") << plain << "ő" << 1 << 3 << 0 << 1;
+        QTest::newRow("blank glyph") << plain << "K" << 2 << 3 << 0 << 2;
+        QTest::newRow("line break") << plain << "A\r\nB" << 1 << 3 << 11 << -1;
+        QTest::newRow("only column 10") << plain << "T" << 0 << 3 << 10 << 10;
+        QTest::newRow("only column 1") << plain << "I" << 0 << 3 << 1 << 1;
+        QTest::newRow("leading blank columns") << plain << "L" << 0 << 3 << 3 << 3;
+        QTest::newRow("case counts") << plain << "a" << 1 << 3 << 0 << 1;
+        QTest::newRow("first record wins") << plain << "D" << 0 << 3 << 2 << 2;
+        QTest::newRow("after a malformed record") << plain << "M" << 0 << 3 << 0 << 0;
+        QTest::newRow("malformed record hides only later ones")
+            << plain << "AMA" << 1 << 3 << 12 << -1;
+        QTest::newRow("mixed") << plain << "AB <9>KDT<1>IL" << 1 << 3 << 37 << -1;
+        QTest::newRow("empty text") << plain << "" << 1 << 3 << 0 << -1;
+        QTest::newRow("missing font") << missing << "AB" << 1 << 3 << 0 << -1;
+        QTest::newRow("missing font, one character") << missing << "A" << 1 << 3 << 0 << 1;
+        QTest::newRow("missing font, spaces and codes") << missing << "A <1>B" << 1 << 3 << 4 << -1;
+    }
+    void counting()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(int, separation);
+        QFETCH(int, spaceColumns);
+        QFETCH(int, count);
+        QFETCH(int, character);
+        const QString path = fontPath(font);
+        const bool existed = QFileInfo::exists(path);
+        QCOMPARE(ContarColumnas(text, path, separation, spaceColumns), count);
+        if (character >= 0)
+            QCOMPARE(ColumnasCaracter(text, path, separation), character);
+        // Reading the font once counts as one look-up per character does.
+        QCOMPARE(sumPerCharacter(text, path, separation, spaceColumns), count);
+        QCOMPARE(QFileInfo::exists(path), existed);
+    }
+
+    void fontPathStaysInTheFontFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../x.ffg";
+        QTest::newRow("subfolder") << "a/b.ffg";
+        QTest::newRow("..") << "..";
+        QTest::newRow(".") << ".";
+        QTest::newRow("empty") << "";
+        QTest::newRow("backslash") << "x\\y.ffg";
+    }
+    void fontPathStaysInTheFontFolder()
+    {
+        QFETCH(QString, name);
+        // Real fonts stand where each name would lead, so only the refusal gives 0.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("fuentes"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/a")));
+        const QList<FontRecord> font{rec("A", glyphOfWidth(5))};
+        QVERIFY(writeFont(dir.filePath(QStringLiteral("x.ffg")), font));
+        QVERIFY(writeFont(folder + QStringLiteral("/a/b.ffg"), font));
+        QVERIFY(writeFont(folder + QStringLiteral("/x\\y.ffg"), font));
+
+        QCOMPARE(rutaFuente(folder, name), QString());
+        QCOMPARE(ContarColumnas(QStringLiteral("AA"), rutaFuente(folder, name), 1, 3), 0);
+        QCOMPARE(ColumnasCaracter(QStringLiteral("A"), rutaFuente(folder, name), 1), 1);
+        QCOMPARE(ContarColumnas(QStringLiteral("AA"), QString(), 1, 3), 0);
+
+        QCOMPARE(rutaFuente(folder, QStringLiteral("letras.ffg")),
+                 folder + QStringLiteral("/letras.ffg"));
+        QVERIFY(writeFont(folder + QStringLiteral("/letras.ffg"), font));
+        QCOMPARE(ContarColumnas(QStringLiteral("AA"), rutaFuente(folder, "letras.ffg"), 1, 3), 12);
+    }
+
+    void countIsHeld()
+    {
+        const QString text(20000, QLatin1Char('A'));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(ContarColumnas(text, fontPath(QStringLiteral("plain.ffg")), 5, 3), MaxCount);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(ContarColumnas(QString(4000, QLatin1Char(' ')), QString(), 1, 5), 20000);
+        QCOMPARE(ContarColumnas(QString(7000, QLatin1Char(' ')), QString(), 1, 5), MaxCount);
+    }
+
+    // Capacity --------------------------------------------------------------------------------
+
+    void capacidadOcupada_data()
+    {
+        QTest::addColumn<QList<int>>("counts"); // a negative count: an ignored paragraph of -n
+        QTest::addColumn<int>("joined");
+        QTest::addColumn<int>("total");
+        QTest::newRow("none") << QList<int>{} << 0 << 0;
+        QTest::newRow("three, separate") << QList<int>{100, 100, 100} << 0 << 303;
+        QTest::newRow("three, joined") << QList<int>{100, 100, 100} << 1 << 300;
+        QTest::newRow("one ignored") << QList<int>{100, -100, 100} << 0 << 202;
+        QTest::newRow("all ignored") << QList<int>{-100, -5} << 0 << 0;
+        QTest::newRow("empty paragraphs") << QList<int>{0, 0} << 0 << 2;
+        QTest::newRow("held") << QList<int>{32767, 32767, 32767} << 0 << MaxCount;
+        QTest::newRow("held at the edge") << QList<int>{32766, 0} << 1 << 32766;
+        QTest::newRow("separator reaches the limit") << QList<int>{32766} << 0 << 32767;
+    }
+    void capacidadOcupada()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(int, joined);
+        QFETCH(int, total);
+        QList<ParagraphRecord> paragraphs;
+        for (int c : counts)
+            paragraphs << paragraph(int(paragraphs.size() + 1), "f.ffg", "x", std::abs(c), c < 0,
+                                    DefaultSeparation);
+        QCOMPARE(CapacidadOcupada(paragraphs, joined), total);
+    }
+
+    void capacidadLabel_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("exceeded");
+        QTest::newRow("0") << 0 << "Capacidad ocupada: 0%" << false;
+        QTest::newRow("20") << 20 << "Capacidad ocupada: 0%" << false;
+        QTest::newRow("21") << 21 << "Capacidad ocupada: 1%" << false;
+        QTest::newRow("1023") << 1023 << "Capacidad ocupada: 50%" << false;
+        QTest::newRow("2045") << 2045 << "Capacidad ocupada: 99%" << false;
+        QTest::newRow("2046") << 2046 << "Capacidad ocupada: 100%" << false;
+        QTest::newRow("2047") << 2047 << "Capacidad excedida." << true;
+        QTest::newRow("32767") << 32767 << "Capacidad excedida." << true;
+    }
+    void capacidadLabel()
+    {
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QFETCH(bool, exceeded);
+        const Capacidad c = capacidad(total);
+        QCOMPARE(c.texto, text);
+        QCOMPARE(c.excedida, exceeded);
+        QCOMPARE(capacidadInicial(), QStringLiteral("Capacidad ocupada: 0%"));
+    }
+
+    // Effects ---------------------------------------------------------------------------------
+
+    void effectList()
+    {
+        const QStringList entries{"0 - Parpadea",     "1 - Espacios",     "2 - Pausa corta",
+                                  "3 - Pausa larga",  "4 - Barrido izq.", "5 - Sale x der.",
+                                  "6 - Sale x abajo", "7 - Detenido",     "8 - Desaparece",
+                                  "9 - Apagado",      "A - Separa Msj."};
+        const QList<Rgb> colours{{0, 0, 255}, {0, 200, 200}, {0, 150, 0},   {255, 0, 0},
+                                 {0, 150, 0}, {255, 150, 0}, {255, 150, 0}, {0, 150, 0},
+                                 {0, 150, 0}, {255, 0, 255}, {0, 150, 0}};
+        const QList<Efecto> &list = efectos();
+        QCOMPARE(list.size(), 11);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            QCOMPARE(list[i].entrada, entries[i]);
+            QVERIFY(list[i].color == colours[i]);
+            QCOMPARE(codigoEfecto(list[i]), QLatin1Char('<') + entries[i].at(0) + QLatin1Char('>'));
+            QVERIFY(colorEfecto(entries[i].at(0)) == colours[i]);
+        }
+        for (QChar other : {QChar(u'Z'), QChar(u'a'), QChar(u'<')})
+            QVERIFY(colorEfecto(other) == (Rgb{0, 150, 0}));
+    }
+
+    void insertarEfecto_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("position");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("inside") << "ABCD" << qsizetype(1) << "A<3>BCD";
+        QTest::newRow("start") << "ABCD" << qsizetype(0) << "<3>ABCD";
+        QTest::newRow("end") << "ABCD" << qsizetype(4) << "ABCD<3>";
+        QTest::newRow("beyond the end") << "ABCD" << qsizetype(9) << "ABCD<3>";
+        QTest::newRow("before the start") << "ABCD" << qsizetype(-2) << "<3>ABCD";
+        QTest::newRow("empty text") << "" << qsizetype(3) << "<3>";
+    }
+    void insertarEfecto()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, position);
+        QFETCH(QString, result);
+        QCOMPARE(InsertarEfecto(QStringLiteral("<3>"), text, position), result);
+    }
+
+    // Ports -----------------------------------------------------------------------------------
+
+    void portsFolder()
+    {
+        QTemporaryDir work;
+        const QString ports = work.filePath(QStringLiteral("puertos"));
+        QVERIFY(QDir().mkdir(ports));
+        const auto com = [&ports](int n) { return ports + QStringLiteral("/COM%1").arg(n); };
+
+        PseudoTerminal com1(com(1)), com4(com(4));
+        auto com3 = std::make_unique<PseudoTerminal>(com(3));
+        QVERIFY(com1.ok() && com3->ok() && com4.ok());
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("nada")), com(2)));
+        QVERIFY(writeBytes(com(5), "no es una terminal"));
+        QVERIFY(QDir().mkdir(com(6)));
+        // Entries outside COM1-COM255 name nothing even when they exist.
+        QVERIFY(writeBytes(com(0), "x"));
+        QVERIFY(writeBytes(com(256), "x"));
+
+        QCOMPARE(recording::dispositivoPuerto(1, work.path()), com(1));
+        QCOMPARE(recording::dispositivoPuerto(4, work.path()), com(4));
+        QCOMPARE(recording::dispositivoPuerto(5, work.path()), com(5));
+        for (int n : {2, 6, 7, 0, 256, -1})
+            QVERIFY2(recording::dispositivoPuerto(n, work.path()).isEmpty(),
+                     qPrintable(QString::number(n)));
+
+        using recording::mdlPuertoSerie::FindPorts;
+        using recording::mdlPuertoSerie::PortExists;
+        QCOMPARE(FindPorts(work.path()), (QList<int>{1, 3, 4}));
+        QVERIFY(!PortExists(5, work.path()));
+        com3.reset();
+        QVERIFY(!QFileInfo::exists(com(3)));
+        QCOMPARE(FindPorts(work.path()), (QList<int>{1, 4}));
+    }
+
+    void consoleNeverNamed()
+    {
+        const QStringList consoles = recording::dispositivosConsola();
+        QStringList consolesReal;
+        for (const QString &console : consoles) {
+            QVERIFY2(console.startsWith(QStringLiteral("/dev/")), qPrintable(console));
+            consolesReal << QFileInfo(console).canonicalFilePath();
+        }
+        const auto isConsole = [&](const QString &device) {
+            const QString real = QFileInfo(device).canonicalFilePath();
+            return consoles.contains(device) || (!real.isEmpty() && consolesReal.contains(real));
+        };
+
+        // No `puertos` folder: the machine's own names, never opened here.
+        QTemporaryDir work;
+        const auto expectedName = [](int n) {
+            if (n <= 32)
+                return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+            if (n <= 64)
+                return QStringLiteral("/dev/ttyUSB%1").arg(n - 33);
+            return QStringLiteral("/dev/ttyACM%1").arg(n - 65);
+        };
+        for (int n = 1; n <= 96; ++n) {
+            const QString device = recording::dispositivoPuerto(n, work.path());
+            const QString name = expectedName(n);
+            QCOMPARE(device, isConsole(name) ? QString() : name);
+            QVERIFY2(device.isEmpty() || !isConsole(device), qPrintable(device));
+        }
+        for (int n : {97, 255, 0, 256})
+            QVERIFY(recording::dispositivoPuerto(n, work.path()).isEmpty());
+
+        // A `puertos` link to a console is not named either.
+        if (consoles.isEmpty())
+            return;
+        QTemporaryDir linked;
+        QVERIFY(QDir().mkdir(linked.filePath(QStringLiteral("puertos"))));
+        QVERIFY(QFile::link(consoles.first(), linked.filePath(QStringLiteral("puertos/COM7"))));
+        QCOMPARE(recording::dispositivoPuerto(7, linked.path()), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessageCore)
+#include "test_message_core.moc"
