@@ -273,6 +273,7 @@ void frmPasacor::conectar()
     connect(menAyudaGeneral, &QAction::triggered, this, &frmPasacor::menAyudaGeneral_Click);
 
     txtMsjMensaje->installEventFilter(this);
+    txtMsjArchivo->installEventFilter(this);
 }
 
 void frmPasacor::Form_Load()
@@ -619,11 +620,12 @@ void frmPasacor::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// The menu shortcuts win over the editor's own keys (Ctrl+A opens a message, as it always
+// The menu shortcuts win over the text boxes' own keys (Ctrl+A opens a message, as it always
 // has, rather than selecting the text).
 bool frmPasacor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtMsjMensaje && event->type() == QEvent::ShortcutOverride) {
+    if ((watched == txtMsjMensaje || watched == txtMsjArchivo) &&
+        event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
         for (const QAction *action : {menArchNuevo, MenArchAbrir, menArchGuardar, menOpcAvanzadas,
