@@ -5,7 +5,6 @@
 #include "Controles.h"
 #include "FileListBox.h"
 #include "Flechas.h"
-#include "Marca.h"
 #include "MsgBox.h"
 #include "Twips.h"
 #include "mdlArchivos.h"
@@ -199,11 +198,7 @@ void frmPrincipal::conectar()
 
 void frmPrincipal::Form_Load()
 {
-    shared::CargarLogo(imgPondeco, m_carpetaTrabajo);
-    const shared::Marca marca = shared::leerArchivoMarca(m_carpetaTrabajo);
-    lblPondeco->setText(marca.texto);
-    imgPondeco->setToolTip(marca.sitio);
-    lblPondeco->setToolTip(marca.sitio);
+    shared::cargarMarca(imgPondeco, lblPondeco, m_carpetaTrabajo);
 
     // A working folder without its font folder gets one, so that "Crear" has a place to write.
     m_carpetaFuentes = m_carpetaTrabajo + QStringLiteral("/tipografias");

@@ -4,7 +4,6 @@
 #include "Brand.h"
 #include "Controles.h"
 #include "FileListBox.h"
-#include "Marca.h"
 #include "MsgBox.h"
 #include "ResaltadorEfectos.h"
 #include "frmArchivo.h"
@@ -278,11 +277,7 @@ void frmPasacor::conectar()
 
 void frmPasacor::Form_Load()
 {
-    shared::CargarLogo(imgArchPondeco, m_carpetaTrabajo);
-    const shared::Marca marca = shared::leerArchivoMarca(m_carpetaTrabajo);
-    lblArchPondeco->setText(marca.texto);
-    imgArchPondeco->setToolTip(marca.sitio);
-    lblArchPondeco->setToolTip(marca.sitio);
+    shared::cargarMarca(imgArchPondeco, lblArchPondeco, m_carpetaTrabajo);
 
     for (const Efecto &efecto : efectos())
         cboMsjFxEfectos->addItem(efecto.entrada);

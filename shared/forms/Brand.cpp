@@ -22,6 +22,15 @@ void CargarLogo(QLabel *imagen, const QString &carpetaTrabajo)
     imagen->setVisible(!logo.isNull());
 }
 
+void cargarMarca(QLabel *imagen, QLabel *texto, const QString &carpetaTrabajo)
+{
+    CargarLogo(imagen, carpetaTrabajo);
+    const Marca marca = leerArchivoMarca(carpetaTrabajo);
+    texto->setText(marca.texto);
+    imagen->setToolTip(marca.sitio);
+    texto->setToolTip(marca.sitio);
+}
+
 void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &pagina)
 {
     const QString path = QDir::cleanPath(QDir(carpetaTrabajo).filePath(pagina));

@@ -84,6 +84,24 @@ class TestFrmPasacor : public QObject
             qFatal("no control %s", qPrintable(name));
         return w;
     }
+    // The caption a control shows (a wrapped check box caption read as one line), and its tip.
+    static void checkCaption(QWidget *w, const QString &caption, const QString &tip)
+    {
+        QString text;
+        if (auto *box = qobject_cast<QGroupBox *>(w))
+            text = box->title();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text().replace(u'\n', u' ');
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(w))
+            text = line->text();
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            text = combo->currentText();
+        QVERIFY2(text == caption, qPrintable(w->objectName() + QStringLiteral(": ") + text));
+        QVERIFY2(w->toolTip() == tip,
+                 qPrintable(w->objectName() + QStringLiteral(": ") + w->toolTip()));
+    }
     QAction *menu(const QString &name) const { return ctl<QAction>(name); }
     QTextEdit *editor() const { return ctl<QTextEdit>(QStringLiteral("txtMsjMensaje")); }
     QComboBox *parrafos() const { return ctl<QComboBox>(QStringLiteral("cboParParrafos")); }
@@ -282,20 +300,8 @@ private Q_SLOTS:
             {"filArchArchivos", "", "Para seleccionar el tipo de letra de un párrafo."},
             {"txtNomMensaje", "", ""},
         };
-        for (const auto &[name, caption, tip] : controls) {
-            QWidget *w = ctl(name);
-            QString text;
-            if (auto *box = qobject_cast<QGroupBox *>(w))
-                text = box->title();
-            else if (auto *button = qobject_cast<QAbstractButton *>(w))
-                text = button->text().replace(u'\n', u' ');
-            else if (auto *label = qobject_cast<QLabel *>(w))
-                text = label->text();
-            else if (auto *line = qobject_cast<QLineEdit *>(w))
-                text = line->text();
-            QCOMPARE(text, caption);
-            QCOMPARE(w->toolTip(), tip);
-        }
+        for (const auto &[name, caption, tip] : controls)
+            checkCaption(ctl(name), caption, tip);
         // Twips / 15, inside the frames; frames below the top row sit a little lower.
         QCOMPARE(ctl(QStringLiteral("frmNomMensaje"))->pos(), QPoint(8, 64));
         QCOMPARE(ctl(QStringLiteral("frmParrafos"))->pos(), QPoint(176, 64));
@@ -433,10 +439,16 @@ private Q_SLOTS:
                  QStringList{"Error: El archivo no tiene el formato adecuado."});
         QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
                  QStringLiteral("letras.ffg"));
+        // An entry whose file went away since the list was read.
+        m_w->filArchArchivos_Click(QStringLiteral("ida.ffg"));
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("Error: 53 , No se encontró el archivo \"ida.ffg\"."));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
+                 QStringLiteral("letras.ffg"));
         chooseFont(QStringLiteral("ancha.ffg"));
         QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
                  QStringLiteral("ancha.ffg"));
-        QCOMPARE(m_boxes->calls.size(), 1);
+        QCOMPARE(m_boxes->calls.size(), 2);
     }
 
     void selectingAParagraphDiscardsEdits()
@@ -901,22 +913,8 @@ private Q_SLOTS:
             {"chkParUnidos", "Párrafos unidos", "Párrafos unidos o separados."},
             {"cmdCerrar", "Cerrar", "Cierra la ventana."},
         };
-        for (const auto &[name, caption, tip] : controls) {
-            QWidget *w = ctl(name, avanzadas());
-            QString text;
-            if (auto *box = qobject_cast<QGroupBox *>(w))
-                text = box->title();
-            else if (auto *button = qobject_cast<QAbstractButton *>(w))
-                text = button->text();
-            else if (auto *label = qobject_cast<QLabel *>(w))
-                text = label->text();
-            else if (auto *line = qobject_cast<QLineEdit *>(w))
-                text = line->text();
-            else if (auto *combo = qobject_cast<QComboBox *>(w))
-                text = combo->currentText();
-            QCOMPARE(text, caption);
-            QCOMPARE(w->toolTip(), tip);
-        }
+        for (const auto &[name, caption, tip] : controls)
+            checkCaption(ctl(name, avanzadas()), caption, tip);
         // The device behind the chosen number.
         const QString device = QFileInfo(path(QStringLiteral("puertos/COM4"))).symLinkTarget();
         QCOMPARE(ctl<QLabel>(QStringLiteral("lblDispositivo"), avanzadas())->toolTip(),
