@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace message
@@ -174,6 +175,9 @@ void frmPasacor::crearControles()
           static_cast<QWidget *>(lblMsjArchivo), static_cast<QWidget *>(cmdMsjFxAgrega)})
         shared::ensanchar(w);
     cmdParGuardar->move(cmdParNuevo->geometry().right() + 7, cmdParGuardar->y());
+    QRect lista = cboParParrafos->geometry();
+    lista.setLeft(std::max(lista.left(), cmdParGuardar->geometry().right() + 4));
+    cboParParrafos->setGeometry(lista);
     const int capacidad = lblMsjCapacidad->fontMetrics().horizontalAdvance(
                               QStringLiteral("Capacidad ocupada: 100%")) +
                           4;
@@ -299,7 +303,7 @@ void frmPasacor::Form_Load()
         m_puedeContinuar = false;
     }
     m_messageModified = false;
-    m_textoEditor = txtMsjMensaje->toPlainText();
+    m_textoEditor = textoEditor();
 }
 
 Mensaje frmPasacor::mensaje() const
@@ -309,6 +313,16 @@ Mensaje frmPasacor::mensaje() const
     m.joined = m_frmAvanzadas->unidos();
     m.paragraphs = m_paragraphs;
     return m;
+}
+
+// The editor's text as typed, a no-break space kept as it is (the plain-text view of the
+// editor would turn it into a space); lines end in LF.
+QString frmPasacor::textoEditor() const
+{
+    QString text = txtMsjMensaje->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 bool frmPasacor::enUso() const
@@ -389,7 +403,7 @@ void frmPasacor::cmdParNuevo_Click()
 
 void frmPasacor::cmdParGuardar_Click()
 {
-    if (txtMsjMensaje->toPlainText().isEmpty()) {
+    if (textoEditor().isEmpty()) {
         MsgBox(this, QStringLiteral("Debe ingresar texto en el mensaje."));
         txtMsjMensaje->setFocus();
         return;
@@ -405,7 +419,7 @@ void frmPasacor::cmdParGuardar_Click()
     ParagraphRecord &p = m_paragraphs[number - 1];
     p.number = number;
     p.fontFile = txtMsjArchivo->text();
-    p.text = aSaltosMensaje(txtMsjMensaje->toPlainText());
+    p.text = aSaltosMensaje(textoEditor());
     p.ignore = chkMsjIgnora->isChecked();
     p.separation = txtMsjSeparSepar->text().toInt();
     p.columnCount =
@@ -462,12 +476,12 @@ void frmPasacor::cmdMsjFxAgrega_Click()
     // The code goes in at the caret, or before a selection, which stays as it was.
     QTextCursor cursor = txtMsjMensaje->textCursor();
     const int position = cursor.selectionStart();
-    const QString text = txtMsjMensaje->toPlainText();
+    const QString text = textoEditor();
     const QString code = codigoEfecto(efectos()[index]);
     const QString updated = InsertarEfecto(code, text, position);
     cursor.setPosition(position);
     cursor.insertText(code);
-    Q_ASSERT(txtMsjMensaje->toPlainText() == updated);
+    Q_ASSERT(textoEditor() == updated);
     cursor.setPosition(position + int(code.size()));
     txtMsjMensaje->setTextCursor(cursor);
     txtMsjMensaje->setFocus();
@@ -476,11 +490,14 @@ void frmPasacor::cmdMsjFxAgrega_Click()
 // The editor's formats change as it is coloured; only a change of its text is an edit.
 void frmPasacor::txtMsjMensaje_Change()
 {
-    const QString text = txtMsjMensaje->toPlainText();
+    const QString text = textoEditor();
     if (text == m_textoEditor)
         return;
     m_textoEditor = text;
     m_messageModified = true;
+    // After every change of its text the editor has the focus, as after typing.
+    if (txtMsjMensaje->isEnabled())
+        txtMsjMensaje->setFocus();
 }
 
 void frmPasacor::menArchNuevo_Click()

@@ -96,6 +96,7 @@ private:
     void Form_Load();
 
     void mostrarParrafo(int number);
+    QString textoEditor() const;
     void mostrarCapacidad();
     void modificado() { m_messageModified = true; }
     static bool Confirmar(QWidget *parent, const QString &prompt, const QString &title);

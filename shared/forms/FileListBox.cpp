@@ -1,6 +1,7 @@
 #include "FileListBox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 namespace shared
@@ -12,17 +13,35 @@ FileListBox::FileListBox(QWidget *parent) : QListWidget(parent)
     connect(this, &QListWidget::currentItemChanged, this, &FileListBox::currentChanged);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { Q_EMIT fileChosen(item->text()); });
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileListBox::refresh);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        vigilar();
+        refresh();
+    });
+}
+
+// Watches the folder, or while it does not exist the nearest folder above it, so that the
+// list fills as soon as the folder is made (the font editor makes its font folder).
+void FileListBox::vigilar()
+{
+    QString watched = QDir::cleanPath(QDir(m_folder).absolutePath());
+    while (!QFileInfo(watched).isDir()) {
+        const QString parent = QFileInfo(watched).path();
+        if (parent == watched)
+            return;
+        watched = parent;
+    }
+    if (m_watcher.directories() == QStringList{watched})
+        return;
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_watcher.addPath(watched);
 }
 
 void FileListBox::setFolder(const QString &path, const QStringList &patterns)
 {
-    if (!m_watcher.directories().isEmpty())
-        m_watcher.removePaths(m_watcher.directories());
     m_folder = path;
     m_patterns = patterns;
-    if (QFileInfo(path).isDir())
-        m_watcher.addPath(path);
+    vigilar();
     refresh();
 }
 

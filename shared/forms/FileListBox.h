@@ -7,9 +7,9 @@ namespace shared
 {
 
 /// A list of the files of one folder that match name patterns (case-insensitive), sorted by
-/// name. It refreshes itself when the folder changes. `fileChosen` is emitted once for each
-/// choice the user makes: a click on a name (even the current one) or a move of the current
-/// entry with the keyboard; never for changes made by the program.
+/// name. It refreshes itself when the folder changes, or is made or removed. `fileChosen` is
+/// emitted once for each choice the user makes: a click on a name (even the current one) or a move
+/// of the current entry with the keyboard; never for changes made by the program.
 class FileListBox : public QListWidget
 {
     Q_OBJECT
@@ -31,6 +31,7 @@ protected:
 
 private:
     void currentChanged(QListWidgetItem *current);
+    void vigilar();
 
     QString m_folder;
     QStringList m_patterns;

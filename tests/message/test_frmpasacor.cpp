@@ -28,6 +28,7 @@
 #include <memory>
 
 using namespace message;
+using message::mdlArchivos::Lectura;
 using shared::MsgBoxButtons;
 using shared::MsgBoxResult;
 
@@ -455,16 +456,31 @@ private Q_SLOTS:
     {
         addPort(4);
         open();
-        storeParagraph(QStringLiteral("A"));
+        click(QStringLiteral("cmdParNuevo"));
+        QTest::keyClicks(editor(), QStringLiteral("A"));
+        chooseFont(QStringLiteral("letras.ffg"));
+        click(QStringLiteral("cmdMsjSeparMas"));
+        click(QStringLiteral("cmdMsjSeparMas"));
+        ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->setChecked(true);
+        click(QStringLiteral("cmdParGuardar"));
         storeParagraph(QStringLiteral("BB"), QStringLiteral("ancha.ffg"));
         QTest::keyClicks(editor(), QStringLiteral("xyz"));
-        parrafos()->setCurrentIndex(0);
+        // Chosen with the keyboard: the editor shows it and takes the focus.
+        parrafos()->setFocus();
+        QTest::keyClick(parrafos(), Qt::Key_Up);
+        QCOMPARE(parrafos()->currentText(), QStringLiteral("1"));
         QCOMPARE(editor()->toPlainText(), QStringLiteral("A"));
         QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
                  QStringLiteral("letras.ffg"));
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"))->text(), QStringLiteral("3"));
+        QVERIFY(ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->isChecked());
+        QCOMPARE(QApplication::focusWidget(), editor());
         QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("BB"));
         QVERIFY(m_w->MessageModified());
         QVERIFY(m_boxes->calls.isEmpty());
+        parrafos()->setCurrentIndex(1);
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"))->text(), QStringLiteral("1"));
+        QVERIFY(!ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->isChecked());
     }
 
     void capacityExceeded()
@@ -623,7 +639,7 @@ private Q_SLOTS:
         addPort(4);
         open();
         writeMessage(QStringLiteral("saludo.fmg"),
-                     lineas(QStringList{"3.0", "1"} + parrafo(1, "letras.ffg", "AB", 999) +
+                     lineas(QStringList{"2.0", "1"} + parrafo(1, "letras.ffg", "A B", 999) +
                             parrafo(2, "ancha.ffg", "A\r\nA", 0, true, 0)));
         menu(QStringLiteral("MenArchAbrir"))->trigger();
         QVERIFY(dialogo()->isVisible());
@@ -656,16 +672,17 @@ private Q_SLOTS:
         QVERIFY(menu(QStringLiteral("menArchGuardar"))->isEnabled());
         QVERIFY(!m_w->MessageModified());
         QCOMPARE(m_w->ParagraphCount(), 2);
-        // The counts are those of the fonts now, not those in the file.
-        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 5);
+        // The counts are those of the fonts now, with the file's space width, not the file's.
+        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 2 + 5);
         QCOMPARE(m_w->Paragraphs()[1].columnCount, 7 + 7);
         QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("A\r\nA"));
         QVERIFY(m_w->Paragraphs()[1].ignore);
-        QCOMPARE(avanzadas()->espacioTexto(), QStringLiteral("3.0"));
+        QCOMPARE(avanzadas()->espacioTexto(), QStringLiteral("2.0"));
+        QCOMPARE(avanzadas()->SpaceColumns(), 2);
         QCOMPARE(avanzadas()->unidos(), 1);
-        // Paragraph 1 in the editor; joined, so the total is 11 + 14 without separators.
+        // Paragraph 1 in the editor; joined and the second ignored: 13 units in all.
         QCOMPARE(parrafos()->currentText(), QStringLiteral("1"));
-        QCOMPARE(editor()->toPlainText(), QStringLiteral("AB"));
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("A B"));
         QCOMPARE(ctl<QLabel>(QStringLiteral("lblMsjCapacidad"))->text(),
                  QStringLiteral("Capacidad ocupada: 0%"));
 
@@ -685,12 +702,24 @@ private Q_SLOTS:
         click(QStringLiteral("cmdCancelar"), dialogo());
         QVERIFY(!dialogo()->isVisible());
         QVERIFY(m_w->enUso());
+        // Escape and the desktop's close box act as "Cancelar".
+        for (int way = 0; way < 2; ++way) {
+            m_boxes->answer(MsgBoxResult::Yes);
+            menu(QStringLiteral("MenArchAbrir"))->trigger();
+            QVERIFY(dialogo()->isVisible());
+            if (way == 0)
+                QTest::keyClick(name, Qt::Key_Escape);
+            else
+                dialogo()->close();
+            QVERIFY(!dialogo()->isVisible());
+            QVERIFY(m_w->enUso());
+        }
         m_boxes->answer(MsgBoxResult::Yes);
         menu(QStringLiteral("MenArchAbrir"))->trigger();
         chooseFile(ctl<shared::FileListBox>(QStringLiteral("filArchivo"), dialogo()),
                    QStringLiteral("saludo.fmg"), true);
         QVERIFY(!dialogo()->isVisible());
-        QCOMPARE(editor()->toPlainText(), QStringLiteral("AB"));
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("A B"));
         QVERIFY(!m_w->MessageModified());
     }
 
@@ -756,6 +785,32 @@ private Q_SLOTS:
         QVERIFY(!m_w->MessageModified());
         QCOMPARE(mdlArchivos::leerArchivoMensaje(file).mensaje.paragraphs[0].text,
                  QStringLiteral("A\"\"BBA"));
+
+        // "Nuevo" answered No leaves the message, its name and the change mark.
+        QTest::keyClicks(editor(), QStringLiteral("B"));
+        m_boxes->answer(MsgBoxResult::No);
+        menu(QStringLiteral("menArchNuevo"))->trigger();
+        QCOMPARE(m_w->ParagraphCount(), 1);
+        QVERIFY(menu(QStringLiteral("menArchGuardar"))->isEnabled());
+        QVERIFY(m_w->MessageModified());
+
+        // A new paragraph left empty: "Guardar" says so and saves the message as it is.
+        click(QStringLiteral("cmdParNuevo"));
+        m_boxes->clear();
+        menu(QStringLiteral("menArchGuardar"))->trigger();
+        QCOMPARE(m_boxes->prompts(), QStringList{"Debe ingresar texto en el mensaje."});
+        const Lectura saved = mdlArchivos::leerArchivoMensaje(file);
+        QCOMPARE(saved.mensaje.paragraphs.size(), 2);
+        QCOMPARE(saved.mensaje.paragraphs[1], nuevoParrafo(2));
+
+        // In save mode a double click on a listed name asks the overwrite question at once.
+        menu(QStringLiteral("menArchGuardarComo"))->trigger();
+        m_boxes->answer(MsgBoxResult::No);
+        chooseFile(ctl<shared::FileListBox>(QStringLiteral("filArchivo"), dialogo()),
+                   QStringLiteral("hola.fmg"), true);
+        QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Sobreescribir?"));
+        QVERIFY(dialogo()->isVisible());
+        click(QStringLiteral("cmdCancelar"), dialogo());
     }
 
     void failedSaveSaysSo()
@@ -875,6 +930,35 @@ private Q_SLOTS:
         QCOMPARE(m_w->ParagraphCount(), 2);
         QCOMPARE(m_w->Paragraphs()[0], nuevoParrafo(1));
         QCOMPARE(m_w->Paragraphs()[1].columnCount, 11);
+    }
+
+    void noBreakSpaceKept()
+    {
+        addPort(4);
+        open();
+        const QByteArray text = QByteArray("\"A\xa0"
+                                           "B\"");
+        writeMessage(QStringLiteral("nb.fmg"),
+                     lineas({"3", "0", "1", "\"letras.ffg\""}) + text + "\r\n" +
+                         lineas({"\"fin_parrafo\"", "0", "#FALSE#", "1"}));
+        openMessage(QStringLiteral("nb"));
+        // Not a space: it has no glyph and takes no room.
+        QCOMPARE(m_w->Paragraphs()[0].text, QStringLiteral("A\u00a0B"));
+        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 5);
+        QVERIFY(m_w->GuardarMensaje(path(QStringLiteral("mensajes/nb2.fmg"))));
+        QVERIFY(readBytes(path(QStringLiteral("mensajes/nb2.fmg"))).contains(text));
+    }
+
+    void fontFolderMadeLater()
+    {
+        QVERIFY(QDir(path(QStringLiteral("tipografias"))).removeRecursively());
+        addPort(4);
+        open();
+        auto *list = ctl<shared::FileListBox>(QStringLiteral("filArchArchivos"));
+        QCOMPARE(list->count(), 0);
+        QVERIFY(QDir(m_work->path()).mkdir(QStringLiteral("tipografias")));
+        QVERIFY(writeFont(path(QStringLiteral("tipografias/nueva.ffg")), {}));
+        QTRY_COMPARE(list->fileNames(), QStringList{"nueva.ffg"});
     }
 
     void menuShortcutWinsInTheEditor()
