@@ -129,7 +129,7 @@ void frmPasacor::crearControles()
     txtMsjMensaje->setAcceptRichText(false);
     txtMsjMensaje->setTabChangesFocus(true);
     txtMsjMensaje->setAccessibleName(QStringLiteral("Texto del párrafo"));
-    m_resaltador = new ResaltadorEfectos(txtMsjMensaje->document());
+    new ResaltadorEfectos(txtMsjMensaje->document()); // owned by the document
     lblMsjArchivo = control<QLabel>(frmMensaje, "lblMsjArchivo", 240, 1920, 1815, 255);
     lblMsjArchivo->setText(QStringLiteral("Archivo de Fuente"));
     txtMsjArchivo = soloLectura(frmMensaje, "txtMsjArchivo", 240, 2160, 2895, 345,
@@ -473,15 +473,13 @@ void frmPasacor::cmdMsjFxAgrega_Click()
         MsgBox(this, QStringLiteral("Debe seleccionar un efecto de la lista."));
         return;
     }
-    // The code goes in at the caret, or before a selection, which stays as it was.
-    QTextCursor cursor = txtMsjMensaje->textCursor();
-    const int position = cursor.selectionStart();
-    const QString text = textoEditor();
+    // The code goes in at the caret, or before a selection, which stays as it was. The whole
+    // text is replaced in one edit, which the editor can undo.
+    const int position = txtMsjMensaje->textCursor().selectionStart();
     const QString code = codigoEfecto(efectos()[index]);
-    const QString updated = InsertarEfecto(code, text, position);
-    cursor.setPosition(position);
-    cursor.insertText(code);
-    Q_ASSERT(textoEditor() == updated);
+    QTextCursor cursor(txtMsjMensaje->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(InsertarEfecto(code, textoEditor(), position));
     cursor.setPosition(position + int(code.size()));
     txtMsjMensaje->setTextCursor(cursor);
     txtMsjMensaje->setFocus();

@@ -27,7 +27,6 @@ namespace message
 {
 
 class frmArchivo;
-class ResaltadorEfectos;
 
 /// "Pasacor de Mensajes": the message composer. Paragraphs are added, typed, given a font
 /// file, a separation and effects, and stored into the message with "Guardar párrafo"; the
@@ -112,7 +111,6 @@ private:
 
     frmArchivo *m_frmArchivo = nullptr;
     recording::frmAvanzadas *m_frmAvanzadas = nullptr;
-    ResaltadorEfectos *m_resaltador = nullptr;
 
     QWidget *cliente;
     QLabel *Image1;
