@@ -359,7 +359,11 @@ void frmPasacor::mostrarParrafo(int number)
 {
     if (number < 1 || number > m_paragraphs.size())
         return;
-    const ParagraphRecord &p = m_paragraphs[number - 1];
+    ponerEnEditor(m_paragraphs[number - 1]);
+}
+
+void frmPasacor::ponerEnEditor(const ParagraphRecord &p)
+{
     txtMsjMensaje->setPlainText(aSaltosEditor(p.text));
     txtMsjArchivo->setText(p.fontFile);
     txtMsjSeparSepar->setText(QString::number(p.separation));
@@ -599,10 +603,7 @@ bool frmPasacor::AbrirMensaje(const QString &path)
     const auto &leidos = lectura.mensaje.paragraphs;
     for (qsizetype k = 0; k < leidos.size() && k < MaxParagraphs; ++k) {
         cmdParNuevo_Click();
-        txtMsjArchivo->setText(leidos[k].fontFile);
-        txtMsjMensaje->setPlainText(aSaltosEditor(leidos[k].text));
-        chkMsjIgnora->setChecked(leidos[k].ignore);
-        txtMsjSeparSepar->setText(QString::number(leidos[k].separation));
+        ponerEnEditor(leidos[k]);
         cmdParGuardar_Click();
     }
     // Paragraphs past the last one a message may have are not read: the first ones stay

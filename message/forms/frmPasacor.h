@@ -95,6 +95,8 @@ private:
     void Form_Load();
 
     void mostrarParrafo(int number);
+    /// Shows a paragraph's text, font file, separation and ignore flag in the editor.
+    void ponerEnEditor(const ParagraphRecord &p);
     QString textoEditor() const;
     void mostrarCapacidad();
     void modificado() { m_messageModified = true; }
