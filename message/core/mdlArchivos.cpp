@@ -36,15 +36,21 @@ MedidaFuente::MedidaFuente(const QString &fontPath)
 {
 }
 
+const shared::Glyph *MedidaFuente::glifo(const QString &character) const
+{
+    const shared::Lookup lookup = shared::findCharacter(m_font, character);
+    if (lookup.record == 0 || lookup.malformed != 0)
+        return nullptr;
+    return &m_font.records[lookup.record - 1]->columns;
+}
+
 int MedidaFuente::ancho(const QString &character) const
 {
     const auto cached = m_anchos.constFind(character);
     if (cached != m_anchos.cend())
         return *cached;
-    const shared::Lookup lookup = shared::findCharacter(m_font, character);
-    int width = 0;
-    if (lookup.record != 0 && lookup.malformed == 0)
-        width = anchoGlifo(m_font.records[lookup.record - 1]->columns);
+    const shared::Glyph *columns = glifo(character);
+    const int width = columns ? anchoGlifo(*columns) : 0;
     m_anchos.insert(character, width);
     return width;
 }

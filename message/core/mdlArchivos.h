@@ -28,6 +28,9 @@ class MedidaFuente
 public:
     explicit MedidaFuente(const QString &fontPath);
     int ancho(const QString &character) const;
+    /// The glyph of `character` by the lookup rule of BuscarCaracter; null when the font has
+    /// none (or a malformed record stands before it).
+    const shared::Glyph *glifo(const QString &character) const;
 
 private:
     shared::FontFile m_font;

@@ -4,11 +4,14 @@
 #include "Brand.h"
 #include "Controles.h"
 #include "FileListBox.h"
+#include "Grabacion.h"
 #include "MsgBox.h"
 #include "ResaltadorEfectos.h"
 #include "frmArchivo.h"
 #include "frmAvanzadas.h"
+#include "frmGraba.h"
 #include "mdlArchivos.h"
+#include "mdlPuertoSerie.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,6 +277,11 @@ void frmPasacor::conectar()
     connect(menArchGuardarComo, &QAction::triggered, this, &frmPasacor::menArchGuardarComo_Click);
     connect(menOpcAvanzadas, &QAction::triggered, this, &frmPasacor::menOpcAvanzadas_Click);
     connect(menAyudaGeneral, &QAction::triggered, this, &frmPasacor::menAyudaGeneral_Click);
+    connect(menGrabTotal, &QAction::triggered, this, &frmPasacor::menGrabTotal_Click);
+    connect(menGrabParcial, &QAction::triggered, this, &frmPasacor::menGrabParcial_Click);
+    connect(menTurn1, &QAction::triggered, this, &frmPasacor::menTurn1_Click);
+    connect(menTurn2, &QAction::triggered, this, &frmPasacor::menTurn2_Click);
+    connect(menTurn3, &QAction::triggered, this, &frmPasacor::menTurn3_Click);
 
     txtMsjMensaje->installEventFilter(this);
     txtMsjArchivo->installEventFilter(this);
@@ -291,6 +299,12 @@ void frmPasacor::Form_Load()
     filArchArchivos->setFolder(m_fontFolder, {QStringLiteral("*.ffg")});
     m_messageFolder = QDir(m_carpetaTrabajo).filePath(QStringLiteral("mensajes"));
     m_frmArchivo = new frmArchivo(this, m_messageFolder);
+    m_frmGraba = new recording::frmGraba(this);
+    connect(m_frmGraba, &recording::frmGraba::cerrado, this, &frmPasacor::devolverPrincipal);
+
+    // The serial control gets its settings and the 100 ms timer starts before the ports are
+    // probed.
+    m_puertoSerie = new recording::PuertoSerie(m_carpetaTrabajo, this);
 
     DeshabilitarEdicion();
     menArchGuardar->setEnabled(false);
@@ -542,6 +556,82 @@ void frmPasacor::menAyudaGeneral_Click()
     shared::abrirAyuda(this, m_carpetaTrabajo, QStringLiteral("ayuda/pasacor.html"));
 }
 
+void frmPasacor::menGrabTotal_Click()
+{
+    cmdParGuardar_Click();
+    if (m_capacityExceeded) {
+        MsgBox(this, QStringLiteral(
+                         "No se puede grabar el mensaje porque excede la capacidad del cartel."));
+        return;
+    }
+    recording::Grabacion(*m_puertoSerie, *m_frmGraba, m_frmAvanzadas->puertoTexto(),
+                         m_frmAvanzadas->SpaceColumns())
+        .GrabarTotal(m_paragraphs, m_fontFolder, m_frmAvanzadas->unidos() != 0);
+}
+
+void frmPasacor::menGrabParcial_Click()
+{
+    const QString texto = aSaltosMensaje(textoEditor());
+    if (texto.isEmpty()) {
+        MsgBox(this, QStringLiteral("Debe ingresar texto en el mensaje."));
+        txtMsjMensaje->setFocus();
+        return;
+    }
+    if (txtMsjArchivo->text().isEmpty()) {
+        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje."));
+        return;
+    }
+    const int separation = txtMsjSeparSepar->text().toInt();
+    const QString fontPath = mdlArchivos::rutaFuente(m_fontFolder, txtMsjArchivo->text());
+    if (mdlArchivos::ContarColumnas(texto, fontPath, separation, m_frmAvanzadas->SpaceColumns()) >
+        SignCapacity) {
+        MsgBox(this,
+               QStringLiteral("El texto supera la capacidad del cartel. Debe reducir el texto."));
+        return;
+    }
+    QString seleccion = txtMsjMensaje->textCursor().selectedText();
+    seleccion.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    seleccion.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    recording::Grabacion(*m_puertoSerie, *m_frmGraba, m_frmAvanzadas->puertoTexto(),
+                         m_frmAvanzadas->SpaceColumns())
+        .GrabarParcial(texto, aSaltosMensaje(seleccion), fontPath, separation);
+}
+
+void frmPasacor::menTurn1_Click()
+{
+    grabarTurnero(1);
+}
+
+void frmPasacor::menTurn2_Click()
+{
+    grabarTurnero(2);
+}
+
+void frmPasacor::menTurn3_Click()
+{
+    grabarTurnero(3);
+}
+
+void frmPasacor::grabarTurnero(int estilo)
+{
+    if (!Confirmar(this,
+                   QStringLiteral("Se está por hacer una grabación de turnero.") +
+                       QLatin1Char('\n') + QStringLiteral("Desea continuar?"),
+                   QStringLiteral("Grabación de turnero")))
+        return;
+    recording::Grabacion(*m_puertoSerie, *m_frmGraba, m_frmAvanzadas->puertoTexto(),
+                         m_frmAvanzadas->SpaceColumns())
+        .RecordTurnero(estilo);
+}
+
+// After the status window's Cerrar: the editor gets the focus when it can take it.
+void frmPasacor::devolverPrincipal()
+{
+    activateWindow();
+    if (txtMsjMensaje->isEnabled() && txtMsjMensaje->isVisible())
+        txtMsjMensaje->setFocus();
+}
+
 void frmPasacor::mensajeNombrado(const QString &nombre)
 {
     menArchGuardar->setEnabled(true);
@@ -628,6 +718,7 @@ void frmPasacor::closeEvent(QCloseEvent *event)
     }
     m_frmArchivo->hide();
     m_frmAvanzadas->hide();
+    m_frmGraba->hide();
     event->accept();
 }
 

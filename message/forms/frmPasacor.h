@@ -21,7 +21,9 @@ class FileListBox;
 namespace recording
 {
 class frmAvanzadas;
-}
+class frmGraba;
+class PuertoSerie;
+} // namespace recording
 
 namespace message
 {
@@ -56,6 +58,9 @@ public:
 
     frmArchivo *dialogoArchivo() const { return m_frmArchivo; }
     recording::frmAvanzadas *avanzadas() const { return m_frmAvanzadas; }
+    recording::frmGraba *estadoGrabacion() const { return m_frmGraba; }
+    /// The serial link of the recordings (the control MSComm1 and the timer Timer1).
+    recording::PuertoSerie *puertoSerie() const { return m_puertoSerie; }
 
     /// Empties the message and the editor and disables the editing controls.
     void NuevoMensaje();
@@ -83,6 +88,11 @@ public:
     void menArchGuardarComo_Click();
     void menOpcAvanzadas_Click();
     void menAyudaGeneral_Click();
+    void menGrabTotal_Click();
+    void menGrabParcial_Click();
+    void menTurn1_Click();
+    void menTurn2_Click();
+    void menTurn3_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -101,6 +111,8 @@ private:
     void mostrarCapacidad();
     void modificado() { m_messageModified = true; }
     static bool Confirmar(QWidget *parent, const QString &prompt, const QString &title);
+    void grabarTurnero(int estilo);
+    void devolverPrincipal();
 
     QString m_carpetaTrabajo;
     QString m_fontFolder;
@@ -113,6 +125,8 @@ private:
 
     frmArchivo *m_frmArchivo = nullptr;
     recording::frmAvanzadas *m_frmAvanzadas = nullptr;
+    recording::frmGraba *m_frmGraba = nullptr;
+    recording::PuertoSerie *m_puertoSerie = nullptr;
 
     QWidget *cliente;
     QLabel *Image1;

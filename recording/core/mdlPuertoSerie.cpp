@@ -2,22 +2,19 @@
 
 #include "Puertos.h"
 
-#include <QSerialPort>
+#include <QCoreApplication>
+#include <QEventLoop>
 
 namespace recording::mdlPuertoSerie
 {
 
 bool PortExists(int n, const QString &carpetaTrabajo)
 {
-    const QString device = dispositivoPuerto(n, carpetaTrabajo);
-    if (device.isEmpty())
+    MSComm control(carpetaTrabajo);
+    control.CommPort = n;
+    if (!control.setPortOpen(true))
         return false;
-    QSerialPort port;
-    port.setPortName(device);
-    if (!port.open(QIODevice::ReadWrite))
-        return false;
-    port.close();
-    return true;
+    return control.setPortOpen(false);
 }
 
 QList<int> FindPorts(const QString &carpetaTrabajo)
@@ -31,3 +28,215 @@ QList<int> FindPorts(const QString &carpetaTrabajo)
 }
 
 } // namespace recording::mdlPuertoSerie
+
+namespace recording
+{
+
+MSComm::MSComm(const QString &carpetaTrabajo, QObject *parent)
+    : QObject(parent), m_carpetaTrabajo(carpetaTrabajo)
+{
+    setSettings(QStringLiteral("9600,N,8,1"));
+    connect(&m_port, &QSerialPort::readyRead, this, &MSComm::OnComm);
+    // A line that goes away (an adapter pulled out, the other end closed) is closed here, so
+    // that nothing keeps reading from it; the waiting sender then times out.
+    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError && m_port.isOpen()) {
+            m_error = m_port.errorString();
+            m_port.close();
+        }
+    });
+}
+
+bool MSComm::setSettings(const QString &settings)
+{
+    const QStringList parts = settings.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    bool okBaud = false, okData = false;
+    const int baud = parts[0].trimmed().toInt(&okBaud);
+    const int data = parts[2].trimmed().toInt(&okData);
+    const QString parity = parts[1].trimmed().toUpper();
+    const QString stop = parts[3].trimmed();
+    static const QHash<QString, QSerialPort::Parity> parities = {
+        {QStringLiteral("N"), QSerialPort::NoParity},
+        {QStringLiteral("E"), QSerialPort::EvenParity},
+        {QStringLiteral("O"), QSerialPort::OddParity},
+        {QStringLiteral("M"), QSerialPort::MarkParity},
+        {QStringLiteral("S"), QSerialPort::SpaceParity}};
+    static const QHash<QString, QSerialPort::StopBits> stops = {
+        {QStringLiteral("1"), QSerialPort::OneStop},
+        {QStringLiteral("1.5"), QSerialPort::OneAndHalfStop},
+        {QStringLiteral("2"), QSerialPort::TwoStop}};
+    if (!okBaud || baud <= 0 || !okData || data < 5 || data > 8 || !parities.contains(parity) ||
+        !stops.contains(stop))
+        return false;
+    m_port.setBaudRate(baud);
+    m_port.setDataBits(QSerialPort::DataBits(data));
+    m_port.setParity(parities.value(parity));
+    m_port.setStopBits(stops.value(stop));
+    m_settings = settings;
+    return true;
+}
+
+void MSComm::setInBufferSize(int bytes)
+{
+    m_port.setReadBufferSize(bytes);
+}
+
+void MSComm::setHandshaking(int mode)
+{
+    m_port.setFlowControl(mode == 0   ? QSerialPort::NoFlowControl
+                          : mode == 1 ? QSerialPort::SoftwareControl
+                                      : QSerialPort::HardwareControl);
+}
+
+bool MSComm::setPortOpen(bool open)
+{
+    m_error.clear();
+    if (!open) {
+        if (m_port.isOpen())
+            m_port.close();
+        return true;
+    }
+    if (m_port.isOpen())
+        return true;
+    const QString device = dispositivoPuerto(CommPort, m_carpetaTrabajo);
+    if (device.isEmpty()) {
+        m_error = QStringLiteral("no existe en este equipo");
+        return false;
+    }
+    m_port.setPortName(device);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_error = m_port.errorString();
+        return false;
+    }
+    return true;
+}
+
+void MSComm::Output(const QByteArray &bytes)
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.write(bytes);
+    m_port.flush();
+}
+
+int MSComm::OutBufferCount() const
+{
+    return m_port.isOpen() ? int(m_port.bytesToWrite()) : 0;
+}
+
+int MSComm::InBufferCount() const
+{
+    return m_port.isOpen() ? int(m_port.bytesAvailable()) : 0;
+}
+
+QByteArray MSComm::Input()
+{
+    return m_port.isOpen() ? m_port.read(InputLen) : QByteArray();
+}
+
+void MSComm::descartarEntrada()
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.clear(QSerialPort::Input);
+    m_port.readAll();
+}
+
+PuertoSerie::PuertoSerie(const QString &carpetaTrabajo, QObject *parent)
+    : QObject(parent), MSComm1(carpetaTrabajo)
+{
+    MSComm1.setSettings(QStringLiteral("9600,N,8,1"));
+    MSComm1.setInBufferSize(1024);
+    MSComm1.setHandshaking(0);
+    MSComm1.RThreshold = 1;
+    MSComm1.SThreshold = 0;
+    MSComm1.InputLen = 1;
+    MSComm1.InputMode = 0;
+    connect(&MSComm1, &MSComm::OnComm, this, &PuertoSerie::MSComm1_OnComm);
+
+    // Precise: a coarse timer may fire late and stretch every wait.
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setInterval(TickMs);
+    connect(&Timer1, &QTimer::timeout, this, &PuertoSerie::Timer1_Timer);
+    Timer1.start();
+}
+
+void PuertoSerie::dejarCorrerEventos()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void PuertoSerie::logLine(const QString &texto)
+{
+    if (m_estado)
+        m_estado->LogLine(texto, true);
+}
+
+int PuertoSerie::intercambio(int b)
+{
+    // A late answer to an earlier byte must not be taken for this one's.
+    MSComm1.descartarEntrada();
+    ReceivedByte = -1;
+    MSComm1.Output(QByteArray(1, char(quint8(b))));
+
+    // The byte leaves the send buffer; a line that takes nothing any more is a time-out too.
+    TickCount = 0;
+    while (MSComm1.OutBufferCount() != 0 && TickCount < ReplyTimeoutTicks)
+        dejarCorrerEventos();
+
+    TickCount = 0;
+    while (ReceivedByte == -1) {
+        if (TickCount >= ReplyTimeoutTicks) {
+            logLine(QStringLiteral("Error de Timeout."));
+            return -1;
+        }
+        dejarCorrerEventos();
+    }
+    return ReceivedByte;
+}
+
+bool PuertoSerie::SendAndCompare(int b)
+{
+    const int received = intercambio(b);
+    if (received == -1)
+        return false;
+    if (received != b) {
+        logLine(QStringLiteral("Error de comparación. E: %1 R: %2").arg(b).arg(received));
+        CharErrorFlag = true;
+        RecordingErrorFlag = true;
+    }
+    return true;
+}
+
+int PuertoSerie::SendAndRead(int b)
+{
+    return intercambio(b);
+}
+
+void PuertoSerie::esperar(int ticks)
+{
+    TickCount = 0;
+    while (TickCount < ticks)
+        dejarCorrerEventos();
+}
+
+void PuertoSerie::MSComm1_OnComm()
+{
+    while (MSComm1.InBufferCount() != 0) {
+        const QByteArray read = MSComm1.Input();
+        if (!read.isEmpty())
+            ReceivedByte = qint16(quint8(read.at(0)));
+    }
+}
+
+void PuertoSerie::Timer1_Timer()
+{
+    if (TickCount < MaxTicks)
+        ++TickCount;
+    else
+        TickCount = TicksAfterMax;
+}
+
+} // namespace recording

@@ -110,6 +110,11 @@ int frmAvanzadas::puerto() const
     return cboPuertoCom->currentText().toInt();
 }
 
+QString frmAvanzadas::puertoTexto() const
+{
+    return cboPuertoCom->currentText();
+}
+
 QString frmAvanzadas::espacioTexto() const
 {
     return txtParEspacio->text();

@@ -27,6 +27,8 @@ public:
     void seleccionarUltimoPuerto();
     /// The chosen COM number, 0 when the list is empty.
     int puerto() const;
+    /// The port list's text, as the recordings name the port.
+    QString puertoTexto() const;
 
     int SpaceColumns() const { return m_spaceColumns; }
     /// The space width as its box shows it (a message file may write 3 as 3.0).

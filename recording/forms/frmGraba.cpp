@@ -1,0 +1,117 @@
+#include "frmGraba.h"
+
+#include "Controles.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace recording
+{
+
+using shared::boton;
+using shared::control;
+
+frmGraba::frmGraba(QWidget *principal)
+    : QWidget(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmGraba"));
+    setWindowTitle(QStringLiteral("Grabación"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(shared::tw(6630), shared::tw(4560));
+    setStyleSheet(shared::estiloMarcos());
+
+    frmEstado = control<QGroupBox>(this, "frmEstado", 120, 120, 6390, 3495);
+    frmEstado->setTitle(QStringLiteral("Estado de la grabación"));
+    txtLog = control<QPlainTextEdit>(frmEstado, "txtLog", 120, 300, 6150, 3075);
+    txtLog->setReadOnly(true);
+    txtLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    lblProgreso = control<QLabel>(this, "lblProgreso", 120, 3780, 4935, 285);
+    lblProgreso->setTextFormat(Qt::PlainText);
+    lblProgreso->setText(QStringLiteral("Grabando"));
+    cmdCerrar = boton(this, "cmdCerrar", QStringLiteral("Cerrar"), 5295, 3720, 1215, 375,
+                      QStringLiteral("Cierra la ventana."));
+    cmdCerrar->hide();
+
+    connect(cmdCerrar, &QPushButton::clicked, this, &frmGraba::cmdCerrar_Click);
+}
+
+void frmGraba::iniciar()
+{
+    m_grabando = true;
+    cmdCerrar->hide();
+    txtLog->clear();
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmGraba::setProgreso(const QString &texto)
+{
+    lblProgreso->setText(texto);
+}
+
+bool frmGraba::LogLine(const QString &texto, bool nuevaLinea)
+{
+    QTextCursor cursor(txtLog->document());
+    cursor.movePosition(QTextCursor::End);
+    if (nuevaLinea)
+        cursor.insertBlock();
+    cursor.insertText(texto);
+    txtLog->setTextCursor(cursor);
+    txtLog->ensureCursorVisible();
+    return true;
+}
+
+void frmGraba::terminar()
+{
+    m_grabando = false;
+    cmdCerrar->show();
+    cmdCerrar->setFocus();
+}
+
+QString frmGraba::log() const
+{
+    return txtLog->toPlainText();
+}
+
+QString frmGraba::progreso() const
+{
+    return lblProgreso->text();
+}
+
+void frmGraba::cmdCerrar_Click()
+{
+    cmdCerrar->hide();
+    lblProgreso->clear();
+    hide();
+    if (QWidget *principal = parentWidget())
+        principal->activateWindow();
+    Q_EMIT cerrado();
+}
+
+// The close box and Escape act as Cerrar, and like it only once the recording has ended.
+void frmGraba::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (!m_grabando && isVisible())
+        cmdCerrar_Click();
+}
+
+void frmGraba::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (!m_grabando)
+            cmdCerrar_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace recording
