@@ -37,10 +37,13 @@ MSComm::MSComm(const QString &carpetaTrabajo, QObject *parent)
 {
     setSettings(QStringLiteral("9600,N,8,1"));
     connect(&m_port, &QSerialPort::readyRead, this, &MSComm::OnComm);
-    // A line that goes away (an adapter pulled out, the other end closed) is closed here, so
-    // that nothing keeps reading from it; the waiting sender then times out.
+    // A line that goes away (an adapter pulled out, the other end closed) reads as an error or
+    // as the end of the data, again at every notification: it is closed here, so that nothing
+    // keeps polling it, and the waiting sender times out.
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError && m_port.isOpen()) {
+        if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+             e == QSerialPort::WriteError) &&
+            m_port.isOpen()) {
             m_error = m_port.errorString();
             m_port.close();
         }
