@@ -1,0 +1,32 @@
+#pragma once
+
+#include "mdlPuertoSerie.h"
+
+#include <QStringList>
+
+/// A status window for recordings run without widgets: the log as text (lines joined by line
+/// feeds) and every progress text shown, in order.
+class EstadoDePrueba : public recording::EstadoGrabacion
+{
+public:
+    void iniciar() override
+    {
+        ++iniciados;
+        log.clear();
+        terminado = false;
+    }
+    void setProgreso(const QString &texto) override { progresos << texto; }
+    bool LogLine(const QString &texto, bool nuevaLinea) override
+    {
+        if (nuevaLinea)
+            log += QLatin1Char('\n');
+        log += texto;
+        return true;
+    }
+    void terminar() override { terminado = true; }
+
+    QString log;
+    QStringList progresos;
+    int iniciados = 0;
+    bool terminado = false;
+};

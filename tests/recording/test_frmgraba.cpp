@@ -1,0 +1,266 @@
+#include "CartelDePrueba.h"
+#include "FileListBox.h"
+#include "FontFixture.h"
+#include "ScriptedMsgBox.h"
+#include "frmGraba.h"
+#include "frmPasacor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using recording::frmGraba;
+using shared::MsgBoxResult;
+
+namespace
+{
+
+QString lineas(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n'));
+}
+
+// The log of the partial recording of "I" that goes well.
+const QString kEjemplo =
+    lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "Cartel electrónico compatible.",
+            "Comenzando grabación...", "Grabando párrafo actual...OK", "Finalizando grabación...",
+            "La grabación se realizó sin errores.", "Grabación finalizada."});
+
+} // namespace
+
+class TestFrmGraba : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<ScriptedMsgBox> m_boxes;
+    std::unique_ptr<CartelDePrueba> m_cartel;
+    std::unique_ptr<message::frmPasacor> m_w;
+
+    template <typename T = QWidget> T *ctl(const QString &name, QObject *in = nullptr) const
+    {
+        T *w = (in ? in : m_w.get())->findChild<T *>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    frmGraba *graba() const { return m_w->estadoGrabacion(); }
+    QTextEdit *editor() const { return ctl<QTextEdit>(QStringLiteral("txtMsjMensaje")); }
+
+    // A paragraph in the editor, its font chosen, not stored.
+    void escribir(const QString &text, const QString &font = QStringLiteral("f.ffg"))
+    {
+        QTest::mouseClick(ctl<QPushButton>(QStringLiteral("cmdParNuevo")), Qt::LeftButton);
+        editor()->setPlainText(text);
+        if (!font.isEmpty())
+            m_w->filArchArchivos_Click(font);
+    }
+
+    void guardarParrafo()
+    {
+        QTest::mouseClick(ctl<QPushButton>(QStringLiteral("cmdParGuardar")), Qt::LeftButton);
+        QVERIFY(ctl<QAction>(QStringLiteral("menGrabTotal"))->isEnabled());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_work = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_work->isValid());
+        QDir work(m_work->path());
+        QVERIFY(work.mkpath(QStringLiteral("tipografias")) &&
+                work.mkpath(QStringLiteral("puertos")));
+        shared::Glyph i{65, 127, 65}, w{1};
+        QVERIFY(writeFont(work.filePath(QStringLiteral("tipografias/f.ffg")),
+                          {{QStringLiteral("I"), i}, {QStringLiteral("W"), w}}));
+        m_cartel = std::make_unique<CartelDePrueba>(m_work->path());
+        QVERIFY(m_cartel->listo());
+        m_boxes = std::make_unique<ScriptedMsgBox>();
+        m_w = std::make_unique<message::frmPasacor>(m_work->path());
+        QVERIFY(m_w->puedeContinuar());
+        m_w->show();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    }
+    void cleanup()
+    {
+        m_w.reset();
+        m_boxes.reset();
+        m_cartel.reset();
+        m_work.reset();
+    }
+
+    void ventana()
+    {
+        QCOMPARE(graba()->windowTitle(), QStringLiteral("Grabación"));
+        QCOMPARE(ctl<QGroupBox>("frmEstado", graba())->title(),
+                 QStringLiteral("Estado de la grabación"));
+        QCOMPARE(ctl<QLabel>("lblProgreso", graba())->text(), QStringLiteral("Grabando"));
+        auto *cerrar = ctl<QPushButton>("cmdCerrar", graba());
+        QCOMPARE(cerrar->text(), QStringLiteral("Cerrar"));
+        QCOMPARE(cerrar->toolTip(), QStringLiteral("Cierra la ventana."));
+        QVERIFY(!graba()->isVisible());
+
+        // The first line has no empty line above it; a line can be continued.
+        graba()->iniciar();
+        graba()->LogLine(QStringLiteral("Usando puerto COM 3."), false);
+        graba()->LogLine(QStringLiteral("Grabando párrafo 1 de 2..."), true);
+        QVERIFY(graba()->LogLine(QStringLiteral(" OK."), false));
+        QCOMPARE(graba()->log(),
+                 lineas({"Usando puerto COM 3.", "Grabando párrafo 1 de 2... OK."}));
+        auto *log = ctl<QPlainTextEdit>("txtLog", graba());
+        QVERIFY(!log->textCursor().hasSelection());
+        QCOMPARE(log->textCursor().position(), log->document()->characterCount() - 1);
+        QVERIFY(!cerrar->isVisible());
+        graba()->terminar();
+        QVERIFY(cerrar->isVisible());
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+        QVERIFY(!graba()->isVisible());
+        // Emptied by the next recording only.
+        QVERIFY(graba()->log().endsWith(QStringLiteral(" OK.")));
+    }
+
+    // The partial recording from the menu: the main window takes no input until Cerrar.
+    void parcialDesdeElMenu()
+    {
+        escribir(QStringLiteral("I"));
+        bool checked = false, enUso = true, cerrarVisible = true, sigueVisible = false;
+        QTimer::singleShot(300, this, [&] {
+            checked = true;
+            enUso = m_w->enUso();
+            cerrarVisible = ctl<QPushButton>("cmdCerrar", graba())->isVisible();
+            graba()->close();
+            QTest::keyClick(graba(), Qt::Key_Escape);
+            sigueVisible = graba()->isVisible();
+        });
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        QVERIFY(checked);
+        QVERIFY(!enUso);
+        QVERIFY(!cerrarVisible);
+        QVERIFY(sigueVisible);
+
+        QCOMPARE(graba()->log(), kEjemplo);
+        QCOMPARE(graba()->progreso(), QStringLiteral("Grabación finalizada."));
+        auto *cerrar = ctl<QPushButton>("cmdCerrar", graba());
+        QVERIFY(cerrar->isVisible());
+        QCOMPARE(graba()->focusWidget(), cerrar);
+        QVERIFY(!m_w->enUso());
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+        QVERIFY(!graba()->isVisible());
+        QVERIFY(m_w->enUso());
+        QVERIFY(graba()->progreso().isEmpty());
+        QCOMPARE(m_w->focusWidget(), editor());
+        QCOMPARE(m_cartel->recibidos(), sesionCompleta({65, 127, 65, 128}));
+    }
+
+    void seleccionDelEditor()
+    {
+        escribir(QStringLiteral("WI"));
+        QTextCursor cursor = editor()->textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);
+        editor()->setTextCursor(cursor);
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        QVERIFY(graba()->log().contains(QStringLiteral("\nGrabando selección: I\nFinalizando")));
+        QCOMPARE(m_cartel->recibidos(), sesionCompleta({65, 127, 65, 128}));
+    }
+
+    // Checks before anything is opened; a text of exactly the capacity is recorded.
+    void parcialRechazado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("fuente");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("empty editor") << ""
+                                      << "f.ffg"
+                                      << "Debe ingresar texto en el mensaje.";
+        QTest::newRow("no font") << "I"
+                                 << ""
+                                 << "Debe seleccionar un archivo de fuente para el mensaje.";
+        // W is 2 units with separation 1, a space 3.
+        QTest::newRow("over capacity") << QString(1023, QLatin1Char('W')) + u' ' << "f.ffg"
+                                       << "El texto supera la capacidad del cartel. Debe reducir "
+                                          "el texto.";
+        QTest::newRow("exactly the capacity") << QString(1023, QLatin1Char('W')) << "f.ffg"
+                                              << "";
+    }
+    void parcialRechazado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, fuente);
+        QFETCH(QString, aviso);
+        escribir(texto, fuente);
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        if (aviso.isEmpty()) {
+            QVERIFY(m_boxes->prompts().isEmpty());
+            QVERIFY(graba()->log().endsWith(QStringLiteral("sin errores.\nGrabación finalizada.")));
+            QCOMPARE(m_cartel->recibidos().size(), 4 + 2046 + 3);
+            return;
+        }
+        QCOMPARE(m_boxes->prompts(), QStringList{aviso});
+        QVERIFY(!graba()->isVisible());
+        QVERIFY(m_cartel->recibidos().isEmpty());
+    }
+
+    void totalExcedido()
+    {
+        escribir(QString(1024, QLatin1Char('W')));
+        guardarParrafo();
+        ctl<QAction>(QStringLiteral("menGrabTotal"))->trigger();
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{QStringLiteral(
+                     "No se puede grabar el mensaje porque excede la capacidad del cartel.")});
+        QVERIFY(m_w->CapacityExceeded());
+        QVERIFY(!graba()->isVisible());
+        QVERIFY(m_cartel->recibidos().isEmpty());
+    }
+
+    void total()
+    {
+        escribir(QStringLiteral("I"));
+        guardarParrafo();
+        // Recording the whole message stores the paragraph in the editor first.
+        editor()->setPlainText(QStringLiteral("II"));
+        ctl<QAction>(QStringLiteral("menGrabTotal"))->trigger();
+        QVERIFY(m_boxes->prompts().isEmpty());
+        QVERIFY(graba()->log().contains(QStringLiteral("\nGrabando párrafo 1 de 1... OK.\n")));
+        QCOMPARE(m_cartel->recibidos(), sesionCompleta({65, 127, 65, 128, 65, 127, 65, 128, 201}));
+    }
+
+    void turnero_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<bool>("si");
+        QTest::newRow("No") << "menTurn1" << false;
+        QTest::newRow("Yes, style 2") << "menTurn2" << true;
+    }
+    void turnero()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(bool, si);
+        m_boxes->answer(si ? MsgBoxResult::Yes : MsgBoxResult::No);
+        ctl<QAction>(entrada)->trigger();
+        QCOMPARE(m_boxes->calls.size(), 1);
+        QCOMPARE(m_boxes->calls[0].prompt,
+                 QStringLiteral("Se está por hacer una grabación de turnero.\nDesea continuar?"));
+        QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Grabación de turnero"));
+        QCOMPARE(graba()->isVisible(), si);
+        const QList<int> recibidos = m_cartel->recibidos();
+        QCOMPARE(recibidos.size(), si ? 4 + 100 * 11 + 3 : 0);
+        if (si)
+            QVERIFY(graba()->log().endsWith(QStringLiteral("sin errores.\nGrabación finalizada.")));
+    }
+};
+
+QTEST_MAIN(TestFrmGraba)
+#include "test_frmgraba.moc"

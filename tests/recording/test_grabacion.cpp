@@ -1,0 +1,456 @@
+#include "CartelDePrueba.h"
+#include "EstadoDePrueba.h"
+#include "FontFixture.h"
+#include "Grabacion.h"
+#include "PlanGrabacion.h"
+#include "PseudoTerminal.h"
+#include "Turnero.h"
+#include "mdlPuertoSerie.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+using namespace recording;
+
+namespace
+{
+
+shared::Glyph glifo(std::initializer_list<int> columns)
+{
+    shared::Glyph g{};
+    int c = 0;
+    for (int v : columns)
+        g[c++] = qint16(v);
+    return g;
+}
+
+// "I" as the worked example has it; "o" with leading and inner dark columns; "x" all dark;
+// "<" a glyph of its own; "h" with a bit above the seven rows.
+const QList<shared::FontRecord> kFuente = {
+    {QStringLiteral("I"), glifo({65, 127, 65})},
+    {QStringLiteral("o"), glifo({0, 5, 0, 7})},
+    {QStringLiteral("x"), glifo({})},
+    {QStringLiteral("<"), glifo({8, 20, 34})},
+    {QStringLiteral("h"), glifo({200, 8})},
+};
+
+QString lineas(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n'));
+}
+
+const QString kInicio = lineas(
+    {QStringLiteral("Usando puerto COM 3."), QStringLiteral("Reconociendo dispositivo..."),
+     QStringLiteral("Cartel electrónico compatible."), QStringLiteral("Comenzando grabación...")});
+const QString kCierreBien = lineas({QStringLiteral("Finalizando grabación..."),
+                                    QStringLiteral("La grabación se realizó sin errores."),
+                                    QStringLiteral("Grabación finalizada.")});
+const QString kCierreMal = lineas(
+    {QStringLiteral("Hubo errores en la grabación."), QStringLiteral("Grabación finalizada.")});
+
+double segundosCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+class TestGrabacion : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString carpeta() const { return m_dir.path(); }
+    QString fuente() const { return QDir(carpeta()).filePath(QStringLiteral("tipografias/f.ffg")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(carpeta()).mkpath(QStringLiteral("tipografias")));
+        QVERIFY(QDir(carpeta()).mkpath(QStringLiteral("puertos")));
+        QVERIFY(writeFont(fuente(), kFuente));
+    }
+
+    void ejemploParcial()
+    {
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        Grabacion g(link, estado, QStringLiteral("3"), 3);
+        QVERIFY(g.GrabarParcial(QStringLiteral("I"), {}, fuente(), 1));
+        QCOMPARE(estado.log,
+                 lineas({kInicio, QStringLiteral("Grabando párrafo actual...OK"), kCierreBien}));
+        QCOMPARE(estado.progresos.last(), QStringLiteral("Grabación finalizada."));
+        QVERIFY(estado.progresos.contains(QStringLiteral("Grabando: 100% completado")));
+        QVERIFY(estado.terminado);
+        QVERIFY(!link.MSComm1.PortOpen());
+        QCOMPARE(cartel.recibidos(), (QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 201, 210, 197}));
+    }
+
+    void ejemploTotal()
+    {
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        message::ParagraphRecord p = message::nuevoParrafo(1);
+        p.text = QStringLiteral("I");
+        p.fontFile = QStringLiteral("f.ffg");
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
+                    .GrabarTotal({p}, QFileInfo(fuente()).path(), false));
+        QCOMPARE(estado.log,
+                 lineas({kInicio, QStringLiteral("Grabando párrafo 1 de 1... OK."), kCierreBien}));
+        QCOMPARE(cartel.recibidos(), sesionCompleta({65, 127, 65, 128, 201}));
+    }
+
+    // What a text sends: the plan and the bytes the sign receives are the same.
+    void textos_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("separacion");
+        QTest::addColumn<int>("espacio");
+        QTest::addColumn<QList<int>>("datos");
+        const QList<int> I1{65, 127, 65, 128};
+        QTest::newRow("spaces of 3") << "I I" << 1 << 3 << I1 + QList<int>{128, 128, 128} + I1;
+        QTest::newRow("spaces of 1, no separation after a space")
+            << " I " << 1 << 1 << QList<int>{128} + I1 + QList<int>{128};
+        QTest::newRow("spaces of 5") << " " << 1 << 5 << QList<int>(5, 128);
+        QTest::newRow("separation 0") << "II" << 0 << 3 << QList<int>{65, 127, 65, 65, 127, 65};
+        QTest::newRow("separation 5")
+            << "I" << 5 << 3 << QList<int>{65, 127, 65, 128, 128, 128, 128, 128};
+        QTest::newRow("leading and inner dark columns")
+            << "o" << 1 << 3 << QList<int>{128, 5, 128, 7, 128};
+        QTest::newRow("all-dark glyph sends nothing, not even separation")
+            << "xIx" << 2 << 3 << QList<int>{65, 127, 65, 128, 128};
+        QTest::newRow("missing character") << "IQI" << 1 << 3 << I1 + I1;
+        QTest::newRow("line breaks send nothing") << "I\r\nI" << 1 << 3 << I1 + I1;
+        QTest::newRow("effects 0-9")
+            << "<0><1><2><3><4><5><6><7><8><9>" << 1 << 3
+            << QList<int>{211, 201, 212, 200, 202, 203, 205, 206, 204, 207};
+        QTest::newRow("effect A") << "I<A>" << 1 << 3 << I1 + QList<int>{201, 209};
+        QTest::newRow("unknown and lowercase letters")
+            << "<a><Z>< >" << 1 << 3 << QList<int>{0, 0, 0};
+        QTest::newRow("a lone < at the end is a character")
+            << "I<" << 1 << 3 << I1 + QList<int>{8, 20, 34, 128};
+        QTest::newRow("< not closing a marker")
+            << "<II" << 0 << 3 << QList<int>{8, 20, 34, 65, 127, 65, 65, 127, 65};
+        QTest::newRow("bits above the seven rows are not sent")
+            << "h" << 0 << 3 << QList<int>{72, 8};
+    }
+    void textos()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, separacion);
+        QFETCH(int, espacio);
+        QFETCH(QList<int>, datos);
+        QCOMPARE(bytesPlan(PlanTexto(texto, fuente(), separacion, espacio)), datos);
+
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), espacio)
+                    .GrabarParcial(texto, {}, fuente(), separacion));
+        QVERIFY(estado.log.endsWith(kCierreBien));
+        QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
+    }
+
+    void plan()
+    {
+        const QList<Unidad> plan = PlanTexto(QStringLiteral("I <A>Q"), fuente(), 2, 3);
+        QCOMPARE(plan.size(), 4);
+        QCOMPARE(plan[0].clase, ClaseUnidad::Caracter);
+        QCOMPARE(plan[0].separacion, 2);
+        QCOMPARE(plan[1].clase, ClaseUnidad::Espacio);
+        QCOMPARE(plan[2].clase, ClaseUnidad::Efecto);
+        QCOMPARE(plan[2].caracter, QStringLiteral("A"));
+        QCOMPARE(plan[2].posicion, 3);
+        QCOMPARE(plan[2].fin, 5);
+        QCOMPARE(plan[3].caracter, QStringLiteral("Q"));
+        QVERIFY(plan[3].enviados().isEmpty());
+        // A font that does not exist: only spaces and effects.
+        QCOMPARE(
+            bytesPlan(PlanTexto(QStringLiteral("I <1>"), QStringLiteral("/no/such.ffg"), 1, 2)),
+            (QList<int>{128, 128, 201}));
+    }
+
+    void total_data()
+    {
+        QTest::addColumn<QList<bool>>("ignorados");
+        QTest::addColumn<bool>("unidos");
+        QTest::addColumn<QStringList>("lineasParrafos");
+        QTest::addColumn<QList<int>>("datos");
+        // Paragraph k is "I" k times.
+        const QList<int> I1{65, 127, 65, 128};
+        QTest::newRow("paragraph 2 of 3 ignored")
+            << QList<bool>{false, true, false} << false
+            << QStringList{"Grabando párrafo 1 de 3... OK.", "Grabando párrafo 3 de 3... OK."}
+            << I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201};
+        QTest::newRow("joined") << QList<bool>{false, false} << true
+                                << QStringList{"Grabando párrafo 1 de 2... OK.",
+                                               "Grabando párrafo 2 de 2... OK."}
+                                << I1 + I1 + I1;
+        QTest::newRow("every paragraph ignored")
+            << QList<bool>{true, true} << false << QStringList{} << QList<int>{};
+    }
+    void total()
+    {
+        QFETCH(QList<bool>, ignorados);
+        QFETCH(bool, unidos);
+        QFETCH(QStringList, lineasParrafos);
+        QFETCH(QList<int>, datos);
+        QList<message::ParagraphRecord> paragraphs;
+        for (int k = 1; k <= ignorados.size(); ++k) {
+            message::ParagraphRecord p = message::nuevoParrafo(k);
+            p.text = QString(k, QLatin1Char('I'));
+            p.fontFile = QStringLiteral("f.ffg");
+            p.ignore = ignorados[k - 1];
+            paragraphs << p;
+        }
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
+                    .GrabarTotal(paragraphs, QFileInfo(fuente()).path(), unidos));
+        QStringList expected{kInicio};
+        expected << lineasParrafos << kCierreBien;
+        QCOMPARE(estado.log, lineas(expected));
+        QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
+    }
+
+    void seleccion()
+    {
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
+                    .GrabarParcial(QStringLiteral("oI"), QStringLiteral("I"), fuente(), 1));
+        QCOMPARE(estado.log,
+                 lineas({kInicio, QStringLiteral("Grabando selección: I"), kCierreBien}));
+        QCOMPARE(cartel.recibidos(), sesionCompleta({65, 127, 65, 128}));
+    }
+
+    // Faults of the sign or the line, recording "II" with separation 1. Bytes: 1 195, 2 1,
+    // 3 195, 4 2, 5-8 the first I, 9-12 the second, 13-15 the closing sequence.
+    void fallos_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QList<int>>("recibidos");
+        QTest::addColumn<bool>("resultado");
+        const QList<int> II{65, 127, 65, 128, 65, 127, 65, 128};
+        const QString parrafo = QStringLiteral("Grabando párrafo actual...");
+        QTest::newRow("wrong echo")
+            << QStringList{"--eco-erroneo", "6"}
+            << lineas({kInicio, parrafo, "Error de comparación. E: 127 R: 126", kCierreBien})
+                   .replace("La grabación se realizó sin errores.", "Hubo errores en la grabación.")
+            << sesionCompleta(II) << true;
+        QTest::newRow("no answer to a data byte")
+            << QStringList{"--mudo-desde", "10"}
+            << lineas({kInicio, parrafo, "Error de Timeout.",
+                       "Error: caracter 2 (I) no se grabó correctamente.", kCierreMal})
+            << QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 65, 127} << false;
+        QTest::newRow("no answer to the attention")
+            << QStringList{"--mudo-desde", "1"}
+            << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "Error de Timeout.",
+                       "  -Reintento 1 de 3", "Error de Timeout.", "  -Reintento 2 de 3",
+                       "Error de Timeout.", "  -Reintento 3 de 3", "Error: reintentos superados.",
+                       kCierreMal})
+            << QList<int>{195, 195, 195} << false;
+        QTest::newRow("another model")
+            << QStringList{"--modelo", "77"}
+            << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...",
+                       "Error: el modelo de cartel no coincide.", kCierreMal})
+            << QList<int>{195, 1} << false;
+        QTest::newRow("start refused")
+            << QStringList{"--rechazar-inicio"} << lineas({kInicio, kCierreMal})
+            << QList<int>{195, 1, 195, 2} << false;
+        QTest::newRow("first closing answer is not 201")
+            << QStringList{"--eco-erroneo", "13"} << lineas({kInicio, parrafo + "OK", kCierreBien})
+            << QList<int>{195, 1, 195, 2} + II + QList<int>{201} << false;
+        QTest::newRow("line closed mid-recording")
+            << QStringList{"--cortar-en", "6"}
+            << lineas({kInicio, parrafo, "Error de Timeout.",
+                       "Error: caracter 1 (I) no se grabó correctamente.", kCierreMal})
+            << QList<int>{195, 1, 195, 2, 65, 127} << false;
+    }
+    void fallos()
+    {
+        QFETCH(QStringList, opciones);
+        QFETCH(QString, log);
+        QFETCH(QList<int>, recibidos);
+        QFETCH(bool, resultado);
+        CartelDePrueba cartel(carpeta(), opciones);
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        const double cpu = segundosCpu();
+        QCOMPARE(Grabacion(link, estado, QStringLiteral("3"), 3)
+                     .GrabarParcial(QStringLiteral("II"), {}, fuente(), 1),
+                 resultado);
+        // Waiting for an answer that does not come, even on a line gone dead, costs no CPU.
+        QVERIFY2(segundosCpu() - cpu < 0.3, qPrintable(QString::number(segundosCpu() - cpu)));
+        QCOMPARE(estado.log, log);
+        QVERIFY(estado.terminado);
+        QVERIFY(!link.MSComm1.PortOpen());
+        QCOMPARE(cartel.recibidos(), recibidos);
+    }
+
+    void puertoQueNoAbre()
+    {
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        QVERIFY(!Grabacion(link, estado, QStringLiteral("7"), 3)
+                     .GrabarParcial(QStringLiteral("I"), {}, fuente(), 1));
+        QCOMPARE(estado.log,
+                 lineas({"Usando puerto COM 7.", "Reconociendo dispositivo...",
+                         "Error: no se pudo abrir el puerto COM 7: no existe o está en uso.",
+                         kCierreMal}));
+        QVERIFY(estado.terminado);
+    }
+
+    void turnero_data()
+    {
+        QTest::addColumn<int>("estilo");
+        QTest::addColumn<int>("bytesPorNumero");
+        QTest::newRow("1") << 1 << 15;
+        QTest::newRow("2") << 2 << 11;
+        QTest::newRow("3") << 3 << 13;
+    }
+    void turnero()
+    {
+        QFETCH(int, estilo);
+        QFETCH(int, bytesPorNumero);
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        // An echo error of an earlier recording does not taint this one.
+        link.RecordingErrorFlag = true;
+        link.CharErrorFlag = true;
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3).RecordTurnero(estilo));
+        QCOMPARE(estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
+                                     "Cartel electrónico compatible.", "Comenzando grabación...",
+                                     kCierreBien}));
+        const int at37 = int(estado.progresos.indexOf(QStringLiteral("Grabando: 37% completado.")));
+        QVERIFY(at37 > 0);
+        QCOMPARE(estado.progresos.at(at37 + 1), QStringLiteral("Grabando: 38% completado."));
+
+        const QJsonObject memoria = cartel.memoria();
+        const QList<int> datos = CartelDePrueba::enteros(memoria.value(QStringLiteral("datos")));
+        QCOMPARE(datos.size(), 100 * bytesPorNumero);
+        for (int n = 0; n < 100; ++n) {
+            const QList<int> numero = datos.mid(n * bytesPorNumero, bytesPorNumero);
+            QCOMPARE(numero, bytesNumeroTurnero(n / 10, n % 10, estilo));
+            QCOMPARE(numero.mid(numero.size() - 2), (QList<int>{208, 201}));
+            QVERIFY(!numero.contains(0));
+        }
+        if (estilo == 2) {
+            QCOMPARE(datos.mid(7 * 11, 11),
+                     (QList<int>{127, 65, 65, 127, 128, 1, 1, 1, 127, 208, 201}));
+            QCOMPARE(columnasDigito(1, 2), (QList<int>{128, 128, 128, 127}));
+        }
+        QCOMPARE(CartelDePrueba::enteros(memoria.value(QStringLiteral("recibidos"))).mid(0, 4),
+                 (QList<int>{195, 1, 195, 2}));
+    }
+
+    void turneroSinCartel()
+    {
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--modelo"), QStringLiteral("5")});
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        QVERIFY(!Grabacion(link, estado, QStringLiteral("3"), 3).RecordTurnero(1));
+        QCOMPARE(estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
+                                     "El modelo de cartel no coincide.", kCierreMal}));
+        QCOMPARE(cartel.recibidos(), (QList<int>{195, 1}));
+    }
+
+    // The link itself, against answers scripted on a pseudo-terminal.
+    void enlace()
+    {
+        PseudoTerminal pty(QDir(carpeta()).filePath(QStringLiteral("puertos/COM9")));
+        QVERIFY(pty.ok());
+        QList<QByteArray> answers{QByteArray(1, '\0'), QByteArray("\x05\x07", 2)};
+        QSocketNotifier notifier(pty.master(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+            char byte;
+            if (::read(pty.master(), &byte, 1) == 1 && !answers.isEmpty()) {
+                const QByteArray answer = answers.takeFirst();
+                QVERIFY(::write(pty.master(), answer.constData(), answer.size()) == answer.size());
+            }
+        });
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        link.setEstado(&estado);
+        link.MSComm1.CommPort = 9;
+        QVERIFY(link.MSComm1.setPortOpen(true));
+        QCOMPARE(link.MSComm1.puerto().baudRate(), 9600);
+        QCOMPARE(link.MSComm1.puerto().dataBits(), QSerialPort::Data8);
+        QCOMPARE(link.MSComm1.puerto().parity(), QSerialPort::NoParity);
+        QCOMPARE(link.MSComm1.puerto().stopBits(), QSerialPort::OneStop);
+        QCOMPARE(link.MSComm1.puerto().flowControl(), QSerialPort::NoFlowControl);
+
+        QCOMPARE(link.SendAndRead(3), 0); // a reply of 0 is a reply
+        QCOMPARE(link.SendAndRead(4), 7); // two bytes together: the second is seen
+        QVERIFY(estado.log.isEmpty());
+
+        // No answer: awaited 0.9 to 1 s, without spinning.
+        QElapsedTimer clock;
+        const double cpu = segundosCpu();
+        clock.start();
+        QVERIFY(!link.SendAndCompare(5));
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms >= 890 && ms <= 1300, qPrintable(QString::number(ms)));
+        QVERIFY2(segundosCpu() - cpu < 0.2, qPrintable(QString::number(segundosCpu() - cpu)));
+        QCOMPARE(estado.log, QStringLiteral("\nError de Timeout."));
+        link.MSComm1.setPortOpen(false);
+    }
+
+    void ticks()
+    {
+        PuertoSerie link(carpeta());
+        link.Timer1.stop();
+        QCOMPARE(link.Timer1.interval(), 100);
+        link.TickCount = 9999;
+        link.Timer1_Timer();
+        QCOMPARE(link.TickCount, qint16(10000));
+        link.Timer1_Timer();
+        QCOMPARE(link.TickCount, qint16(10));
+    }
+
+    void ajustes_data()
+    {
+        QTest::addColumn<QString>("ajustes");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("9600,N,8,1") << "9600,N,8,1" << true;
+        QTest::newRow("19200,E,7,2") << "19200,E,7,2" << true;
+        QTest::newRow("parity") << "9600,X,8,1" << false;
+        QTest::newRow("fields") << "9600,N,8" << false;
+        QTest::newRow("baud") << "fast,N,8,1" << false;
+    }
+    void ajustes()
+    {
+        QFETCH(QString, ajustes);
+        QFETCH(bool, valido);
+        MSComm control(carpeta());
+        QCOMPARE(control.setSettings(ajustes), valido);
+        QCOMPARE(control.Settings(), valido ? ajustes : QStringLiteral("9600,N,8,1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGrabacion)
+#include "test_grabacion.moc"

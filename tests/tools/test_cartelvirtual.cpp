@@ -1,0 +1,526 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int EsperaInicio = 10000;   // ms for the sign to say it is ready, or to end
+constexpr int EsperaRespuesta = 2000; // ms for an answer that must come
+constexpr int EsperaSilencio = 200;   // ms an answer that must not come is waited for
+constexpr int EsperaMemoria = 5000;   // ms for the memory file after a completed recording
+constexpr double MsPorIntercambio = 20.0 * 1000.0 / 9600.0;
+
+QByteArray bytes(std::initializer_list<int> valores)
+{
+    QByteArray lista;
+    for (const int valor : valores)
+        lista.append(char(valor));
+    return lista;
+}
+
+QList<int> enteros(const QJsonValue &valor)
+{
+    QList<int> lista;
+    for (const QJsonValue &v : valor.toArray())
+        lista << v.toInt(-999);
+    return lista;
+}
+
+QList<int> enteros(const QByteArray &datos)
+{
+    QList<int> lista;
+    for (const char c : datos)
+        lista << int(quint8(c));
+    return lista;
+}
+
+/// Every entry under `carpeta`, relative to it, for before-and-after comparisons.
+QStringList contenido(const QString &carpeta)
+{
+    QStringList lista;
+    QDirIterator it(carpeta, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        lista << QDir(carpeta).relativeFilePath(it.next());
+    lista.sort();
+    return lista;
+}
+
+/// A CartelVirtual process and the test's own end of its line, opened through the link the
+/// sign makes, the way a program finds a COM port.
+class Cartel
+{
+public:
+    Cartel(const QString &carpeta, const QStringList &opciones)
+    {
+        m_proceso.setProgram(QStringLiteral(CARTEL_VIRTUAL));
+        m_proceso.setArguments(QStringList{QStringLiteral("--carpeta"), carpeta} + opciones);
+    }
+    ~Cartel()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_proceso.state() != QProcess::NotRunning) {
+            m_proceso.kill();
+            m_proceso.waitForFinished(EsperaInicio);
+        }
+    }
+    Cartel(const Cartel &) = delete;
+    Cartel &operator=(const Cartel &) = delete;
+
+    /// Starts the sign, waits for its ready line and opens the line. Empty when all went
+    /// well, otherwise what went wrong.
+    QString iniciar(const QString &carpeta)
+    {
+        m_proceso.start();
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!m_proceso.canReadLine() && reloj.elapsed() < EsperaInicio)
+            if (!m_proceso.waitForReadyRead(int(EsperaInicio - reloj.elapsed())))
+                break;
+        if (!m_proceso.canReadLine())
+            return QStringLiteral("sin línea de listo; stderr: ") +
+                   QString::fromUtf8(m_proceso.readAllStandardError());
+        listo = QString::fromUtf8(m_proceso.readLine()).trimmed();
+        const auto m = QRegularExpression(QStringLiteral("^Cartel virtual listo en COM(\\d+) "
+                                                         "\\((/dev/\\S+)\\)$"))
+                           .match(listo);
+        if (!m.hasMatch())
+            return QStringLiteral("línea de listo inesperada: ") + listo;
+        puerto = m.captured(1).toInt();
+        dispositivo = m.captured(2);
+        enlace = carpeta + QStringLiteral("/puertos/COM") + m.captured(1);
+
+        m_fd = ::open(QFile::encodeName(enlace).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios modo{};
+        if (m_fd < 0 || tcgetattr(m_fd, &modo) != 0)
+            return QStringLiteral("no se abre ") + enlace;
+        cfmakeraw(&modo);
+        cfsetspeed(&modo, B9600);
+        modo.c_cflag |= CLOCAL | CREAD;
+        if (tcsetattr(m_fd, TCSANOW, &modo) != 0)
+            return QStringLiteral("no se configura ") + enlace;
+        return {};
+    }
+
+    bool enviar(const QByteArray &datos)
+    {
+        return ::write(m_fd, datos.constData(), size_t(datos.size())) == datos.size();
+    }
+
+    /// The next byte from the sign, or -1 when none comes within `espera` ms.
+    int recibir(int espera)
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        if (::poll(&fd, 1, espera) != 1 || !(fd.revents & POLLIN))
+            return -1;
+        unsigned char byte = 0;
+        return ::read(m_fd, &byte, 1) == 1 ? byte : -1;
+    }
+
+    /// Sends one byte and gives the answer (-1 for none). An answer that is not expected
+    /// is waited for only briefly.
+    int intercambiar(quint8 byte, bool esperada = true)
+    {
+        if (!enviar(QByteArray(1, char(byte))))
+            return -2;
+        return recibir(esperada ? EsperaRespuesta : EsperaSilencio);
+    }
+
+    /// Whatever else the sign sends within a short while.
+    QByteArray sobrante()
+    {
+        QByteArray resto;
+        for (int byte = recibir(EsperaSilencio / 2); byte >= 0; byte = recibir(EsperaSilencio / 2))
+            resto.append(char(byte));
+        return resto;
+    }
+
+    /// Sends `senal` and waits for the sign to end; true when it ended by itself with 0.
+    bool detener(int senal = SIGTERM)
+    {
+        if (m_proceso.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_proceso.processId()), senal);
+        return esperarFin();
+    }
+
+    bool esperarFin()
+    {
+        if (m_proceso.state() != QProcess::NotRunning)
+            m_proceso.waitForFinished(EsperaInicio);
+        return m_proceso.state() == QProcess::NotRunning &&
+               m_proceso.exitStatus() == QProcess::NormalExit && m_proceso.exitCode() == 0;
+    }
+
+    QString errores() { return QString::fromUtf8(m_proceso.readAllStandardError()); }
+
+    QString listo;
+    QString dispositivo;
+    QString enlace;
+    int puerto = 0;
+
+private:
+    QProcess m_proceso;
+    int m_fd = -1;
+};
+
+QJsonObject leerJson(const QString &archivo)
+{
+    QFile file(archivo);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+/// A recording with every kind of paragraph: columns with an effect, the message separator,
+/// a turnero number and an unclosed last run.
+const QByteArray kDatos = bytes({126, 9,   128, 211, 9,   126, 201, // columns and Parpadea
+                                 127, 201, 209, 65,  201,           // the separator inside
+                                 62,  65,  62,  208, 201,           // a turnero number
+                                 7,   0,   150});                   // never closed
+const QByteArray kCierre = bytes({201, 210, 197});
+
+} // namespace
+
+class TestCartelVirtual : public QObject
+{
+    Q_OBJECT
+
+    /// Records `datos` through a fresh sign and leaves the memory in `memoria`.
+    void grabar(const QString &carpeta, const QString &memoria, const QByteArray &datos)
+    {
+        Cartel cartel(carpeta, {QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar(carpeta);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const char byte : bytes({195, 2}) + datos + kCierre)
+            QVERIFY(cartel.intercambiar(quint8(byte)) >= 0);
+        // The memory is written once the recording completes, before the sign is stopped.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(memoria), EsperaMemoria);
+        QVERIFY(cartel.detener());
+    }
+
+private Q_SLOTS:
+    void respuestas_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<QByteArray>("enviados");
+        QTest::addColumn<QList<int>>("respuestas");
+        QTest::addColumn<int>("grabaciones");
+        QTest::addColumn<bool>("completa");
+        QTest::addColumn<QByteArray>("datos");
+        QTest::addColumn<bool>("seCorta");
+
+        QTest::newRow("sesión normal")
+            << QStringList() << bytes({195, 1, 195, 2, 65, 128, 201, 201, 210, 197})
+            << QList<int>{196, 90, 196, 196, 65, 128, 201, 201, 210, 196} << 1 << true
+            << bytes({65, 128, 201}) << false;
+        QTest::newRow("en reposo, eco; 197 no cierra nada")
+            << QStringList() << bytes({7, 65, 2, 1, 197, 0}) << QList<int>{7, 65, 2, 1, 197, 0} << 0
+            << false << QByteArray() << false;
+        QTest::newRow("atento, otro byte vuelve al reposo")
+            << QStringList() << bytes({195, 3, 2, 195, 195, 1})
+            << QList<int>{196, 3, 2, 196, 196, 90} << 0 << false << QByteArray() << false;
+        QTest::newRow("fin sin cierre 201 210; 210 suelto es dato")
+            << QStringList() << bytes({195, 2, 65, 210, 197}) << QList<int>{196, 196, 65, 210, 196}
+            << 1 << true << bytes({65, 210}) << false;
+        QTest::newRow("la atención interrumpe la grabación")
+            << QStringList() << bytes({195, 2, 65, 195, 1}) << QList<int>{196, 196, 65, 196, 90}
+            << 1 << false << bytes({65}) << false;
+        QTest::newRow("otra grabación vacía la memoria")
+            << QStringList() << bytes({195, 2, 65, 201, 210, 197, 195, 2, 66, 197})
+            << QList<int>{196, 196, 65, 201, 210, 196, 196, 196, 66, 196} << 2 << true
+            << bytes({66}) << false;
+        QTest::newRow("--modelo") << QStringList{QStringLiteral("--modelo"), QStringLiteral("77")}
+                                  << bytes({195, 1}) << QList<int>{196, 77} << 0 << false
+                                  << QByteArray() << false;
+        QTest::newRow("--rechazar-inicio")
+            << QStringList{QStringLiteral("--rechazar-inicio")} << bytes({195, 2, 65, 197})
+            << QList<int>{196, 21, 65, 197} << 0 << false << QByteArray() << false;
+        QTest::newRow("--mudo-desde")
+            << QStringList{QStringLiteral("--mudo-desde"), QStringLiteral("3")}
+            << bytes({195, 2, 65, 197}) << QList<int>{196, 196, -1, -1} << 1 << true << bytes({65})
+            << false;
+        QTest::newRow("--eco-erroneo")
+            << QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("3")}
+            << bytes({195, 2, 73, 73}) << QList<int>{196, 196, 72, 73} << 1 << false
+            << bytes({73, 73}) << false;
+        QTest::newRow("--eco-erroneo da la vuelta en 0")
+            << QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("1")} << bytes({0, 0})
+            << QList<int>{255, 0} << 0 << false << QByteArray() << false;
+        QTest::newRow("--cortar-en")
+            << QStringList{QStringLiteral("--cortar-en"), QStringLiteral("4")}
+            << bytes({195, 2, 65, 66}) << QList<int>{196, 196, 65, -1} << 1 << false << bytes({65})
+            << true;
+    }
+
+    void respuestas()
+    {
+        QFETCH(QStringList, opciones);
+        QFETCH(QByteArray, enviados);
+        QFETCH(QList<int>, respuestas);
+        QFETCH(int, grabaciones);
+        QFETCH(bool, completa);
+        QFETCH(QByteArray, datos);
+        QFETCH(bool, seCorta);
+
+        QTemporaryDir dir;
+        const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
+        Cartel cartel(dir.path(), opciones + QStringList{QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar(dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QList<int> vistas;
+        for (qsizetype i = 0; i < enviados.size(); ++i)
+            vistas << cartel.intercambiar(quint8(enviados[i]), respuestas.value(i) >= 0);
+        QCOMPARE(vistas, respuestas);
+        QCOMPARE(cartel.sobrante(), QByteArray());
+
+        if (seCorta) {
+            // The sign ends by itself and takes its link along.
+            QVERIFY2(cartel.esperarFin(), qPrintable(cartel.errores()));
+            QVERIFY(!QFileInfo(cartel.enlace).isSymLink());
+        } else {
+            QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+        }
+
+        const QJsonObject json = leerJson(memoria);
+        QCOMPARE(enteros(json[QStringLiteral("recibidos")]), enteros(enviados));
+        QCOMPARE(enteros(json[QStringLiteral("respuestas")]), respuestas);
+        QCOMPARE(json[QStringLiteral("grabaciones")].toInt(-1), grabaciones);
+        QCOMPARE(json[QStringLiteral("completa")].toBool(!completa), completa);
+        QCOMPARE(enteros(json[QStringLiteral("datos")]), enteros(datos));
+    }
+
+    void parrafos()
+    {
+        QTemporaryDir dir;
+        const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
+        grabar(dir.path(), memoria, kDatos);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QJsonObject json = leerJson(memoria);
+        QCOMPARE(enteros(json[QStringLiteral("datos")]), enteros(kDatos));
+        const auto esperado = QJsonDocument::fromJson(R"([
+            {"columnas": [126, 9, 128, 9, 126], "numero": false,
+             "elementos": [{"columna": 126}, {"columna": 9}, {"columna": 128},
+                           {"efecto": 211, "nombre": "Parpadea"},
+                           {"columna": 9}, {"columna": 126}]},
+            {"columnas": [127, 65], "numero": false,
+             "elementos": [{"columna": 127}, {"efecto": 209, "nombre": "Separa Msj."},
+                           {"columna": 65}]},
+            {"columnas": [62, 65, 62], "numero": true,
+             "elementos": [{"columna": 62}, {"columna": 65}, {"columna": 62},
+                           {"efecto": 208, "nombre": "Fin de número"}]},
+            {"columnas": [7], "numero": false,
+             "elementos": [{"columna": 7}, {"efecto": 0, "nombre": "Efecto desconocido"},
+                           {"efecto": 150, "nombre": "Desconocido 150"}]}
+        ])");
+        QVERIFY(esperado.isArray());
+        QCOMPARE(QJsonDocument(json[QStringLiteral("parrafos")].toArray()).toJson(),
+                 esperado.toJson());
+    }
+
+    void memoriaTexto()
+    {
+        QTemporaryDir dir;
+        const QString memoria = dir.filePath(QStringLiteral("memoria.txt"));
+        grabar(dir.path(), memoria, bytes({126, 9, 128, 211, 9, 126, 201, 62, 65, 62, 208, 201}));
+        if (QTest::currentTestFailed())
+            return;
+
+        QFile file(memoria);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lineas = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const QStringList esperadas = {
+            QStringLiteral("Memoria del cartel virtual"),
+            QStringLiteral("Grabaciones: 1"),
+            QStringLiteral("Completa: sí"),
+            QStringLiteral("Bytes recibidos: 17"),
+            QStringLiteral("Bytes de datos: 12"),
+            QString(),
+            QStringLiteral("Párrafo 1 (5 columnas)"),
+            QStringLiteral("  .#.|#."),
+            QStringLiteral("  #..|.#"),
+            QStringLiteral("  #..|.#"),
+            QStringLiteral("  ##.|##"),
+            QStringLiteral("  #..|.#"),
+            QStringLiteral("  #..|.#"),
+            QStringLiteral("  #..|.#"),
+            QStringLiteral("  Efectos: Parpadea"),
+            QString(),
+            QStringLiteral("Párrafo 2 (3 columnas, número de turnero)"),
+            QStringLiteral("  .#.|"),
+            QStringLiteral("  #.#|"),
+            QStringLiteral("  #.#|"),
+            QStringLiteral("  #.#|"),
+            QStringLiteral("  #.#|"),
+            QStringLiteral("  #.#|"),
+            QStringLiteral("  .#.|"),
+            QStringLiteral("  Efectos: Fin de número"),
+            QString(),
+        };
+        QCOMPARE(lineas, esperadas);
+    }
+
+    void limpieza_data()
+    {
+        QTest::addColumn<int>("senal");
+        QTest::addColumn<bool>("puertosExistia");
+
+        QTest::newRow("SIGTERM, carpeta puertos nueva") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT, carpeta puertos existente") << int(SIGINT) << true;
+        QTest::newRow("SIGHUP, carpeta puertos nueva") << int(SIGHUP) << false;
+    }
+
+    void limpieza()
+    {
+        QFETCH(int, senal);
+        QFETCH(bool, puertosExistia);
+
+        QTemporaryDir dir;
+        const QString puertos = dir.filePath(QStringLiteral("puertos"));
+        if (puertosExistia) {
+            // A dangling link still holds its number.
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("puertos")));
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), puertos + "/COM1"));
+        }
+        const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
+        Cartel cartel(dir.path(), {QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar(dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(cartel.puerto, puertosExistia ? 2 : 1);
+        QCOMPARE(QFileInfo(cartel.enlace).symLinkTarget(), cartel.dispositivo);
+        QCOMPARE(cartel.intercambiar(195), 196);
+
+        QVERIFY2(cartel.detener(senal), qPrintable(cartel.errores()));
+        QVERIFY(!QFileInfo(cartel.enlace).isSymLink());
+        QCOMPARE(QFileInfo(puertos).isDir(), puertosExistia);
+        if (puertosExistia)
+            QCOMPARE(contenido(puertos), QStringList{QStringLiteral("COM1")});
+        QCOMPARE(enteros(leerJson(memoria)[QStringLiteral("recibidos")]), QList<int>{195});
+    }
+
+    void opcionesInvalidas_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<bool>("conCom3");
+
+        const auto fila = [](const char *nombre, std::initializer_list<const char *> args,
+                             bool conCom3 = false) {
+            QStringList lista;
+            for (const char *arg : args)
+                lista << QString::fromUtf8(arg);
+            QTest::newRow(nombre) << lista << conCom3;
+        };
+        fila("--puerto 0", {"--puerto", "0"});
+        fila("--puerto 256", {"--puerto", "256"});
+        fila("--puerto no numérico", {"--puerto", "tres"});
+        fila("--puerto ocupado", {"--puerto", "3"}, true);
+        fila("--modelo 256", {"--modelo", "256"});
+        fila("--mudo-desde 0", {"--mudo-desde", "0"});
+        fila("--cortar-en negativo", {"--cortar-en", "-2"});
+        fila("--formato desconocido", {"--formato", "xml"});
+        fila("opción desconocida", {"--rapido"});
+        fila("falta el valor", {"--eco-erroneo"});
+        fila("argumento suelto", {"COM1"});
+        fila("carpeta inexistente", {"--carpeta", "/nonexistent/cartel"});
+        fila("carpeta de la memoria inexistente", {"--memoria", "/nonexistent/dir/m.json"});
+    }
+
+    void opcionesInvalidas()
+    {
+        QFETCH(QStringList, opciones);
+        QFETCH(bool, conCom3);
+
+        QTemporaryDir dir;
+        if (conCom3) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("puertos")));
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath("puertos/COM3")));
+        }
+        const QStringList antes = contenido(dir.path());
+        QProcess proceso;
+        proceso.start(QStringLiteral(CARTEL_VIRTUAL),
+                      QStringList{QStringLiteral("--carpeta"), dir.path()} + opciones);
+        QVERIFY(proceso.waitForFinished(EsperaInicio));
+        QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proceso.exitCode(), 2);
+        QVERIFY(proceso.readAllStandardOutput().isEmpty());
+        QVERIFY(!proceso.readAllStandardError().trimmed().isEmpty());
+        QCOMPARE(contenido(dir.path()), antes);
+    }
+
+    void ayuda_data()
+    {
+        QTest::addColumn<QString>("opcion");
+        QTest::newRow("--help") << QStringLiteral("--help");
+        QTest::newRow("-h") << QStringLiteral("-h");
+    }
+
+    void ayuda()
+    {
+        QFETCH(QString, opcion);
+        QProcess proceso;
+        proceso.start(QStringLiteral(CARTEL_VIRTUAL), {opcion});
+        QVERIFY(proceso.waitForFinished(EsperaInicio));
+        QCOMPARE(proceso.exitCode(), 0);
+        const QString texto = QString::fromUtf8(proceso.readAllStandardOutput());
+        for (const char *parte : {"--carpeta", "--puerto", "--velocidad", "--memoria", "--formato",
+                                  "--modelo", "--rechazar-inicio", "--mudo-desde", "--eco-erroneo",
+                                  "--cortar-en", "196", "recibidos", "respuestas", "grabaciones",
+                                  "completa", "datos", "parrafos", "Párrafo N (M columnas)"})
+            QVERIFY2(texto.contains(QString::fromUtf8(parte)), parte);
+    }
+
+    void velocidad()
+    {
+        QTemporaryDir dir;
+        Cartel cartel(dir.path(), {QStringLiteral("--velocidad")});
+        const QString error = cartel.iniciar(dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        constexpr int Intercambios = 200;
+        QElapsedTimer reloj;
+        reloj.start();
+        for (int i = 0; i < Intercambios; ++i)
+            QCOMPARE(cartel.intercambiar(quint8(1 + i % 127)), 1 + i % 127);
+        QVERIFY2(reloj.nsecsElapsed() >= qint64(Intercambios * MsPorIntercambio * 1e6),
+                 qPrintable(QString::number(reloj.nsecsElapsed() / 1e6)));
+
+        // Bytes that arrive together are answered one wire time after another.
+        constexpr int Rafaga = 50;
+        QByteArray rafaga(Rafaga, char(65));
+        reloj.restart();
+        QVERIFY(cartel.enviar(rafaga));
+        QByteArray vuelta;
+        for (int byte = 0; vuelta.size() < Rafaga && byte >= 0;) {
+            byte = cartel.recibir(EsperaRespuesta);
+            if (byte >= 0)
+                vuelta.append(char(byte));
+        }
+        QCOMPARE(vuelta, rafaga);
+        QVERIFY2(reloj.nsecsElapsed() >= qint64(Rafaga * MsPorIntercambio * 1e6),
+                 qPrintable(QString::number(reloj.nsecsElapsed() / 1e6)));
+        QVERIFY(cartel.detener());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCartelVirtual)
+#include "test_cartelvirtual.moc"

@@ -1,0 +1,344 @@
+#include "Linea.h"
+#include "Memoria.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace cartel
+{
+
+namespace
+{
+
+/// One byte is 10 bits at 9600 baud; a byte and its answer take twice that. Rounded up so
+/// the sign is never faster than the wire.
+constexpr qint64 NsPorRespuesta = (20LL * 1'000'000'000LL + 9599) / 9600;
+
+/// How long before an answer is due the sign stops sleeping and polls the line with a zero
+/// timeout until the moment comes. A timed wake-up can come tens of microseconds late (more
+/// on a virtual machine); watching the last stretch lets the answer leave on time while
+/// input and signals are still seen.
+constexpr qint64 NsDeAnticipo = 150'000;
+
+int g_tuboSenales = -1;
+
+void alLlegarSenal(int senal)
+{
+    const int guardado = errno;
+    const auto byte = static_cast<unsigned char>(senal);
+    const ssize_t escrito = ::write(g_tuboSenales, &byte, 1);
+    static_cast<void>(escrito);
+    errno = guardado;
+}
+
+qint64 ahora()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+timespec comoTimespec(qint64 ns)
+{
+    timespec ts{};
+    ts.tv_sec = time_t(ns / 1'000'000'000LL);
+    ts.tv_nsec = long(ns % 1'000'000'000LL);
+    return ts;
+}
+
+void aviso(const QString &mensaje)
+{
+    std::fprintf(stderr, "CartelVirtual: %s\n", mensaje.toUtf8().constData());
+}
+
+QString errorSistema()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+Linea::Linea(const Opciones &opciones) : m_opciones(opciones), m_protocolo(opciones.fallas) {}
+
+Linea::~Linea()
+{
+    cerrar();
+    for (int &fd : m_senales) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+int Linea::ejecutar()
+{
+    if (const int codigo = preparar(); codigo != 0) {
+        cerrar();
+        return codigo;
+    }
+    std::printf("Cartel virtual listo en COM%d (%s)\n", m_puerto, m_dispositivo.constData());
+    std::fflush(stdout);
+
+    const int codigo = atender();
+    cerrar();
+    if (!guardar() && codigo == 0)
+        return 1;
+    return codigo;
+}
+
+int Linea::preparar()
+{
+    // Wake-ups as close to the deadlines as the kernel gives: the line's timing is the point.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+
+    if (pipe2(m_senales, O_CLOEXEC | O_NONBLOCK) != 0) {
+        aviso(QStringLiteral("no se pudo preparar la espera de señales: %1").arg(errorSistema()));
+        return 1;
+    }
+    g_tuboSenales = m_senales[1];
+    struct sigaction accion {
+    };
+    accion.sa_handler = alLlegarSenal;
+    sigemptyset(&accion.sa_mask);
+    for (const int senal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(senal, &accion, nullptr);
+
+    if (const int codigo = abrirLinea(); codigo != 0)
+        return codigo;
+    return enlazar();
+}
+
+int Linea::abrirLinea()
+{
+    m_maestro = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_maestro < 0 || grantpt(m_maestro) != 0 || unlockpt(m_maestro) != 0) {
+        aviso(QStringLiteral("no se pudo abrir una seudoterminal: %1").arg(errorSistema()));
+        return 1;
+    }
+    const char *nombre = ptsname(m_maestro);
+    if (!nombre) {
+        aviso(QStringLiteral("la seudoterminal no tiene nombre: %1").arg(errorSistema()));
+        return 1;
+    }
+    m_dispositivo = nombre;
+
+    // Holding the slave open keeps the master readable while the other program closes and
+    // reopens the port; raw mode keeps every byte as it is, with no echo.
+    m_esclavo = ::open(m_dispositivo.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios modo{};
+    if (m_esclavo < 0 || tcgetattr(m_esclavo, &modo) != 0) {
+        aviso(QStringLiteral("no se pudo abrir %1: %2")
+                  .arg(QString::fromLocal8Bit(m_dispositivo), errorSistema()));
+        return 1;
+    }
+    cfmakeraw(&modo);
+    cfsetispeed(&modo, B9600);
+    cfsetospeed(&modo, B9600);
+    modo.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    modo.c_cflag |= CS8 | CLOCAL | CREAD;
+    modo.c_cc[VMIN] = 1;
+    modo.c_cc[VTIME] = 0;
+    if (tcsetattr(m_esclavo, TCSANOW, &modo) != 0) {
+        aviso(QStringLiteral("no se pudo poner la línea en modo crudo: %1").arg(errorSistema()));
+        return 1;
+    }
+    return 0;
+}
+
+int Linea::enlazar()
+{
+    const QString puertos = QDir(m_opciones.carpeta).filePath(QStringLiteral("puertos"));
+    m_carpetaPuertos = QFile::encodeName(puertos);
+    if (::mkdir(m_carpetaPuertos.constData(), 0777) == 0) {
+        m_carpetaCreada = true;
+    } else {
+        struct stat datos {
+        };
+        if (errno != EEXIST || ::stat(m_carpetaPuertos.constData(), &datos) != 0 ||
+            !S_ISDIR(datos.st_mode)) {
+            aviso(QStringLiteral("no se pudo crear la carpeta %1").arg(puertos));
+            return 2;
+        }
+    }
+
+    const auto enlace = [&](int n) { return m_carpetaPuertos + "/COM" + QByteArray::number(n); };
+    // symlink() fails on any existing entry, a dangling link included, so two signs started
+    // together never share a number.
+    const int desde = m_opciones.puerto > 0 ? m_opciones.puerto : 1;
+    const int hasta = m_opciones.puerto > 0 ? m_opciones.puerto : 255;
+    for (int n = desde; n <= hasta; ++n) {
+        const QByteArray camino = enlace(n);
+        if (::symlink(m_dispositivo.constData(), camino.constData()) == 0) {
+            m_enlace = camino;
+            m_puerto = n;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            aviso(QStringLiteral("no se pudo enlazar %1: %2")
+                      .arg(QFile::decodeName(camino), errorSistema()));
+            return 1;
+        }
+    }
+    if (m_opciones.puerto > 0)
+        aviso(
+            QStringLiteral("el puerto COM%1 ya existe en %2").arg(m_opciones.puerto).arg(puertos));
+    else
+        aviso(QStringLiteral("no queda ningún número COM libre (1 a 255) en %1").arg(puertos));
+    return 2;
+}
+
+int Linea::atender()
+{
+    bool cortar = false;
+    for (;;) {
+        bool bloqueada = false;
+        if (!escribirVencidas(bloqueada)) {
+            descartarPendientes();
+            return 1;
+        }
+        if (cortar && m_pendientes.empty())
+            return 0;
+
+        pollfd fds[2] = {{m_senales[0], POLLIN, 0}, {m_maestro, 0, 0}};
+        if (!cortar)
+            fds[1].events |= POLLIN;
+        if (bloqueada)
+            fds[1].events |= POLLOUT;
+        qint64 momento = -1;
+        timespec espera{};
+        if (!m_pendientes.empty() && !bloqueada) {
+            momento = m_pendientes.front().momento;
+            espera = comoTimespec(std::max<qint64>(0, momento - NsDeAnticipo - ahora()));
+        }
+        const int listos = ppoll(fds, 2, momento >= 0 ? &espera : nullptr, nullptr);
+        if (listos < 0) {
+            if (errno == EINTR)
+                continue;
+            aviso(QStringLiteral("falla al esperar la línea: %1").arg(errorSistema()));
+            descartarPendientes();
+            return 1;
+        }
+        if (fds[0].revents != 0) {
+            descartarPendientes();
+            return 0;
+        }
+        if (fds[1].revents & POLLIN) {
+            if (!leer(cortar)) {
+                descartarPendientes();
+                return 1;
+            }
+        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            aviso(QStringLiteral("se perdió la línea"));
+            descartarPendientes();
+            return 1;
+        }
+    }
+}
+
+bool Linea::leer(bool &cortar)
+{
+    unsigned char bytes[256];
+    const ssize_t n = ::read(m_maestro, bytes, sizeof bytes);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return true;
+    if (n <= 0) {
+        aviso(QStringLiteral("no se pudo leer la línea: %1")
+                  .arg(n == 0 ? QStringLiteral("fin de datos") : errorSistema()));
+        return false;
+    }
+    const qint64 llegada = ahora();
+    for (ssize_t i = 0; i < n; ++i) {
+        const qsizetype indice = m_protocolo.recibidos().size();
+        const Protocolo::Resultado r = m_protocolo.recibir(bytes[i]);
+        if (r.cortar) {
+            // What came after the cut byte never reached the sign.
+            cortar = true;
+            return true;
+        }
+        if (r.respuesta < 0) {
+            if (r.grabacionCompleta)
+                guardar();
+            continue;
+        }
+        qint64 momento = llegada;
+        if (m_opciones.velocidad) {
+            momento = std::max(llegada, m_ultimaRespuesta) + NsPorRespuesta;
+            m_ultimaRespuesta = momento;
+        }
+        m_pendientes.push_back({momento, indice, quint8(r.respuesta), r.grabacionCompleta});
+    }
+    return true;
+}
+
+bool Linea::escribirVencidas(bool &bloqueada)
+{
+    while (!m_pendientes.empty() && m_pendientes.front().momento <= ahora()) {
+        const Pendiente p = m_pendientes.front();
+        const ssize_t n = ::write(m_maestro, &p.byte, 1);
+        if (n == 1) {
+            m_pendientes.pop_front();
+            if (p.guardarDespues)
+                guardar();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The other side is not reading; wait until the line takes bytes again.
+            bloqueada = true;
+            return true;
+        }
+        aviso(QStringLiteral("no se pudo escribir en la línea: %1").arg(errorSistema()));
+        return false;
+    }
+    return true;
+}
+
+void Linea::descartarPendientes()
+{
+    for (const Pendiente &p : m_pendientes)
+        m_protocolo.sinRespuesta(p.indice);
+    m_pendientes.clear();
+}
+
+void Linea::cerrar()
+{
+    if (m_maestro >= 0)
+        ::close(m_maestro);
+    if (m_esclavo >= 0)
+        ::close(m_esclavo);
+    m_maestro = m_esclavo = -1;
+    if (!m_enlace.isEmpty())
+        ::unlink(m_enlace.constData());
+    m_enlace.clear();
+    if (m_carpetaCreada)
+        ::rmdir(m_carpetaPuertos.constData()); // only goes if nothing else was put there
+    m_carpetaCreada = false;
+}
+
+bool Linea::guardar()
+{
+    if (m_opciones.memoria.isEmpty())
+        return true;
+    QString error;
+    if (guardarMemoria(m_opciones.memoria, m_opciones.formato, m_protocolo, &error))
+        return true;
+    aviso(QStringLiteral("no se pudo escribir la memoria %1: %2").arg(m_opciones.memoria, error));
+    return false;
+}
+
+} // namespace cartel

@@ -1,0 +1,211 @@
+#include "Memoria.h"
+#include "Protocolo.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace cartel
+{
+
+namespace
+{
+
+/// Drawing columns per block in the text form; longer paragraphs go on in further blocks.
+constexpr qsizetype AnchoDibujo = 80;
+constexpr int Filas = 7;
+
+QJsonArray arreglo(const QByteArray &bytes)
+{
+    QJsonArray lista;
+    for (const char byte : bytes)
+        lista.append(int(quint8(byte)));
+    return lista;
+}
+
+QJsonObject parrafoJson(const Parrafo &parrafo)
+{
+    QJsonArray elementos;
+    for (const char c : parrafo.elementos) {
+        const auto byte = quint8(c);
+        if (esColumna(byte))
+            elementos.append(QJsonObject{{QStringLiteral("columna"), int(byte)}});
+        else
+            elementos.append(QJsonObject{{QStringLiteral("efecto"), int(byte)},
+                                         {QStringLiteral("nombre"), nombreEfecto(byte)}});
+    }
+    return {{QStringLiteral("columnas"), arreglo(parrafo.columnas())},
+            {QStringLiteral("elementos"), elementos},
+            {QStringLiteral("numero"), parrafo.numero}};
+}
+
+QString siNo(bool valor)
+{
+    return valor ? QStringLiteral("sí") : QStringLiteral("no");
+}
+
+void dibujar(QStringList &lineas, const QByteArray &elementos)
+{
+    for (qsizetype desde = 0; desde < elementos.size(); desde += AnchoDibujo) {
+        if (desde > 0)
+            lineas << QString();
+        const QByteArray tramo = elementos.mid(desde, AnchoDibujo);
+        for (int fila = 0; fila < Filas; ++fila) {
+            QString linea = QStringLiteral("  ");
+            for (const char c : tramo) {
+                const auto byte = quint8(c);
+                if (!esColumna(byte))
+                    linea += QLatin1Char('|');
+                else if (byte != 128 && (byte >> fila) & 1)
+                    linea += QLatin1Char('#');
+                else
+                    linea += QLatin1Char('.');
+            }
+            lineas << linea;
+        }
+    }
+}
+
+} // namespace
+
+QByteArray Parrafo::columnas() const
+{
+    QByteArray lista;
+    for (const char byte : elementos)
+        if (esColumna(quint8(byte)))
+            lista.append(byte);
+    return lista;
+}
+
+QString nombreEfecto(quint8 byte)
+{
+    switch (byte) {
+    case 0:
+        return QStringLiteral("Efecto desconocido");
+    case 200:
+        return QStringLiteral("Pausa larga");
+    case 201:
+        return QStringLiteral("Espacios");
+    case 202:
+        return QStringLiteral("Barrido izq.");
+    case 203:
+        return QStringLiteral("Sale x der.");
+    case 204:
+        return QStringLiteral("Desaparece");
+    case 205:
+        return QStringLiteral("Sale x abajo");
+    case 206:
+        return QStringLiteral("Detenido");
+    case 207:
+        return QStringLiteral("Apagado");
+    case 208:
+        return QStringLiteral("Fin de número");
+    case 209:
+        return QStringLiteral("Separa Msj.");
+    case 210:
+        return QStringLiteral("Código 210");
+    case 211:
+        return QStringLiteral("Parpadea");
+    case 212:
+        return QStringLiteral("Pausa corta");
+    default:
+        return QStringLiteral("Desconocido %1").arg(byte);
+    }
+}
+
+QList<Parrafo> decodificar(const QByteArray &datos)
+{
+    QList<Parrafo> parrafos;
+    Parrafo actual;
+    for (qsizetype i = 0; i < datos.size(); ++i) {
+        const auto byte = quint8(datos[i]);
+        if (byte != codigo::Espacios) {
+            actual.elementos.append(char(byte));
+            continue;
+        }
+        if (i + 1 < datos.size() && quint8(datos[i + 1]) == codigo::SeparaMsj) {
+            actual.elementos.append(char(codigo::SeparaMsj));
+            ++i;
+            continue;
+        }
+        actual.cerrado = true;
+        actual.numero =
+            !actual.elementos.isEmpty() && quint8(actual.elementos.back()) == codigo::FinNumero;
+        parrafos << actual;
+        actual = {};
+    }
+    if (!actual.elementos.isEmpty())
+        parrafos << actual;
+    return parrafos;
+}
+
+QByteArray memoriaJson(const Protocolo &cartel)
+{
+    QJsonArray respuestas;
+    for (const int respuesta : cartel.respuestas())
+        respuestas.append(respuesta);
+    QJsonArray parrafos;
+    for (const Parrafo &parrafo : decodificar(cartel.datos()))
+        parrafos.append(parrafoJson(parrafo));
+    const QJsonObject memoria{{QStringLiteral("recibidos"), arreglo(cartel.recibidos())},
+                              {QStringLiteral("respuestas"), respuestas},
+                              {QStringLiteral("grabaciones"), cartel.grabaciones()},
+                              {QStringLiteral("completa"), cartel.completa()},
+                              {QStringLiteral("datos"), arreglo(cartel.datos())},
+                              {QStringLiteral("parrafos"), parrafos}};
+    return QJsonDocument(memoria).toJson(QJsonDocument::Indented);
+}
+
+QByteArray memoriaTexto(const Protocolo &cartel)
+{
+    QStringList lineas;
+    lineas << QStringLiteral("Memoria del cartel virtual")
+           << QStringLiteral("Grabaciones: %1").arg(cartel.grabaciones())
+           << QStringLiteral("Completa: %1").arg(siNo(cartel.completa()))
+           << QStringLiteral("Bytes recibidos: %1").arg(cartel.recibidos().size())
+           << QStringLiteral("Bytes de datos: %1").arg(cartel.datos().size());
+
+    const QList<Parrafo> parrafos = decodificar(cartel.datos());
+    for (qsizetype n = 0; n < parrafos.size(); ++n) {
+        const Parrafo &parrafo = parrafos[n];
+        const qsizetype columnas = parrafo.columnas().size();
+        QString titulo =
+            QStringLiteral("Párrafo %1 (%2 %3")
+                .arg(n + 1)
+                .arg(columnas)
+                .arg(columnas == 1 ? QStringLiteral("columna") : QStringLiteral("columnas"));
+        if (parrafo.numero)
+            titulo += QStringLiteral(", número de turnero");
+        if (!parrafo.cerrado)
+            titulo += QStringLiteral(", sin cerrar");
+        lineas << QString() << titulo + QLatin1Char(')');
+        dibujar(lineas, parrafo.elementos);
+
+        QStringList efectos;
+        for (const char byte : parrafo.elementos)
+            if (!esColumna(quint8(byte)))
+                efectos << nombreEfecto(quint8(byte));
+        lineas << QStringLiteral("  Efectos: %1")
+                      .arg(efectos.isEmpty() ? QStringLiteral("ninguno")
+                                             : efectos.join(QStringLiteral(", ")));
+    }
+    return (lineas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+bool guardarMemoria(const QString &archivo, Formato formato, const Protocolo &cartel,
+                    QString *error)
+{
+    QSaveFile salida(archivo);
+    const QByteArray contenido =
+        formato == Formato::Json ? memoriaJson(cartel) : memoriaTexto(cartel);
+    if (salida.open(QIODevice::WriteOnly) && salida.write(contenido) == contenido.size() &&
+        salida.commit())
+        return true;
+    if (error)
+        *error = salida.errorString();
+    return false;
+}
+
+} // namespace cartel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace cartel
+{
+
+class Protocolo;
+
+enum class Formato { Texto, Json };
+
+/// One paragraph of a recording, as the sign reads it. Each element is a data byte: a
+/// column (1 to 128) or an effect. The message separator 201, 209 is the one element 209.
+struct Parrafo {
+    QByteArray elementos;
+    bool cerrado = false; ///< a 201 closed it
+    bool numero = false;  ///< a turnero number: 208 came right before the closing 201
+
+    QByteArray columnas() const;
+};
+
+inline bool esColumna(quint8 byte)
+{
+    return byte >= 1 && byte <= 128;
+}
+
+/// The name of a data byte that is not a column.
+QString nombreEfecto(quint8 byte);
+
+/// Splits the data of a recording into paragraphs; a run after the last 201 is a last
+/// paragraph that was never closed.
+QList<Parrafo> decodificar(const QByteArray &datos);
+
+QByteArray memoriaJson(const Protocolo &cartel);
+QByteArray memoriaTexto(const Protocolo &cartel);
+
+/// Replaces `archivo` with the memory in one step (a new file renamed over the old one).
+bool guardarMemoria(const QString &archivo, Formato formato, const Protocolo &cartel,
+                    QString *error);
+
+} // namespace cartel

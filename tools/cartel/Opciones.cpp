@@ -1,0 +1,216 @@
+#include "Opciones.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+#include <optional>
+
+namespace cartel
+{
+
+namespace
+{
+
+std::optional<qint64> entero(const QString &texto, qint64 minimo, qint64 maximo)
+{
+    bool ok = false;
+    const qint64 valor = texto.trimmed().toLongLong(&ok);
+    if (!ok || valor < minimo || valor > maximo)
+        return std::nullopt;
+    return valor;
+}
+
+} // namespace
+
+Analisis analizarOpciones(const QStringList &argumentos)
+{
+    const QCommandLineOption ayuda(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption carpeta(QStringLiteral("carpeta"), {}, QStringLiteral("carpeta"));
+    const QCommandLineOption puerto(QStringLiteral("puerto"), {}, QStringLiteral("n"));
+    const QCommandLineOption velocidad(QStringLiteral("velocidad"));
+    const QCommandLineOption memoria(QStringLiteral("memoria"), {}, QStringLiteral("archivo"));
+    const QCommandLineOption formato(QStringLiteral("formato"), {}, QStringLiteral("formato"));
+    const QCommandLineOption modelo(QStringLiteral("modelo"), {}, QStringLiteral("n"));
+    const QCommandLineOption rechazar(QStringLiteral("rechazar-inicio"));
+    const QCommandLineOption mudo(QStringLiteral("mudo-desde"), {}, QStringLiteral("k"));
+    const QCommandLineOption eco(QStringLiteral("eco-erroneo"), {}, QStringLiteral("k"));
+    const QCommandLineOption cortar(QStringLiteral("cortar-en"), {}, QStringLiteral("k"));
+
+    QCommandLineParser parser;
+    parser.addOptions(
+        {ayuda, carpeta, puerto, velocidad, memoria, formato, modelo, rechazar, mudo, eco, cortar});
+
+    Analisis analisis;
+    const auto error = [&analisis](const QString &mensaje) {
+        analisis.resultado = Analisis::Error;
+        analisis.error = mensaje;
+        return analisis;
+    };
+
+    if (!parser.parse(argumentos)) {
+        const QStringList desconocidas = parser.unknownOptionNames();
+        if (!desconocidas.isEmpty()) {
+            const QString nombre = desconocidas.first();
+            return error(
+                QStringLiteral("opción desconocida: %1%2")
+                    .arg(nombre.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), nombre));
+        }
+        // The parser takes the next argument as a value whatever it is, so only a value
+        // option at the very end can lack one.
+        return error(QStringLiteral("falta el valor de %1").arg(argumentos.last()));
+    }
+    if (parser.isSet(ayuda)) {
+        analisis.resultado = Analisis::Ayuda;
+        return analisis;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return error(QStringLiteral("argumento de más: %1").arg(parser.positionalArguments()[0]));
+
+    Opciones &o = analisis.opciones;
+    o.carpeta = parser.isSet(carpeta) ? parser.value(carpeta) : QDir::currentPath();
+    if (o.carpeta.isEmpty() || !QFileInfo(o.carpeta).isDir())
+        return error(QStringLiteral("la carpeta «%1» no existe").arg(o.carpeta));
+
+    if (parser.isSet(puerto)) {
+        const auto n = entero(parser.value(puerto), 1, 255);
+        if (!n)
+            return error(QStringLiteral("--puerto debe ser un número de 1 a 255, no «%1»")
+                             .arg(parser.value(puerto)));
+        o.puerto = int(*n);
+    }
+    if (parser.isSet(modelo)) {
+        const auto n = entero(parser.value(modelo), 0, 255);
+        if (!n)
+            return error(QStringLiteral("--modelo debe ser un número de 0 a 255, no «%1»")
+                             .arg(parser.value(modelo)));
+        o.fallas.modelo = int(*n);
+    }
+    const std::pair<const QCommandLineOption *, qint64 *> numerosDeByte[] = {
+        {&mudo, &o.fallas.mudoDesde},
+        {&eco, &o.fallas.ecoErroneo},
+        {&cortar, &o.fallas.cortarEn},
+    };
+    for (const auto &[opcion, destino] : numerosDeByte) {
+        if (!parser.isSet(*opcion))
+            continue;
+        const auto k = entero(parser.value(*opcion), 1, std::numeric_limits<qint64>::max());
+        if (!k)
+            return error(QStringLiteral("--%1 debe ser un número de byte desde 1, no «%2»")
+                             .arg(opcion->names().first(), parser.value(*opcion)));
+        *destino = *k;
+    }
+    o.velocidad = parser.isSet(velocidad);
+    o.fallas.rechazarInicio = parser.isSet(rechazar);
+
+    if (parser.isSet(memoria)) {
+        o.memoria = parser.value(memoria);
+        if (o.memoria.isEmpty())
+            return error(QStringLiteral("--memoria necesita el nombre de un archivo"));
+        const QFileInfo archivo(o.memoria);
+        if (!archivo.absoluteDir().exists())
+            return error(QStringLiteral("la carpeta de la memoria «%1» no existe")
+                             .arg(archivo.absolutePath()));
+        if (archivo.isDir())
+            return error(QStringLiteral("la memoria «%1» es una carpeta").arg(o.memoria));
+    }
+    if (parser.isSet(formato)) {
+        const QString valor = parser.value(formato);
+        if (valor == QLatin1String("texto"))
+            o.formato = Formato::Texto;
+        else if (valor == QLatin1String("json"))
+            o.formato = Formato::Json;
+        else
+            return error(QStringLiteral("--formato debe ser texto o json, no «%1»").arg(valor));
+    } else {
+        o.formato = o.memoria.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
+                        ? Formato::Json
+                        : Formato::Texto;
+    }
+    return analisis;
+}
+
+QString textoAyuda()
+{
+    return QStringLiteral(
+        "Uso: CartelVirtual [opciones]\n"
+        "\n"
+        "Cartel virtual: hace de cartel de leds de 7 puntos de alto en una seudoterminal,\n"
+        "enlazada como CARPETA/puertos/COM<n>, para grabar mensajes sin el aparato. Cada byte\n"
+        "que llega tiene una respuesta de un byte, como en la línea serie del cartel\n"
+        "(9600 baudios, 8N1). Cuando está listo escribe una línea:\n"
+        "  Cartel virtual listo en COM<n> (<dispositivo>)\n"
+        "\n"
+        "Opciones:\n"
+        "  -h, --help             Muestra esta ayuda y termina.\n"
+        "  --carpeta CARPETA      Carpeta de trabajo (por omisión, la actual). Crea\n"
+        "                         CARPETA/puertos si falta y, al terminar, la quita si\n"
+        "                         la creó y quedó vacía.\n"
+        "  --puerto N             Número COM, de 1 a 255. Por omisión, el menor número sin\n"
+        "                         entrada en CARPETA/puertos. Un número ocupado es un error.\n"
+        "  --velocidad            Emula la velocidad de la línea: cada respuesta sale\n"
+        "                         20/9600 s (unos 2,083 ms) después de su byte, y nunca\n"
+        "                         antes de 20/9600 s después de la respuesta anterior.\n"
+        "  --memoria ARCHIVO      Escribe la memoria del cartel en ARCHIVO cada vez que se\n"
+        "                         completa una grabación y al terminar.\n"
+        "  --formato texto|json   Formato de la memoria. Por omisión, json si ARCHIVO\n"
+        "                         termina en .json y texto si no.\n"
+        "  --modelo N             Código de modelo que responde el cartel, de 0 a 255\n"
+        "                         (por omisión, 90).\n"
+        "  --rechazar-inicio      Responde 21 al byte de inicio 2 y no graba.\n"
+        "  --mudo-desde K         No responde al byte K ni a ninguno posterior.\n"
+        "  --eco-erroneo K        Responde al byte K con la respuesta debida menos 1\n"
+        "                         (módulo 256): un eco de 73 vuelve como 72.\n"
+        "  --cortar-en K          Al llegar el byte K no lo responde: cierra la línea,\n"
+        "                         quita el enlace, escribe la memoria y termina con 0.\n"
+        "  Los bytes K se cuentan desde 1, todos los recibidos en la sesión.\n"
+        "\n"
+        "Respuestas del cartel:\n"
+        "  195 (atención), en cualquier estado    196; el cartel queda atento\n"
+        "  1 (modelo), estando atento             el código de modelo (90)\n"
+        "  2 (inicio), estando atento             196; empieza una grabación y vacía la\n"
+        "                                         memoria (21 con --rechazar-inicio)\n"
+        "  otro byte, estando atento              el mismo byte\n"
+        "  durante una grabación, cada byte       el mismo byte, que queda grabado\n"
+        "  197 (fin), durante una grabación       196; la grabación queda completa. El\n"
+        "                                         cierre 201, 210 antes del 197 no se graba\n"
+        "  cualquier otro byte                    el mismo byte\n"
+        "  Una sesión normal: 195→196, 1→90, 195→196, 2→196, los datos (cada uno con su\n"
+        "  eco), 201→201, 210→210, 197→196.\n"
+        "\n"
+        "La memoria son los datos de la última grabación:\n"
+        "  1 a 127    columna de puntos (bit 0 = fila 1, arriba; bit 6 = fila 7)\n"
+        "  128        columna apagada\n"
+        "  0          efecto desconocido\n"
+        "  200 Pausa larga, 202 Barrido izq., 203 Sale x der., 204 Desaparece,\n"
+        "  205 Sale x abajo, 206 Detenido, 207 Apagado, 209 Separa Msj.,\n"
+        "  211 Parpadea, 212 Pausa corta, 210 Código 210\n"
+        "  208        fin de un número de turnero\n"
+        "  201        cierra un párrafo; el par 201, 209 es el separador de mensajes\n"
+        "  otros      Desconocido N\n"
+        "  Un párrafo cuyo último elemento antes del 201 es 208 es un número de turnero.\n"
+        "  Lo que sigue al último 201 es un último párrafo sin cerrar.\n"
+        "\n"
+        "Formato json (UTF-8), un objeto con:\n"
+        "  recibidos     todos los bytes recibidos en la sesión, en orden\n"
+        "  respuestas    la respuesta a cada uno, -1 si no la hubo\n"
+        "  grabaciones   las grabaciones empezadas (inicio respondido con 196)\n"
+        "  completa      true si la última grabación terminó con 197\n"
+        "  datos         los bytes de datos de la última grabación\n"
+        "  parrafos      por párrafo: columnas (sus bytes 1 a 128, en orden),\n"
+        "                elementos ({\"columna\": N} o {\"efecto\": N, \"nombre\": \"...\"})\n"
+        "                y numero (true en un número de turnero)\n"
+        "\n"
+        "Formato texto: un encabezado (grabaciones, si la última quedó completa, bytes\n"
+        "recibidos y bytes de datos) y, por cada párrafo, la línea\n"
+        "\"Párrafo N (M columnas)\", el dibujo de sus 7 filas (fila 1 arriba; # punto\n"
+        "encendido, . apagado, | donde va un efecto) y \"Efectos:\" con sus nombres en orden.\n"
+        "\n"
+        "SIGTERM, SIGINT y SIGHUP escriben la memoria, quitan el enlace (y la carpeta\n"
+        "puertos si la creó el cartel y quedó vacía) y terminan con 0.\n"
+        "Códigos de salida: 0 bien; 1 falla de la línea o de la memoria; 2 opción inválida\n"
+        "o puerto ocupado.\n");
+}
+
+} // namespace cartel

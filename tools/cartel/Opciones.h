@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Memoria.h"
+#include "Protocolo.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace cartel
+{
+
+struct Opciones {
+    QString carpeta; ///< the working folder; links go in its folder puertos
+    int puerto = 0;  ///< the COM number; 0 takes the lowest free one
+    bool velocidad = false;
+    Fallas fallas;
+    QString memoria; ///< where the memory goes; empty for nowhere
+    Formato formato = Formato::Texto;
+};
+
+struct Analisis {
+    enum Resultado { Seguir, Ayuda, Error };
+    Resultado resultado = Seguir;
+    Opciones opciones;
+    QString error; ///< for Error: what was wrong, in Spanish
+};
+
+/// Reads the command line (the program name first).
+Analisis analizarOpciones(const QStringList &argumentos);
+
+QString textoAyuda();
+
+} // namespace cartel

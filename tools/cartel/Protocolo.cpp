@@ -1,0 +1,76 @@
+#include "Protocolo.h"
+
+namespace cartel
+{
+
+Protocolo::Resultado Protocolo::recibir(quint8 byte)
+{
+    Resultado resultado;
+    m_recibidos.append(char(byte));
+    const qint64 numero = m_recibidos.size();
+    if (m_cortada || numero == m_fallas.cortarEn) {
+        // The sign loses the line as this byte arrives: it never acts on it.
+        m_cortada = true;
+        resultado.cortar = true;
+        m_respuestas.append(-1);
+        return resultado;
+    }
+
+    int respuesta = responder(byte, resultado);
+    if (numero == m_fallas.ecoErroneo)
+        respuesta = (respuesta + 255) % 256;
+    if (m_fallas.mudoDesde > 0 && numero >= m_fallas.mudoDesde)
+        respuesta = -1;
+    resultado.respuesta = respuesta;
+    m_respuestas.append(respuesta);
+    return resultado;
+}
+
+int Protocolo::responder(quint8 byte, Resultado &resultado)
+{
+    if (byte == codigo::Atencion) {
+        // Attention interrupts a recording: what was kept stays, incomplete.
+        m_estado = Estado::Atento;
+        return codigo::Atento;
+    }
+    switch (m_estado) {
+    case Estado::Reposo:
+        return byte;
+    case Estado::Atento:
+        m_estado = Estado::Reposo;
+        if (byte == codigo::Modelo)
+            return m_fallas.modelo;
+        if (byte == codigo::Inicio) {
+            if (m_fallas.rechazarInicio)
+                return codigo::Rechazo;
+            m_estado = Estado::Grabando;
+            m_datos.clear();
+            m_completa = false;
+            ++m_grabaciones;
+            return codigo::Atento;
+        }
+        return byte;
+    case Estado::Grabando:
+        if (byte == codigo::Fin) {
+            const qsizetype n = m_datos.size();
+            if (n >= 2 && quint8(m_datos[n - 2]) == codigo::Espacios &&
+                quint8(m_datos[n - 1]) == codigo::Cierre)
+                m_datos.chop(2);
+            m_estado = Estado::Reposo;
+            m_completa = true;
+            resultado.grabacionCompleta = true;
+            return codigo::Atento;
+        }
+        m_datos.append(char(byte));
+        return byte;
+    }
+    return byte;
+}
+
+void Protocolo::sinRespuesta(qsizetype indice)
+{
+    if (indice >= 0 && indice < m_respuestas.size())
+        m_respuestas[indice] = -1;
+}
+
+} // namespace cartel
