@@ -419,17 +419,25 @@ void frmPasacor::cmdParNuevo_Click()
     txtMsjMensaje->setFocus();
 }
 
-void frmPasacor::cmdParGuardar_Click()
+// The editor holds a text and a font file is chosen; otherwise the user is told which is missing.
+bool frmPasacor::textoYFuenteElegidos()
 {
     if (textoEditor().isEmpty()) {
         MsgBox(this, QStringLiteral("Debe ingresar texto en el mensaje."));
         txtMsjMensaje->setFocus();
-        return;
+        return false;
     }
     if (txtMsjArchivo->text().isEmpty()) {
         MsgBox(this, QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje."));
-        return;
+        return false;
     }
+    return true;
+}
+
+void frmPasacor::cmdParGuardar_Click()
+{
+    if (!textoYFuenteElegidos())
+        return;
     menArchGuardarComo->setEnabled(true);
     const int number = cboParParrafos->currentText().toInt();
     if (number < 1 || number > m_paragraphs.size())
@@ -571,16 +579,9 @@ void frmPasacor::menGrabTotal_Click()
 
 void frmPasacor::menGrabParcial_Click()
 {
+    if (!textoYFuenteElegidos())
+        return;
     const QString texto = aSaltosMensaje(textoEditor());
-    if (texto.isEmpty()) {
-        MsgBox(this, QStringLiteral("Debe ingresar texto en el mensaje."));
-        txtMsjMensaje->setFocus();
-        return;
-    }
-    if (txtMsjArchivo->text().isEmpty()) {
-        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje."));
-        return;
-    }
     const int separation = txtMsjSeparSepar->text().toInt();
     const QString fontPath = mdlArchivos::rutaFuente(m_fontFolder, txtMsjArchivo->text());
     if (mdlArchivos::ContarColumnas(texto, fontPath, separation, m_frmAvanzadas->SpaceColumns()) >

@@ -111,6 +111,7 @@ private:
     void mostrarCapacidad();
     void modificado() { m_messageModified = true; }
     static bool Confirmar(QWidget *parent, const QString &prompt, const QString &title);
+    bool textoYFuenteElegidos();
     void grabarTurnero(int estilo);
     void devolverPrincipal();
 
