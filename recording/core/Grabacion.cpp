@@ -48,6 +48,19 @@ bool Grabacion::enviarTodos(const QList<int> &bytes)
     return ok;
 }
 
+// A column whose failure does not stop the sending (of a space, of a separation, of a turnero
+// digit before its last): a time-out marks the character and the recording as faulty, so that
+// neither is reported as recorded without errors.
+bool Grabacion::enviarSinDetenerse(int b)
+{
+    const bool ok = m_link.SendAndCompare(b);
+    if (!ok) {
+        m_link.CharErrorFlag = true;
+        m_link.RecordingErrorFlag = true;
+    }
+    return ok;
+}
+
 bool Grabacion::GrabarTotal(const QList<message::ParagraphRecord> &paragraphs,
                             const QString &fontFolder, bool joined)
 {
@@ -157,7 +170,7 @@ bool Grabacion::RecordText(const QString &text, const QString &fontPath, int sep
         case ClaseUnidad::Espacio:
             // Every column of a space is sent, each failure on its own line.
             for (int b : unit.bytes) {
-                ok = m_link.SendAndCompare(b);
+                ok = enviarSinDetenerse(b);
                 if (!ok)
                     fallo(unit, unit.caracter);
             }
@@ -185,7 +198,7 @@ bool Grabacion::RecordCharacter(const Unidad &caracter)
             return false;
     }
     for (int k = 0; k < caracter.separacion; ++k)
-        ok = m_link.SendAndCompare(BlankColumn);
+        ok = enviarSinDetenerse(BlankColumn);
     return ok;
 }
 
@@ -243,7 +256,7 @@ bool Grabacion::SendTurneroDigit(int d, int s)
 {
     bool ok = false;
     for (int v : columnasDigito(d, s))
-        ok = m_link.SendAndCompare(v);
+        ok = enviarSinDetenerse(v);
     return ok;
 }
 

@@ -60,6 +60,7 @@ private:
     void paso(const QString &texto);
     void log(const QString &texto, bool nuevaLinea = true);
     bool enviarTodos(const QList<int> &bytes);
+    bool enviarSinDetenerse(int b);
     int Reconocer();
 
     PuertoSerie &m_link;

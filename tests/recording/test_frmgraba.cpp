@@ -128,12 +128,18 @@ private Q_SLOTS:
         QVERIFY(!graba()->isVisible());
         // Emptied by the next recording only.
         QVERIFY(graba()->log().endsWith(QStringLiteral(" OK.")));
+        graba()->iniciar();
+        QVERIFY(graba()->log().isEmpty());
     }
 
-    // The partial recording from the menu: the main window takes no input until Cerrar.
+    // The partial recording from the menu: the main window takes no input until Cerrar, which
+    // gives the editor the focus.
     void parcialDesdeElMenu()
     {
         escribir(QStringLiteral("I"));
+        auto *separacion = ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"));
+        separacion->setFocus();
+        QCOMPARE(m_w->focusWidget(), separacion);
         bool checked = false, enUso = true, cerrarVisible = true, sigueVisible = false;
         QTimer::singleShot(300, this, [&] {
             checked = true;

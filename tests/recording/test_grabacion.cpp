@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -87,6 +88,9 @@ private Q_SLOTS:
         QVERIFY(cartel.listo());
         PuertoSerie link(carpeta());
         EstadoDePrueba estado;
+        // An echo error of an earlier recording does not taint this one.
+        link.RecordingErrorFlag = true;
+        link.CharErrorFlag = true;
         Grabacion g(link, estado, QStringLiteral("3"), 3);
         QVERIFY(g.GrabarParcial(QStringLiteral("I"), {}, fuente(), 1));
         QCOMPARE(estado.log,
@@ -107,6 +111,8 @@ private Q_SLOTS:
         message::ParagraphRecord p = message::nuevoParrafo(1);
         p.text = QStringLiteral("I");
         p.fontFile = QStringLiteral("f.ffg");
+        link.RecordingErrorFlag = true;
+        link.CharErrorFlag = true;
         QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
                     .GrabarTotal({p}, QFileInfo(fuente()).path(), false));
         QCOMPARE(estado.log,
@@ -230,6 +236,27 @@ private Q_SLOTS:
         QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
     }
 
+    // A wrong echo in paragraph 1 of 2: no " OK." for it, the next paragraph gets its own.
+    void totalConEcoErroneo()
+    {
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--eco-erroneo"), QStringLiteral("6")});
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        message::ParagraphRecord p = message::nuevoParrafo(1);
+        p.text = QStringLiteral("I");
+        p.fontFile = QStringLiteral("f.ffg");
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
+                    .GrabarTotal({p, p}, QFileInfo(fuente()).path(), false));
+        QCOMPARE(
+            estado.log,
+            lineas({kInicio, "Grabando párrafo 1 de 2...", "Error de comparación. E: 127 R: 126",
+                    "Grabando párrafo 2 de 2... OK.", kCierreBien})
+                .replace("La grabación se realizó sin errores.", "Hubo errores en la grabación."));
+        QCOMPARE(cartel.recibidos(),
+                 sesionCompleta({65, 127, 65, 128, 201, 65, 127, 65, 128, 201}));
+    }
+
     void seleccion()
     {
         CartelDePrueba cartel(carpeta());
@@ -243,64 +270,109 @@ private Q_SLOTS:
         QCOMPARE(cartel.recibidos(), sesionCompleta({65, 127, 65, 128}));
     }
 
-    // Faults of the sign or the line, recording "II" with separation 1. Bytes: 1 195, 2 1,
-    // 3 195, 4 2, 5-8 the first I, 9-12 the second, 13-15 the closing sequence.
+    // Faults of the sign or the line, recording "II" with separation 1 unless a row says
+    // otherwise. Bytes: 1 195, 2 1, 3 195, 4 2, 5-8 the first I, 9-12 the second, 13-15 the
+    // closing sequence. `minimoMs` adds up the waits the recording must make: 0.4 s or more
+    // after opening, after recognition and after each failed attempt, 0.9 s or more for
+    // each time-out.
     void fallos_data()
     {
+        QTest::addColumn<QString>("texto");
         QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<QString>("log");
         QTest::addColumn<QList<int>>("recibidos");
         QTest::addColumn<bool>("resultado");
-        const QList<int> II{65, 127, 65, 128, 65, 127, 65, 128};
+        QTest::addColumn<int>("minimoMs");
+        const QList<int> I1{65, 127, 65, 128};
+        const QList<int> II = I1 + I1;
         const QString parrafo = QStringLiteral("Grabando párrafo actual...");
         QTest::newRow("wrong echo")
-            << QStringList{"--eco-erroneo", "6"}
+            << "II" << QStringList{"--eco-erroneo", "6"}
             << lineas({kInicio, parrafo, "Error de comparación. E: 127 R: 126", kCierreBien})
                    .replace("La grabación se realizó sin errores.", "Hubo errores en la grabación.")
-            << sesionCompleta(II) << true;
+            << sesionCompleta(II) << true << 800;
         QTest::newRow("no answer to a data byte")
-            << QStringList{"--mudo-desde", "10"}
+            << "II" << QStringList{"--mudo-desde", "10"}
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 2 (I) no se grabó correctamente.", kCierreMal})
-            << QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 65, 127} << false;
+            << QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 65, 127} << false << 1700;
         QTest::newRow("no answer to the attention")
-            << QStringList{"--mudo-desde", "1"}
+            << "II" << QStringList{"--mudo-desde", "1"}
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "Error de Timeout.",
                        "  -Reintento 1 de 3", "Error de Timeout.", "  -Reintento 2 de 3",
                        "Error de Timeout.", "  -Reintento 3 de 3", "Error: reintentos superados.",
                        kCierreMal})
-            << QList<int>{195, 195, 195} << false;
+            << QList<int>{195, 195, 195} << false << 4700;
+        QTest::newRow("attention answered wrongly once while recognising")
+            << "II" << QStringList{"--eco-erroneo", "1"}
+            << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "  -Reintento 1 de 3",
+                       "Cartel electrónico compatible.", "Comenzando grabación...", parrafo + "OK",
+                       kCierreBien})
+            << QList<int>{195, 195, 1, 195, 2} + II + QList<int>{201, 210, 197} << true << 1200;
+        QTest::newRow("attention answered wrongly once before the start")
+            << "II" << QStringList{"--eco-erroneo", "3"}
+            << lineas({kInicio, "  -Reintento 1 de 3", parrafo + "OK", kCierreBien})
+            << QList<int>{195, 1, 195, 195, 2} + II + QList<int>{201, 210, 197} << true << 1200;
         QTest::newRow("another model")
-            << QStringList{"--modelo", "77"}
+            << "II" << QStringList{"--modelo", "77"}
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...",
                        "Error: el modelo de cartel no coincide.", kCierreMal})
-            << QList<int>{195, 1} << false;
+            << QList<int>{195, 1} << false << 800;
         QTest::newRow("start refused")
-            << QStringList{"--rechazar-inicio"} << lineas({kInicio, kCierreMal})
-            << QList<int>{195, 1, 195, 2} << false;
+            << "II" << QStringList{"--rechazar-inicio"} << lineas({kInicio, kCierreMal})
+            << QList<int>{195, 1, 195, 2} << false << 800;
         QTest::newRow("first closing answer is not 201")
-            << QStringList{"--eco-erroneo", "13"} << lineas({kInicio, parrafo + "OK", kCierreBien})
-            << QList<int>{195, 1, 195, 2} + II + QList<int>{201} << false;
+            << "II" << QStringList{"--eco-erroneo", "13"}
+            << lineas({kInicio, parrafo + "OK", kCierreBien})
+            << QList<int>{195, 1, 195, 2} + II + QList<int>{201} << false << 800;
         QTest::newRow("line closed mid-recording")
-            << QStringList{"--cortar-en", "6"}
+            << "II" << QStringList{"--cortar-en", "6"}
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 1 (I) no se grabó correctamente.", kCierreMal})
-            << QList<int>{195, 1, 195, 2, 65, 127} << false;
+            << QList<int>{195, 1, 195, 2, 65, 127} << false << 1700;
+        // Byte 9 is the 201 of "A": its 209 is not sent.
+        QTest::newRow("effect A unanswered")
+            << "I<A>" << QStringList{"--mudo-desde", "9"}
+            << lineas({kInicio, parrafo, "Error de Timeout.",
+                       "Error: caracter 2 (efecto A) no se grabó correctamente.", kCierreMal})
+            << QList<int>{195, 1, 195, 2} + I1 + QList<int>{201} << false << 1700;
+        // One column of a space unanswered: the rest is sent, but the recording is not reported
+        // as clean.
+        QTest::newRow("one column of a space unanswered")
+            << "I I" << QStringList{"--sin-respuesta", "9"}
+            << lineas({kInicio, parrafo, "Error de Timeout.",
+                       "Error: caracter 2 ( ) no se grabó correctamente.",
+                       "Finalizando grabación...", "Hubo errores en la grabación.",
+                       "Grabación finalizada."})
+            << sesionCompleta(I1 + QList<int>{128, 128, 128} + I1) << true << 1700;
+        // Bytes 9-11 are the space's columns: every one is sent, every failure logged.
+        const QString espacio =
+            lineas({"Error de Timeout.", "Error: caracter 2 ( ) no se grabó correctamente."});
+        QTest::newRow("space unanswered")
+            << "I I" << QStringList{"--mudo-desde", "9"}
+            << lineas({kInicio, parrafo, espacio, espacio, espacio, kCierreMal})
+            << QList<int>{195, 1, 195, 2} + I1 + QList<int>{128, 128, 128} << false << 3500;
     }
     void fallos()
     {
+        QFETCH(QString, texto);
         QFETCH(QStringList, opciones);
         QFETCH(QString, log);
         QFETCH(QList<int>, recibidos);
         QFETCH(bool, resultado);
+        QFETCH(int, minimoMs);
         CartelDePrueba cartel(carpeta(), opciones);
         QVERIFY(cartel.listo());
         PuertoSerie link(carpeta());
         EstadoDePrueba estado;
         const double cpu = segundosCpu();
-        QCOMPARE(Grabacion(link, estado, QStringLiteral("3"), 3)
-                     .GrabarParcial(QStringLiteral("II"), {}, fuente(), 1),
-                 resultado);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(
+            Grabacion(link, estado, QStringLiteral("3"), 3).GrabarParcial(texto, {}, fuente(), 1),
+            resultado);
+        // A timer tick may come a little early.
+        QVERIFY2(clock.elapsed() >= minimoMs - 50, qPrintable(QString::number(clock.elapsed())));
         // Waiting for an answer that does not come, even on a line gone dead, costs no CPU.
         QVERIFY2(segundosCpu() - cpu < 0.3, qPrintable(QString::number(segundosCpu() - cpu)));
         QCOMPARE(estado.log, log);
@@ -367,6 +439,22 @@ private Q_SLOTS:
                  (QList<int>{195, 1, 195, 2}));
     }
 
+    // An unanswered column before a digit's last does not stop the numbers, but the recording
+    // is not reported as clean.
+    void turneroColumnaSinRespuesta()
+    {
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--sin-respuesta"), QStringLiteral("5")});
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3).RecordTurnero(2));
+        QCOMPARE(estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
+                                     "Cartel electrónico compatible.", "Comenzando grabación...",
+                                     "Error de Timeout.", "Finalizando grabación...",
+                                     "Hubo errores en la grabación.", "Grabación finalizada."}));
+        QCOMPARE(cartel.recibidos().size(), 4 + 100 * 11 + 3);
+    }
+
     void turneroSinCartel()
     {
         CartelDePrueba cartel(carpeta(), {QStringLiteral("--modelo"), QStringLiteral("5")});
@@ -417,6 +505,12 @@ private Q_SLOTS:
         QVERIFY2(ms >= 890 && ms <= 1300, qPrintable(QString::number(ms)));
         QVERIFY2(segundosCpu() - cpu < 0.2, qPrintable(QString::number(segundosCpu() - cpu)));
         QCOMPARE(estado.log, QStringLiteral("\nError de Timeout."));
+
+        // A late answer, waiting unread when the next byte goes out, is not taken for its answer.
+        QVERIFY(::write(pty.master(), "\x05", 1) == 1);
+        QThread::msleep(100);
+        QVERIFY(!link.SendAndCompare(6));
+        QCOMPARE(estado.log, QStringLiteral("\nError de Timeout.\nError de Timeout."));
         link.MSComm1.setPortOpen(false);
     }
 

@@ -257,6 +257,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--mudo-desde"), QStringLiteral("3")}
             << bytes({195, 2, 65, 197}) << QList<int>{196, 196, -1, -1} << 1 << true << bytes({65})
             << false;
+        QTest::newRow("--sin-respuesta")
+            << QStringList{QStringLiteral("--sin-respuesta"), QStringLiteral("3")}
+            << bytes({195, 2, 65, 66}) << QList<int>{196, 196, -1, 66} << 1 << false
+            << bytes({65, 66}) << false;
         QTest::newRow("--eco-erroneo")
             << QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("3")}
             << bytes({195, 2, 73, 73}) << QList<int>{196, 196, 72, 73} << 1 << false
@@ -482,10 +486,11 @@ private Q_SLOTS:
         QVERIFY(proceso.waitForFinished(EsperaInicio));
         QCOMPARE(proceso.exitCode(), 0);
         const QString texto = QString::fromUtf8(proceso.readAllStandardOutput());
-        for (const char *parte : {"--carpeta", "--puerto", "--velocidad", "--memoria", "--formato",
-                                  "--modelo", "--rechazar-inicio", "--mudo-desde", "--eco-erroneo",
-                                  "--cortar-en", "196", "recibidos", "respuestas", "grabaciones",
-                                  "completa", "datos", "parrafos", "Párrafo N (M columnas)"})
+        for (const char *parte :
+             {"--carpeta", "--puerto", "--velocidad", "--memoria", "--formato", "--modelo",
+              "--rechazar-inicio", "--mudo-desde", "--sin-respuesta", "--eco-erroneo",
+              "--cortar-en", "196", "recibidos", "respuestas", "grabaciones", "completa", "datos",
+              "parrafos", "Párrafo N (M columnas)"})
             QVERIFY2(texto.contains(QString::fromUtf8(parte)), parte);
     }
 

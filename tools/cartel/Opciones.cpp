@@ -35,12 +35,13 @@ Analisis analizarOpciones(const QStringList &argumentos)
     const QCommandLineOption modelo(QStringLiteral("modelo"), {}, QStringLiteral("n"));
     const QCommandLineOption rechazar(QStringLiteral("rechazar-inicio"));
     const QCommandLineOption mudo(QStringLiteral("mudo-desde"), {}, QStringLiteral("k"));
+    const QCommandLineOption callar(QStringLiteral("sin-respuesta"), {}, QStringLiteral("k"));
     const QCommandLineOption eco(QStringLiteral("eco-erroneo"), {}, QStringLiteral("k"));
     const QCommandLineOption cortar(QStringLiteral("cortar-en"), {}, QStringLiteral("k"));
 
     QCommandLineParser parser;
-    parser.addOptions(
-        {ayuda, carpeta, puerto, velocidad, memoria, formato, modelo, rechazar, mudo, eco, cortar});
+    parser.addOptions({ayuda, carpeta, puerto, velocidad, memoria, formato, modelo, rechazar, mudo,
+                       callar, eco, cortar});
 
     Analisis analisis;
     const auto error = [&analisis](const QString &mensaje) {
@@ -89,6 +90,7 @@ Analisis analizarOpciones(const QStringList &argumentos)
     }
     const std::pair<const QCommandLineOption *, qint64 *> numerosDeByte[] = {
         {&mudo, &o.fallas.mudoDesde},
+        {&callar, &o.fallas.sinRespuesta},
         {&eco, &o.fallas.ecoErroneo},
         {&cortar, &o.fallas.cortarEn},
     };
@@ -160,6 +162,7 @@ QString textoAyuda()
         "                         (por omisión, 90).\n"
         "  --rechazar-inicio      Responde 21 al byte de inicio 2 y no graba.\n"
         "  --mudo-desde K         No responde al byte K ni a ninguno posterior.\n"
+        "  --sin-respuesta K      No responde al byte K (solo a ese).\n"
         "  --eco-erroneo K        Responde al byte K con la respuesta debida menos 1\n"
         "                         (módulo 256): un eco de 73 vuelve como 72.\n"
         "  --cortar-en K          Al llegar el byte K no lo responde: cierra la línea,\n"

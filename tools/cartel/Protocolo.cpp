@@ -19,7 +19,7 @@ Protocolo::Resultado Protocolo::recibir(quint8 byte)
     int respuesta = responder(byte, resultado);
     if (numero == m_fallas.ecoErroneo)
         respuesta = (respuesta + 255) % 256;
-    if (m_fallas.mudoDesde > 0 && numero >= m_fallas.mudoDesde)
+    if ((m_fallas.mudoDesde > 0 && numero >= m_fallas.mudoDesde) || numero == m_fallas.sinRespuesta)
         respuesta = -1;
     resultado.respuesta = respuesta;
     m_respuestas.append(respuesta);

@@ -25,9 +25,10 @@ inline constexpr int ModeloPorOmision = 90;
 /// Faults the virtual sign can be told to show. Byte numbers count every byte received in
 /// the session from 1; 0 leaves the fault off.
 struct Fallas {
-    qint64 mudoDesde = 0;  ///< no answer to this byte nor to any later one
-    qint64 ecoErroneo = 0; ///< the answer to this byte is one less (mod 256)
-    qint64 cortarEn = 0;   ///< this byte is not answered and the line goes down
+    qint64 mudoDesde = 0;    ///< no answer to this byte nor to any later one
+    qint64 sinRespuesta = 0; ///< this byte alone is not answered
+    qint64 ecoErroneo = 0;   ///< the answer to this byte is one less (mod 256)
+    qint64 cortarEn = 0;     ///< this byte is not answered and the line goes down
     int modelo = codigo::ModeloPorOmision;
     bool rechazarInicio = false; ///< the start byte is answered 21 and nothing is recorded
 };
