@@ -34,6 +34,11 @@ constexpr qint64 NsPorRespuesta = (20LL * 1'000'000'000LL + 9599) / 9600;
 /// input and signals are still seen.
 constexpr qint64 NsDeAnticipo = 150'000;
 
+/// How long after an answer the sign keeps watching the line with a zero timeout: the other
+/// end answers an answer with its next byte within this, and a sleeping sign would see that
+/// byte late and answer it late.
+constexpr qint64 NsDeVigilia = 300'000;
+
 int g_tuboSenales = -1;
 
 void alLlegarSenal(int senal)
@@ -218,13 +223,16 @@ int Linea::atender()
             fds[1].events |= POLLIN;
         if (bloqueada)
             fds[1].events |= POLLOUT;
-        qint64 momento = -1;
         timespec espera{};
+        const timespec *limite = nullptr;
         if (!m_pendientes.empty() && !bloqueada) {
-            momento = m_pendientes.front().momento;
+            const qint64 momento = m_pendientes.front().momento;
             espera = comoTimespec(std::max<qint64>(0, momento - NsDeAnticipo - ahora()));
+            limite = &espera;
+        } else if (m_opciones.velocidad && ahora() < m_ultimaRespuesta + NsDeVigilia) {
+            limite = &espera; // the next byte is about to come: its arrival is seen at once
         }
-        const int listos = ppoll(fds, 2, momento >= 0 ? &espera : nullptr, nullptr);
+        const int listos = ppoll(fds, 2, limite, nullptr);
         if (listos < 0) {
             if (errno == EINTR)
                 continue;
