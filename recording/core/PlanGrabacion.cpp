@@ -95,4 +95,19 @@ QList<int> bytesPlan(const QList<Unidad> &plan)
     return all;
 }
 
+QList<int> bytesMensaje(const QList<message::ParagraphRecord> &paragraphs,
+                        const QString &fontFolder, bool joined, int spaceColumns)
+{
+    QList<int> all;
+    for (const message::ParagraphRecord &p : paragraphs) {
+        if (p.ignore)
+            continue;
+        all << bytesPlan(PlanTexto(p.text, message::mdlArchivos::rutaFuente(fontFolder, p.fontFile),
+                                   p.separation, spaceColumns));
+        if (!joined)
+            all << ParagraphEnd;
+    }
+    return all;
+}
+
 } // namespace recording

@@ -3,10 +3,14 @@
 #include <QList>
 #include <QString>
 
-namespace message::mdlArchivos
+namespace message
+{
+struct ParagraphRecord;
+namespace mdlArchivos
 {
 class MedidaFuente;
 }
+} // namespace message
 
 /// What a recording sends for a text, worked out before anything is sent, so that whatever
 /// draws a text (a preview) and the recording itself use the same bytes.
@@ -54,5 +58,13 @@ QList<Unidad> PlanTexto(const QString &text, const QString &fontPath, int separa
 
 /// Every byte of a plan, in the order they are sent when every exchange succeeds.
 QList<int> bytesPlan(const QList<Unidad> &plan);
+
+/// The paragraph end a total recording sends after each paragraph unless they are joined.
+inline constexpr int ParagraphEnd = 0xC9;
+
+/// Every data byte of a total recording of `paragraphs` when every exchange succeeds: each
+/// paragraph not ignored, followed by ParagraphEnd unless `joined`. What the sign then holds.
+QList<int> bytesMensaje(const QList<message::ParagraphRecord> &paragraphs,
+                        const QString &fontFolder, bool joined, int spaceColumns);
 
 } // namespace recording
