@@ -26,25 +26,3 @@ ensure_packages() {
 sign_generator() {
     if command -v ninja >/dev/null; then echo Ninja; else echo "Unix Makefiles"; fi
 }
-
-# Whether Pasacor will find a serial port when it starts in the working folder $1: a link
-# in its puertos folder, or a USB adapter, or a serial line of the machine with a UART that
-# is not the system console. Nothing is opened.
-hay_puerto_serie() {
-    local work=$1 dev name consoles
-    if [ -d "$work/puertos" ]; then
-        for dev in "$work"/puertos/COM*; do [ -e "$dev" ] && return 0; done
-        return 1
-    fi
-    consoles=$(cat /sys/class/tty/console/active 2>/dev/null || true)
-    for dev in /dev/ttyUSB* /dev/ttyACM* /dev/ttyS*; do
-        [ -e "$dev" ] || continue
-        name=${dev#/dev/}
-        case " $consoles " in *" $name "*) continue ;; esac
-        case $name in
-            ttyS*) [ "$(cat "/sys/class/tty/$name/type" 2>/dev/null || echo 0)" != 0 ] || continue ;;
-        esac
-        return 0
-    done
-    return 1
-}

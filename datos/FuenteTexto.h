@@ -1,0 +1,35 @@
+#pragma once
+
+#include "FontRecord.h"
+
+#include <QList>
+#include <QString>
+
+/// The drawn form of a font, from which the shipped font files are built. A UTF-8 text:
+///
+///     ; a comment
+///     == a
+///     .###.
+///     ....#
+///     ...
+///
+/// Each glyph is a header "== X" (X one character) and seven rows, top first, of "#" (dot lit)
+/// and "." (dark), all as long as the glyph is wide (1 to 10). Comment lines (";") and empty
+/// lines may stand between glyphs.
+namespace datos
+{
+
+struct FuenteTexto {
+    QList<shared::FontRecord> glifos; ///< in the order of the text
+    QString error;                    ///< empty when the text was read whole
+    int linea = 0;                    ///< the line (from 1) where the error is
+};
+
+/// Reads a drawn font. On the first error stops and says where.
+FuenteTexto leerFuenteTexto(const QString &texto);
+
+/// Writes `glifos` as a new font file at `ruta` (replacing it), in order, one record each,
+/// with the font file's own record writer. Empty string on success, else what failed.
+QString escribirFuente(const QString &ruta, const QList<shared::FontRecord> &glifos);
+
+} // namespace datos
