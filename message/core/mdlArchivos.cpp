@@ -62,7 +62,11 @@ int ColumnasCaracter(const QString &character, const QString &fontPath, int sepa
 
 int ContarColumnas(const QString &text, const QString &fontPath, int separation, int spaceColumns)
 {
-    const MedidaFuente font(fontPath);
+    return ContarColumnas(text, MedidaFuente(fontPath), separation, spaceColumns);
+}
+
+int ContarColumnas(const QString &text, const MedidaFuente &font, int separation, int spaceColumns)
+{
     qint64 count = 0;
     qsizetype i = 0;
     while (i < text.size() && count < MaxCount) {
@@ -81,6 +85,27 @@ int ContarColumnas(const QString &text, const QString &fontPath, int separation,
         ++i;
     }
     return int(std::clamp<qint64>(count, 0, MaxCount));
+}
+
+bool sinDiseno(const QString &character, const MedidaFuente &font)
+{
+    static const QString noDelCartel = QStringLiteral(" \r\n");
+    return character.size() == 1 && !noDelCartel.contains(character) && font.ancho(character) == 0;
+}
+
+QString caracteresSinDiseno(const QString &text, const MedidaFuente &font)
+{
+    QString faltan;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (esCodigoEfecto(text, i)) {
+            i += 2;
+            continue;
+        }
+        const QString character(text[i]);
+        if (!faltan.contains(character) && sinDiseno(character, font))
+            faltan += character;
+    }
+    return faltan;
 }
 
 // Writing ------------------------------------------------------------------------------------

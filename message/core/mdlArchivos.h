@@ -45,6 +45,16 @@ int ColumnasCaracter(const QString &character, const QString &fontPath, int sepa
 /// `spaceColumns`, a character with a glyph that is not blank its width plus the separation,
 /// anything else nothing. Reads the font file once. Held at MaxCount.
 int ContarColumnas(const QString &text, const QString &fontPath, int separation, int spaceColumns);
+/// The same with the font file already read.
+int ContarColumnas(const QString &text, const MedidaFuente &font, int separation, int spaceColumns);
+
+/// Whether `character` is one the sign should show but `font` has no glyph for (or only a
+/// blank one), so that it is neither counted nor recorded. A space and a line break are not.
+bool sinDiseno(const QString &character, const MedidaFuente &font);
+
+/// The characters of `text` outside effect codes that `font` has no glyph for, each once, in
+/// the order they first appear.
+QString caracteresSinDiseno(const QString &text, const MedidaFuente &font);
 
 // Message files.
 

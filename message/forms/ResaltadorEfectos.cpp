@@ -1,9 +1,16 @@
 #include "ResaltadorEfectos.h"
 
+#include "mdlArchivos.h"
 #include "mdlParrafos.h"
 
 namespace message
 {
+
+void ResaltadorEfectos::setFuente(const mdlArchivos::MedidaFuente *fuente)
+{
+    m_fuente = fuente;
+    rehighlight();
+}
 
 // Effect codes never span a line break, so each line is coloured on its own.
 void ResaltadorEfectos::highlightBlock(const QString &text)
@@ -11,6 +18,10 @@ void ResaltadorEfectos::highlightBlock(const QString &text)
     QTextCharFormat plain;
     plain.setForeground(Qt::black);
     plain.setFontWeight(QFont::Normal);
+    QTextCharFormat missing = plain;
+    missing.setBackground(fondoSinDiseno());
+    missing.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    missing.setUnderlineColor(QColor(160, 0, 0));
     qsizetype i = 0;
     while (i < text.size()) {
         if (esCodigoEfecto(text, i)) {
@@ -21,7 +32,8 @@ void ResaltadorEfectos::highlightBlock(const QString &text)
             setFormat(int(i), 3, code);
             i += 3;
         } else {
-            setFormat(int(i), 1, plain);
+            const bool falta = m_fuente && mdlArchivos::sinDiseno(QString(text[i]), *m_fuente);
+            setFormat(int(i), 1, falta ? missing : plain);
             ++i;
         }
     }

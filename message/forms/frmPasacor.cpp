@@ -6,7 +6,9 @@
 #include "FileListBox.h"
 #include "Grabacion.h"
 #include "MsgBox.h"
+#include "PlanGrabacion.h"
 #include "ResaltadorEfectos.h"
+#include "VistaPrevia.h"
 #include "frmArchivo.h"
 #include "frmAvanzadas.h"
 #include "frmGraba.h"
@@ -19,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -45,6 +49,9 @@ const QString kTitulo = QStringLiteral("Pasacor");
 // The two top frames are a little taller than drawn, so that the three lines of the ignore
 // check box fit in this font; what lies below moves down as much.
 constexpr int kMarcosAltos = 105;
+// Below the composing controls: the characters without a glyph and the dot preview.
+constexpr int kVistaPrevia = 6825 + kMarcosAltos;
+constexpr int kAltoVistaPrevia = 1500;
 const QString kPerderCambios = QStringLiteral("Se perderán los cambios hechos al párrafo actual.") +
                                QLatin1Char('\n') + QStringLiteral("Desea continuar?");
 
@@ -95,7 +102,7 @@ void frmPasacor::crearControles()
 {
     cliente = new QWidget(this);
     cliente->setObjectName(QStringLiteral("cliente"));
-    cliente->setFixedSize(shared::tw(8520), shared::tw(6825 + kMarcosAltos));
+    cliente->setFixedSize(shared::tw(8520), shared::tw(kVistaPrevia + kAltoVistaPrevia));
     cliente->setStyleSheet(shared::estiloMarcos());
     setCentralWidget(cliente);
 
@@ -132,7 +139,7 @@ void frmPasacor::crearControles()
     txtMsjMensaje->setAcceptRichText(false);
     txtMsjMensaje->setTabChangesFocus(true);
     txtMsjMensaje->setAccessibleName(QStringLiteral("Texto del párrafo"));
-    new ResaltadorEfectos(txtMsjMensaje->document()); // owned by the document
+    m_resaltador = new ResaltadorEfectos(txtMsjMensaje->document()); // owned by the document
     lblMsjArchivo = control<QLabel>(frmMensaje, "lblMsjArchivo", 240, 1920, 1815, 255);
     lblMsjArchivo->setText(QStringLiteral("Archivo de Fuente"));
     txtMsjArchivo = soloLectura(frmMensaje, "txtMsjArchivo", 240, 2160, 2895, 345,
@@ -171,6 +178,22 @@ void frmPasacor::crearControles()
     lblArchPondeco =
         control<QLabel>(cliente, "lblArchPondeco", 4440, 6600 + kMarcosAltos, 3135, 255);
     lblArchPondeco->setAlignment(Qt::AlignCenter);
+
+    lblVistaPrevia = control<QLabel>(cliente, "lblVistaPrevia", 120, kVistaPrevia + 60, 3600, 255);
+    lblSinDiseno = control<QLabel>(cliente, "lblSinDiseno", 3840, kVistaPrevia + 60, 4560, 255,
+                                   QStringLiteral("Estos caracteres no se cuentan ni se graban: "
+                                                  "dibújelos en la fuente con el Glifora."));
+    lblSinDiseno->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette aviso = lblSinDiseno->palette();
+    aviso.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    lblSinDiseno->setPalette(aviso);
+    vistaPrevia = new VistaPrevia(cliente);
+    vistaPrevia->setObjectName(QStringLiteral("vistaPrevia"));
+    vistaPrevia->setGeometry(shared::tw(120), shared::tw(kVistaPrevia + 345), shared::tw(8280),
+                             shared::tw(kAltoVistaPrevia - 420));
+    vistaPrevia->setToolTip(QStringLiteral("Los puntos que el párrafo enciende en el cartel; "
+                                           "cada efecto es una barra de color."));
+    vistaPrevia->setFocusPolicy(Qt::NoFocus);
 
     // Captions wider in this font than in the one the layout was drawn for get their room.
     for (QWidget *w :
@@ -232,6 +255,9 @@ void frmPasacor::crearMenus()
     menArchGuardar = entrada(menArchivo, "menArchGuardar", QStringLiteral("&Guardar"),
                              QKeySequence(Qt::CTRL | Qt::Key_G));
     menArchGuardarComo = entrada(menArchivo, "menArchGuardarComo", QStringLiteral("Guardar &Como"));
+    menArchivo->addSeparator();
+    menArchImagen =
+        entrada(menArchivo, "menArchImagen", QStringLiteral("Guardar &imagen del mensaje..."));
 
     menConfiguracion = menu("menConfiguración", QStringLiteral("&Configuración"));
     menOpcAvanzadas =
@@ -270,11 +296,18 @@ void frmPasacor::conectar()
     connect(txtMsjMensaje, &QTextEdit::textChanged, this, &frmPasacor::txtMsjMensaje_Change);
     connect(txtMsjArchivo, &QLineEdit::textChanged, this, &frmPasacor::modificado);
     connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::modificado);
+    connect(txtMsjArchivo, &QLineEdit::textChanged, this, &frmPasacor::cambioDeFuente);
+    connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::actualizarVistaPrevia);
+    connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, this,
+            &frmPasacor::actualizarVistaPrevia);
+    connect(txtMsjMensaje, &QTextEdit::cursorPositionChanged, this,
+            &frmPasacor::actualizarVistaPrevia);
 
     connect(menArchNuevo, &QAction::triggered, this, &frmPasacor::menArchNuevo_Click);
     connect(MenArchAbrir, &QAction::triggered, this, &frmPasacor::MenArchAbrir_Click);
     connect(menArchGuardar, &QAction::triggered, this, &frmPasacor::menArchGuardar_Click);
     connect(menArchGuardarComo, &QAction::triggered, this, &frmPasacor::menArchGuardarComo_Click);
+    connect(menArchImagen, &QAction::triggered, this, &frmPasacor::menArchImagen_Click);
     connect(menOpcAvanzadas, &QAction::triggered, this, &frmPasacor::menOpcAvanzadas_Click);
     connect(menAyudaGeneral, &QAction::triggered, this, &frmPasacor::menAyudaGeneral_Click);
     connect(menGrabTotal, &QAction::triggered, this, &frmPasacor::menGrabTotal_Click);
@@ -318,6 +351,7 @@ void frmPasacor::Form_Load()
     }
     m_messageModified = false;
     m_textoEditor = textoEditor();
+    cambioDeFuente();
 }
 
 Mensaje frmPasacor::mensaje() const
@@ -522,6 +556,85 @@ void frmPasacor::txtMsjMensaje_Change()
     // After every change of its text the editor has the focus, as after typing.
     if (txtMsjMensaje->isEnabled())
         txtMsjMensaje->setFocus();
+    actualizarVistaPrevia();
+}
+
+void frmPasacor::cambioDeFuente()
+{
+    const QString nombre = txtMsjArchivo->text();
+    const QString ruta =
+        nombre.isEmpty() ? QString() : mdlArchivos::rutaFuente(m_fontFolder, nombre);
+    auto medida = std::make_unique<mdlArchivos::MedidaFuente>(ruta);
+    // With no font chosen yet, no character is marked as missing.
+    m_resaltador->setFuente(nombre.isEmpty() ? nullptr : medida.get());
+    m_medida = std::move(medida);
+    actualizarVistaPrevia();
+}
+
+void frmPasacor::actualizarVistaPrevia()
+{
+    if (!m_medida)
+        return;
+    // The text as it is stored and recorded, its line breaks CR LF; the caret moves by one for
+    // each line break before it.
+    const QString editor = textoEditor();
+    const QString text = aSaltosMensaje(editor);
+    const int caret = txtMsjMensaje->textCursor().position();
+    const qsizetype posicion = caret + editor.left(caret).count(QLatin1Char('\n'));
+    const int separation = txtMsjSeparSepar->text().toInt();
+    const int spaces = m_frmAvanzadas->SpaceColumns();
+
+    const QList<recording::Unidad> plan = recording::PlanTexto(text, *m_medida, separation, spaces);
+    QList<int> datos;
+    qsizetype celdaCaret = -1;
+    for (const recording::Unidad &unidad : plan) {
+        if (celdaCaret < 0 && unidad.fin > posicion)
+            celdaCaret = datos.size();
+        datos << unidad.enviados();
+    }
+    vistaPrevia->mostrar(datos, celdaCaret < 0 ? datos.size() : celdaCaret);
+
+    lblVistaPrevia->setText(
+        QStringLiteral("Vista previa del párrafo: %1 columnas")
+            .arg(mdlArchivos::ContarColumnas(text, *m_medida, separation, spaces)));
+    const QString faltan = txtMsjArchivo->text().isEmpty()
+                               ? QString()
+                               : mdlArchivos::caracteresSinDiseno(text, *m_medida);
+    QStringList lista;
+    for (const QChar c : faltan)
+        lista << QString(c);
+    lblSinDiseno->setText(lista.isEmpty() ? QString()
+                                          : QStringLiteral("Sin diseño en la fuente: ") +
+                                                lista.join(QLatin1Char(' ')));
+}
+
+void frmPasacor::menArchImagen_Click()
+{
+    if (m_paragraphs.isEmpty()) {
+        MsgBox(this, QStringLiteral("El mensaje no tiene párrafos guardados."));
+        return;
+    }
+    QString nombre = txtNomMensaje->text();
+    nombre = nombre.isEmpty() ? QStringLiteral("mensaje.png")
+                              : QFileInfo(nombre).completeBaseName() + QStringLiteral(".png");
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Guardar imagen del mensaje"), QDir(m_messageFolder).filePath(nombre),
+        QStringLiteral("Imágenes PNG (*.png)"));
+    if (!path.isEmpty())
+        guardarImagenMensaje(path);
+}
+
+bool frmPasacor::guardarImagenMensaje(const QString &path)
+{
+    const QImage imagen = shared::dibujarCartel(recording::bytesMensaje(
+        m_paragraphs, m_fontFolder, m_frmAvanzadas->unidos() != 0, m_frmAvanzadas->SpaceColumns()));
+    QSaveFile archivo(path);
+    if (archivo.open(QIODevice::WriteOnly) && imagen.save(&archivo, "PNG") && archivo.commit())
+        return true;
+    MsgBox(
+        this,
+        QStringLiteral("No se pudo guardar la imagen \"%1\".").arg(QDir::toNativeSeparators(path)));
+    return false;
 }
 
 void frmPasacor::menArchNuevo_Click()
@@ -725,6 +838,15 @@ void frmPasacor::closeEvent(QCloseEvent *event)
 
 // The menu shortcuts win over the text boxes' own keys (Ctrl+A opens a message, as it always
 // has, rather than selecting the text).
+// A font may have been changed in the editor meanwhile: it is read again when the window
+// comes back.
+void frmPasacor::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_resaltador)
+        cambioDeFuente();
+}
+
 bool frmPasacor::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == txtMsjMensaje || watched == txtMsjArchivo) &&

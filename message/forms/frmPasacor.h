@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -29,6 +31,12 @@ namespace message
 {
 
 class frmArchivo;
+class ResaltadorEfectos;
+class VistaPrevia;
+namespace mdlArchivos
+{
+class MedidaFuente;
+}
 
 /// "Pasacor de Mensajes": the message composer. Paragraphs are added, typed, given a font
 /// file, a separation and effects, and stored into the message with "Guardar párrafo"; the
@@ -72,6 +80,9 @@ public:
     bool GuardarMensaje(const QString &path);
     /// After the dialog opened or saved a message under `nombre`.
     void mensajeNombrado(const QString &nombre);
+    /// Writes the picture of the stored message, as the sign will hold it after a total
+    /// recording, to the PNG file `path`; a failure is reported and gives false.
+    bool guardarImagenMensaje(const QString &path);
 
     // Event handlers.
     void cmdParNuevo_Click();
@@ -86,6 +97,7 @@ public:
     void MenArchAbrir_Click();
     void menArchGuardar_Click();
     void menArchGuardarComo_Click();
+    void menArchImagen_Click();
     void menOpcAvanzadas_Click();
     void menAyudaGeneral_Click();
     void menGrabTotal_Click();
@@ -96,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -114,6 +127,10 @@ private:
     bool textoYFuenteElegidos();
     void grabarTurnero(int estilo);
     void devolverPrincipal();
+    /// Reads the paragraph's font file again and marks the characters it lacks.
+    void cambioDeFuente();
+    /// Redraws the preview and the list of characters without a glyph.
+    void actualizarVistaPrevia();
 
     QString m_carpetaTrabajo;
     QString m_fontFolder;
@@ -128,6 +145,9 @@ private:
     recording::frmAvanzadas *m_frmAvanzadas = nullptr;
     recording::frmGraba *m_frmGraba = nullptr;
     recording::PuertoSerie *m_puertoSerie = nullptr;
+    ResaltadorEfectos *m_resaltador = nullptr;
+    /// The paragraph's font as read for the preview and the marks; no characters when none.
+    std::unique_ptr<mdlArchivos::MedidaFuente> m_medida;
 
     QWidget *cliente;
     QLabel *Image1;
@@ -154,12 +174,16 @@ private:
     shared::FileListBox *filArchArchivos;
     QLabel *imgArchPondeco;
     QLabel *lblArchPondeco;
+    QLabel *lblVistaPrevia;
+    QLabel *lblSinDiseno;
+    VistaPrevia *vistaPrevia;
 
     QMenu *menArchivo;
     QAction *menArchNuevo;
     QAction *MenArchAbrir;
     QAction *menArchGuardar;
     QAction *menArchGuardarComo;
+    QAction *menArchImagen;
     QMenu *menConfiguracion;
     QAction *menOpcAvanzadas;
     QMenu *menGrabacion;

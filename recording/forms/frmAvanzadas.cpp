@@ -123,7 +123,10 @@ QString frmAvanzadas::espacioTexto() const
 void frmAvanzadas::setEspacio(const QString &texto, int columnas)
 {
     txtParEspacio->setText(texto);
+    const bool cambia = columnas != m_spaceColumns;
     m_spaceColumns = columnas;
+    if (cambia)
+        Q_EMIT espacioCambiado();
 }
 
 int frmAvanzadas::unidos() const

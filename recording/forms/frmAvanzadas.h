@@ -46,6 +46,10 @@ public:
     void cmdParEspaMenos_Click();
     void cmdCerrar_Click();
 
+Q_SIGNALS:
+    /// The width of a space changed (by the buttons or a message read).
+    void espacioCambiado();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
