@@ -1,7 +1,11 @@
 #include "CartelDePrueba.h"
+#include "DibujoCartel.h"
 #include "FileListBox.h"
 #include "FontFixture.h"
+#include "ResaltadorEfectos.h"
 #include "ScriptedMsgBox.h"
+#include "VistaPrevia.h"
+#include "frmAvanzadas.h"
 #include "frmGraba.h"
 #include "frmPasacor.h"
 
@@ -13,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -241,6 +247,98 @@ private Q_SLOTS:
         QVERIFY(m_boxes->prompts().isEmpty());
         QVERIFY(graba()->log().contains(QStringLiteral("\nGrabando párrafo 1 de 1... OK.\n")));
         QCOMPARE(m_cartel->recibidos(), sesionCompleta({65, 127, 65, 128, 65, 127, 65, 128, 201}));
+    }
+
+    // The preview shows exactly the bytes the partial recording then sends, following every
+    // change: the text, the font, the separation and the width of a space.
+    void vistaPrevia_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("separacion");
+        QTest::addColumn<int>("espacio");
+        QTest::newRow("one glyph") << "I" << 1 << 3;
+        QTest::newRow("no separation, a space, an effect") << "I W<0>I" << 0 << 3;
+        QTest::newRow("line break, missing glyph, message separator") << "WI á<A>\nI" << 3 << 5;
+        QTest::newRow("unknown effect, two spaces") << "<z>I  W" << 2 << 1;
+    }
+    void vistaPrevia()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, separacion);
+        QFETCH(int, espacio);
+        escribir(texto);
+        auto *vista = ctl<message::VistaPrevia>(QStringLiteral("vistaPrevia"));
+        QVERIFY(!vista->datos().isEmpty());
+        for (int k = 1; k < separacion; ++k)
+            QTest::mouseClick(ctl<QPushButton>(QStringLiteral("cmdMsjSeparMas")), Qt::LeftButton);
+        if (separacion == 0)
+            QTest::mouseClick(ctl<QPushButton>(QStringLiteral("cmdMsjSeparMenos")), Qt::LeftButton);
+        recording::frmAvanzadas *opciones = m_w->avanzadas();
+        for (int k = 3; k < espacio; ++k)
+            opciones->cmdParEspaMas_Click();
+        for (int k = espacio; k < 3; ++k)
+            opciones->cmdParEspaMenos_Click();
+        const QList<int> vistos = vista->datos();
+
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        QVERIFY(graba()->log().contains(QStringLiteral("sin errores.")));
+        QCOMPARE(m_cartel->recibidos(), sesionCompleta(vistos));
+    }
+
+    // The picture of the message is what the sign holds after the total recording, dot for dot.
+    void imagenDelMensaje()
+    {
+        escribir(QStringLiteral("I<0>W"));
+        guardarParrafo();
+        QTest::mouseClick(ctl<QPushButton>(QStringLiteral("cmdParNuevo")), Qt::LeftButton);
+        editor()->setPlainText(QStringLiteral("WW <A>"));
+        m_w->filArchArchivos_Click(QStringLiteral("f.ffg"));
+        guardarParrafo();
+        ctl<QAction>(QStringLiteral("menGrabTotal"))->trigger();
+        QVERIFY(graba()->log().contains(QStringLiteral("sin errores.")));
+        QTest::mouseClick(ctl<QPushButton>("cmdCerrar", graba()), Qt::LeftButton);
+
+        const QString png = QDir(m_work->path()).filePath(QStringLiteral("mensaje.png"));
+        QVERIFY(m_w->guardarImagenMensaje(png));
+        const QList<int> recibidos = m_cartel->recibidos();
+        const QList<int> datos = recibidos.mid(4, recibidos.size() - 4 - 3);
+        QCOMPARE(datos.count(201), 3); // two paragraph ends and the separator's first byte
+        QCOMPARE(QImage(png), shared::dibujarCartel(datos));
+
+        QVERIFY(!m_w->guardarImagenMensaje(m_work->path() + QStringLiteral("/no/hay/m.png")));
+        QCOMPARE(m_boxes->prompts().size(), 1);
+        QVERIFY(m_boxes->prompts().constFirst().startsWith(
+            QStringLiteral("No se pudo guardar la imagen")));
+    }
+
+    // Characters the font has no glyph for are marked in the editor and listed under it; line
+    // breaks, spaces and effect codes are not characters of the sign.
+    void sinDiseno()
+    {
+        auto *lista = ctl<QLabel>(QStringLiteral("lblSinDiseno"));
+        escribir(QStringLiteral("Wá <0>¿\nIá"), QString());
+        QVERIFY(lista->text().isEmpty()); // no font chosen yet
+        m_w->filArchArchivos_Click(QStringLiteral("f.ffg"));
+        QCOMPARE(lista->text(), QStringLiteral("Sin diseño en la fuente: á ¿"));
+        const auto fondo = [this](int bloque, int posicion) {
+            const QTextBlock b = editor()->document()->findBlockByNumber(bloque);
+            for (const QTextLayout::FormatRange &r : b.layout()->formats()) {
+                if (posicion >= r.start && posicion < r.start + r.length)
+                    return r.format.background().color();
+            }
+            return QColor();
+        };
+        const QColor marca = message::ResaltadorEfectos::fondoSinDiseno();
+        QCOMPARE(fondo(0, 1), marca);  // á
+        QCOMPARE(fondo(0, 6), marca);  // ¿
+        QCOMPARE(fondo(1, 1), marca);  // á
+        QVERIFY(fondo(0, 0) != marca); // W
+        QVERIFY(fondo(0, 3) != marca); // the effect code
+        QVERIFY(fondo(1, 0) != marca); // I
+
+        editor()->setPlainText(QStringLiteral("WI"));
+        QVERIFY(lista->text().isEmpty());
+        QVERIFY(fondo(0, 0) != marca);
     }
 
     void turnero_data()
