@@ -76,4 +76,20 @@ Chequeo chequearArchivo(const QString &ruta)
     return Chequeo::Ilegible;
 }
 
+QList<std::optional<shared::Glyph>> glifosDelArchivo(const QString &ruta,
+                                                     const QStringList &caracteres)
+{
+    const shared::FontFile font = shared::readFontFile(ruta);
+    QList<std::optional<shared::Glyph>> glifos;
+    glifos.reserve(caracteres.size());
+    for (const QString &caracter : caracteres) {
+        const shared::Lookup lookup = shared::findCharacter(font, caracter);
+        if (lookup.record != 0 && lookup.malformed == 0)
+            glifos << font.records[lookup.record - 1]->columns;
+        else
+            glifos << std::nullopt;
+    }
+    return glifos;
+}
+
 } // namespace glyph::mdlArchivos

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 /// The font editor's file procedures: its work file, the name rule and the character list.
 namespace glyph::mdlArchivos
 {
@@ -41,5 +43,11 @@ enum class Chequeo { Valido, Malformado, Ilegible };
 /// The check of a file chosen in the list: its first record's length field must be at most 2.
 /// An empty file is a font with no characters and passes.
 Chequeo chequearArchivo(const QString &ruta);
+
+/// The glyph of each of `caracteres` in the font file `ruta`, in the same order, found as "Leer"
+/// finds it: empty where the file does not hold the character, or where a malformed record
+/// stands before it. A missing or unreadable file holds no character. Never creates the file.
+QList<std::optional<shared::Glyph>> glifosDelArchivo(const QString &ruta,
+                                                     const QStringList &caracteres);
 
 } // namespace glyph::mdlArchivos

@@ -6,6 +6,7 @@
 #include "FileListBox.h"
 #include "Flechas.h"
 #include "MsgBox.h"
+#include "TiraFuente.h"
 #include "Twips.h"
 #include "mdlArchivos.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace glyph
 {
@@ -49,6 +51,14 @@ QPushButton *botonFlecha(QWidget *parent, const char *name, Flecha tipo, int lef
     return b;
 }
 
+// Beyond the editor's own area of 6765 by 6390 twips: the undo and redo buttons and the strip of
+// the work file's characters, on the right so that the window stays as low as it was.
+constexpr int kTiraIzquierda = 6840;
+constexpr int kTiraArriba = 600;
+constexpr int kTiraAncho = 6495;
+constexpr int kTiraAlto = 5670;
+constexpr int kAnchoVentana = kTiraIzquierda + kTiraAncho + 120;
+
 QFrame *linea(QWidget *parent, const char *name, int left, int right, int y)
 {
     auto *line = new QFrame(parent);
@@ -67,7 +77,7 @@ frmPrincipal::frmPrincipal(const QString &carpetaTrabajo, QWidget *parent)
     shared::setProgramTitle(kTitulo);
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(kTitulo);
-    setFixedSize(shared::tw(6765), shared::tw(6390));
+    setFixedSize(shared::tw(kAnchoVentana), shared::tw(6390));
     crearControles();
     ordenTeclado();
     conectar();
@@ -140,10 +150,23 @@ void frmPrincipal::crearControles()
     lblPondeco = control<QLabel>(this, "lblPondeco", 3360, 6120, 2415, 255);
     lblPondeco->setAlignment(Qt::AlignCenter);
 
+    cmdDeshacer = boton(this, "cmdDeshacer", QStringLiteral("Deshacer"), kTiraIzquierda, 120, 1095,
+                        375, QStringLiteral("Deshace el último cambio del dibujo. (Ctrl+Z)"));
+    cmdRehacer =
+        boton(this, "cmdRehacer", QStringLiteral("Rehacer"), kTiraIzquierda + 1200, 120, 1095, 375,
+              QStringLiteral("Rehace el último cambio deshecho del dibujo. (Ctrl+Y)"));
+    lblTira = control<QLabel>(this, "lblTira", kTiraIzquierda + 2400, 120, kTiraAncho - 2400, 375);
+    lblTira->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tiraFuente =
+        control<TiraFuente>(this, "tiraFuente", kTiraIzquierda, kTiraArriba, kTiraAncho, kTiraAlto);
+
     for (QWidget *w : {static_cast<QWidget *>(lblCarac), static_cast<QWidget *>(lblArch),
                        static_cast<QWidget *>(cmdReflejoH), static_cast<QWidget *>(cmdReflejoV),
-                       static_cast<QWidget *>(cmdAyuda), static_cast<QWidget *>(cmdCrear)})
+                       static_cast<QWidget *>(cmdAyuda), static_cast<QWidget *>(cmdCrear),
+                       static_cast<QWidget *>(cmdDeshacer), static_cast<QWidget *>(cmdRehacer)})
         ensanchar(w);
+    cmdRehacer->move(std::max(cmdRehacer->x(), cmdDeshacer->geometry().right() + 6),
+                     cmdRehacer->y());
     // The two mirror buttons stay one width, and the work-file field starts after its label.
     const int espejo = std::max(cmdReflejoH->width(), cmdReflejoV->width());
     cmdReflejoH->resize(espejo, cmdReflejoH->height());
@@ -171,7 +194,7 @@ void frmPrincipal::ordenTeclado()
     }
     order << cmdIzq << cmdDer << cmdBorrar << cmdLlenar << cboCarac << txtArch << filArchivos
           << cmdLeer << cmdGrabar << cmdReflejoV << cmdArr << cmdAba << cmdRotarIzq << cmdRotarDer
-          << cmdReflejoH << cmdAyuda << cmdCrear;
+          << cmdReflejoH << cmdAyuda << cmdCrear << cmdDeshacer << cmdRehacer;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -193,6 +216,24 @@ void frmPrincipal::conectar()
     connect(cmdRotarIzq, &QPushButton::clicked, this, &frmPrincipal::cmdRotarIzq_Click);
     connect(cmdRotarDer, &QPushButton::clicked, this, &frmPrincipal::cmdRotarDer_Click);
     connect(filArchivos, &shared::FileListBox::fileChosen, this, &frmPrincipal::filArchivos_Click);
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c)
+            connect(chk[r - 1][c - 1], &QCheckBox::clicked, this,
+                    [this, r, c] { chk_Click(r, c); });
+    }
+    connect(cmdDeshacer, &QPushButton::clicked, this, &frmPrincipal::cmdDeshacer_Click);
+    connect(cmdRehacer, &QPushButton::clicked, this, &frmPrincipal::cmdRehacer_Click);
+    // Inside the work-file field these keys undo its text, as in any text field.
+    const auto atajo = [this](const QKeySequence &keys, void (frmPrincipal::*slot)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    atajo(QKeySequence(Qt::CTRL | Qt::Key_Z), &frmPrincipal::cmdDeshacer_Click);
+    atajo(QKeySequence(Qt::CTRL | Qt::Key_Y), &frmPrincipal::cmdRehacer_Click);
+    atajo(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &frmPrincipal::cmdRehacer_Click);
+    connect(tiraFuente, &TiraFuente::caracterElegido, this, &frmPrincipal::tiraFuente_Click);
+    connect(cboCarac, &QComboBox::currentIndexChanged, tiraFuente, &TiraFuente::setElegido);
+    connect(tiraFuente, &TiraFuente::refrescada, this, &frmPrincipal::rotularTira);
+    connect(txtArch, &QLineEdit::textChanged, this, &frmPrincipal::seguirArchivo);
     txtArch->installEventFilter(this);
 }
 
@@ -207,6 +248,9 @@ void frmPrincipal::Form_Load()
 
     cboCarac->addItems(mdlArchivos::caracteresEditables());
     cboCarac->setCurrentIndex(-1);
+    tiraFuente->setCaracteres(mdlArchivos::caracteresEditables());
+    seguirArchivo();
+    actualizarControles();
     chk[0][0]->setFocus();
 }
 
@@ -238,6 +282,70 @@ void frmPrincipal::setGrid(const GlyphGrid &g)
         for (int r = 1; r <= Rows; ++r)
             chk[r - 1][c - 1]->setChecked(g.at(r, c));
     }
+}
+
+template <typename F> void frmPrincipal::cambiarDibujo(F cambio)
+{
+    const GlyphGrid antes = grid();
+    cambio();
+    if (m_historial.registrar(antes, grid()))
+        actualizarControles();
+}
+
+void frmPrincipal::chk_Click(int r, int c)
+{
+    // The check box has already changed: the grid before the click differs in that cell only.
+    GlyphGrid antes = grid();
+    antes.set(r, c, !antes.at(r, c));
+    m_historial.registrar(antes, grid());
+    actualizarControles();
+}
+
+void frmPrincipal::actualizarControles()
+{
+    cmdDeshacer->setEnabled(m_historial.puedeDeshacer());
+    cmdRehacer->setEnabled(m_historial.puedeRehacer());
+}
+
+void frmPrincipal::seguirArchivo()
+{
+    const QString nombre = txtArch->text();
+    tiraFuente->setArchivo(nombre.isEmpty() ? QString()
+                                            : mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre));
+}
+
+// Names the file the strip shows and how many of the list's characters it holds.
+void frmPrincipal::rotularTira()
+{
+    const QString nombre = txtArch->text();
+    if (nombre.isEmpty()) {
+        lblTira->setText(QStringLiteral("Sin archivo de trabajo"));
+        return;
+    }
+    const QString cuenta = QStringLiteral(": %1 de %2 caracteres")
+                               .arg(tiraFuente->presentes())
+                               .arg(tiraFuente->cantidad());
+    const int espacio = lblTira->width() - lblTira->fontMetrics().horizontalAdvance(cuenta);
+    lblTira->setText(lblTira->fontMetrics().elidedText(nombre, Qt::ElideMiddle, espacio) + cuenta);
+}
+
+void frmPrincipal::cmdDeshacer_Click()
+{
+    if (const auto g = m_historial.deshacer())
+        setGrid(*g);
+    actualizarControles();
+}
+
+void frmPrincipal::cmdRehacer_Click()
+{
+    if (const auto g = m_historial.rehacer())
+        setGrid(*g);
+    actualizarControles();
+}
+
+void frmPrincipal::tiraFuente_Click(int indice)
+{
+    cboCarac->setCurrentIndex(indice);
 }
 
 void frmPrincipal::cambiar(qint16 valor)
@@ -308,6 +416,7 @@ void frmPrincipal::cmdCrear_Click()
     switch (mdlArchivos::crearArchivo(m_carpetaFuentes, nombre)) {
     case mdlArchivos::Creacion::Creado:
         filArchivos->refresh();
+        seguirArchivo();
         return;
     case mdlArchivos::Creacion::YaExiste:
         MsgBox(this, QStringLiteral("El archivo ya existe."));
@@ -355,6 +464,7 @@ void frmPrincipal::cmdGrabar_Click()
     }
     switch (shared::writeRecord(ruta, n, {caracter, gridToGlyph(grid())})) {
     case shared::WriteResult::Written:
+        seguirArchivo();
         break;
     case shared::WriteResult::Full:
         MsgBox(this, QStringLiteral("El archivo está lleno: no admite más caracteres."));
@@ -395,57 +505,57 @@ void frmPrincipal::cmdLeer_Click()
                          QStringLiteral(" no está en el archivo."));
         return;
     }
-    setGrid(glyphToGrid(font.records[lookup.record - 1]->columns));
+    cambiarDibujo([&] { setGrid(glyphToGrid(font.records[lookup.record - 1]->columns)); });
 }
 
 void frmPrincipal::cmdLlenar_Click()
 {
-    cambiar(1);
+    cambiarDibujo([this] { cambiar(1); });
 }
 
 void frmPrincipal::cmdBorrar_Click()
 {
-    cambiar(0);
+    cambiarDibujo([this] { cambiar(0); });
 }
 
 void frmPrincipal::cmdArr_Click()
 {
-    setGrid(shiftUp(grid()));
+    cambiarDibujo([this] { setGrid(shiftUp(grid())); });
 }
 
 void frmPrincipal::cmdAba_Click()
 {
-    setGrid(shiftDown(grid()));
+    cambiarDibujo([this] { setGrid(shiftDown(grid())); });
 }
 
 void frmPrincipal::cmdIzq_Click()
 {
-    setGrid(shiftLeft(grid()));
+    cambiarDibujo([this] { setGrid(shiftLeft(grid())); });
 }
 
 void frmPrincipal::cmdDer_Click()
 {
-    setGrid(shiftRight(grid()));
+    cambiarDibujo([this] { setGrid(shiftRight(grid())); });
 }
 
 void frmPrincipal::cmdReflejoH_Click()
 {
-    setGrid(mirrorLeftRight(grid()));
+    cambiarDibujo([this] { setGrid(mirrorLeftRight(grid())); });
 }
 
 void frmPrincipal::cmdReflejoV_Click()
 {
-    setGrid(mirrorTopBottom(grid()));
+    cambiarDibujo([this] { setGrid(mirrorTopBottom(grid())); });
 }
 
 void frmPrincipal::cmdRotarIzq_Click()
 {
-    setGrid(rotateLeft(grid()));
+    cambiarDibujo([this] { setGrid(rotateLeft(grid())); });
 }
 
 void frmPrincipal::cmdRotarDer_Click()
 {
-    setGrid(rotateRight(grid()));
+    cambiarDibujo([this] { setGrid(rotateRight(grid())); });
 }
 
 } // namespace glyph

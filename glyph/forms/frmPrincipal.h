@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlyphGrid.h"
+#include "Historial.h"
 
 #include <QWidget>
 
@@ -21,8 +22,11 @@ class FileListBox;
 namespace glyph
 {
 
+class TiraFuente;
+
 /// The font editor's only window: the 7 by 10 dot grid, the transforms, the character list
-/// and the work file in the font folder `tipografias` of the working folder.
+/// and the work file in the font folder `tipografias` of the working folder. Beside them, the
+/// buttons that undo and redo changes of the drawing and the strip of the work file's characters.
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
@@ -52,6 +56,9 @@ public:
     void cmdReflejoV_Click();
     void cmdRotarIzq_Click();
     void cmdRotarDer_Click();
+    void cmdDeshacer_Click();
+    void cmdRehacer_Click();
+    void tiraFuente_Click(int indice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,6 +69,14 @@ private:
     void conectar();
     void Form_Load();
 
+    /// Runs one change of the drawing and keeps it in the history when it changed the grid.
+    template <typename F> void cambiarDibujo(F cambio);
+    void chk_Click(int r, int c);
+    /// Enables the undo and redo buttons from the history: the one place that does.
+    void actualizarControles();
+    void seguirArchivo();
+    void rotularTira();
+
     void cambiar(qint16 valor);
     void setGrid(const GlyphGrid &grid);
     bool ExisteArchivo(const QString &archivo, bool mostrar);
@@ -70,6 +85,7 @@ private:
     QString m_carpetaTrabajo;
     QString m_carpetaFuentes;
     bool m_enReglaNombre = false;
+    Historial m_historial;
 
     QLabel *Image1;
     QPushButton *cmdAyuda;
@@ -96,6 +112,10 @@ private:
     shared::FileListBox *filArchivos;
     QLabel *imgPondeco;
     QLabel *lblPondeco;
+    QPushButton *cmdDeshacer;
+    QPushButton *cmdRehacer;
+    QLabel *lblTira;
+    TiraFuente *tiraFuente;
 };
 
 } // namespace glyph

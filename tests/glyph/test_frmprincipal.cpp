@@ -1,9 +1,11 @@
 #include "Dibujo.h"
 #include "FileListBox.h"
+#include "FontFixture.h"
 #include "FontRecord.h"
 #include "GlyphGrid.h"
 #include "ScriptedMsgBox.h"
 #include "TestFiles.h"
+#include "TiraFuente.h"
 #include "frmPrincipal.h"
 
 #include <QCheckBox>
@@ -29,6 +31,33 @@ namespace
 const QByteArray kCapitalARecord =
     fromHex("01 00 41 7E 00 09 00 09 00 09 00 7E 00 00 00 00 00 00 00 00 00 00 00 00");
 const QStringList kCapitalA = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
+const shared::Glyph kCapitalAColumns{126, 9, 9, 9, 126};
+const QKeySequence kUndo(Qt::CTRL | Qt::Key_Z);
+const QKeySequence kRedo(Qt::CTRL | Qt::Key_Y);
+const QKeySequence kRedoShift(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+
+// How a cell of the strip is drawn: how many of its pixels are the amber of a lit dot, and the
+// red of its brightest pixel (lit dots and a present character's label are near white in red).
+struct CellLook {
+    int amber = 0;
+    int brightest = 0;
+};
+
+CellLook look(glyph::TiraFuente *strip, int index)
+{
+    const QImage image = strip->grab().toImage();
+    const QRect cell = strip->celda(index);
+    CellLook l;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 0xc0 && c.red() - c.green() > 0x30 && c.blue() < 0x70)
+                ++l.amber;
+            l.brightest = std::max(l.brightest, c.red());
+        }
+    }
+    return l;
+}
 
 QByteArray record(char character, qint16 column1 = 0)
 {
@@ -111,6 +140,29 @@ class TestFrmPrincipal : public QObject
         auto *cbo = ctl<QComboBox>(QStringLiteral("cboCarac"));
         cbo->setCurrentIndex(cbo->findText(character, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
+    void keys(const QKeySequence &sequence)
+    {
+        QTest::keySequence(QApplication::focusWidget(), sequence);
+    }
+    bool enabled(const char *button) const
+    {
+        return ctl<QPushButton>(QString::fromLatin1(button))->isEnabled();
+    }
+    TiraFuente *strip() const { return ctl<TiraFuente>(QStringLiteral("tiraFuente")); }
+    int indexOf(const QString &character) const
+    {
+        return ctl<QComboBox>(QStringLiteral("cboCarac"))
+            ->findText(character, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    }
+    void chooseFile(const QString &name)
+    {
+        auto *list = ctl<shared::FileListBox>(QStringLiteral("filArchivos"));
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        QVERIFY(!items.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items[0]).center());
+        QCOMPARE(workFile(), name);
+    }
     QString workFile() const { return ctl<QLineEdit>(QStringLiteral("txtArch"))->text(); }
     QString lastPrompt() const
     {
@@ -178,13 +230,14 @@ private Q_SLOTS:
         QFETCH(QString, tooltip);
         open();
         QCOMPARE(m_w->windowTitle(), QStringLiteral("Glifora"));
-        QCOMPARE(m_w->size(), QSize(451, 426));
+        // The editor's own area is 451 by 426; the strip and the undo buttons stand beside it.
+        QCOMPARE(m_w->height(), 426);
         QWidget *w = ctl(name);
         QCOMPARE(w->pos(), QPoint(twips.x() / 15, twips.y() / 15));
         QCOMPARE(w->height(), twips.height() / 15);
         // A caption wider than its control in this font widens the control, never the reverse.
         QVERIFY(w->width() >= twips.width() / 15);
-        QVERIFY(w->geometry().right() < m_w->width());
+        QVERIFY(w->geometry().right() < 451);
         if (auto *b = qobject_cast<QPushButton *>(w)) {
             QCOMPARE(b->text(), caption);
             QVERIFY(b->fontMetrics().horizontalAdvance(caption) < b->width());
@@ -214,6 +267,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), cell(1, 1));
         QVERIFY(ctl(QStringLiteral("imgPondeco"))->isHidden());
         QCOMPARE(ctl<QLabel>(QStringLiteral("lblPondeco"))->text(), QString());
+        QVERIFY(!enabled("cmdDeshacer"));
+        QVERIFY(!enabled("cmdRehacer"));
         QVERIFY(m_boxes->calls.isEmpty());
     }
 
@@ -583,6 +638,261 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
         QCOMPARE(m_boxes->calls.size(), 1);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void addedControlsStandBesideTheEditor()
+    {
+        open();
+        QCOMPARE(ctl<QPushButton>(QStringLiteral("cmdDeshacer"))->text(),
+                 QStringLiteral("Deshacer"));
+        QCOMPARE(ctl(QStringLiteral("cmdDeshacer"))->toolTip(),
+                 QStringLiteral("Deshace el último cambio del dibujo. (Ctrl+Z)"));
+        QCOMPARE(ctl<QPushButton>(QStringLiteral("cmdRehacer"))->text(), QStringLiteral("Rehacer"));
+        QCOMPARE(ctl(QStringLiteral("cmdRehacer"))->toolTip(),
+                 QStringLiteral("Rehace el último cambio deshecho del dibujo. (Ctrl+Y)"));
+        QVERIFY(!strip()->toolTip().isEmpty());
+        const auto children = m_w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const char *name : {"cmdDeshacer", "cmdRehacer", "lblTira", "tiraFuente"}) {
+            QWidget *w = ctl(QString::fromLatin1(name));
+            QVERIFY2(m_w->rect().contains(w->geometry()), name);
+            for (QWidget *other : children) {
+                if (other != w)
+                    QVERIFY2(!w->geometry().intersects(other->geometry()),
+                             qPrintable(QString::fromLatin1(name) + u' ' + other->objectName()));
+            }
+            if (auto *b = qobject_cast<QPushButton *>(w))
+                QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) < b->width());
+        }
+        // Every cell of the strip gets at least the room its dots and label need.
+        QCOMPARE(strip()->cantidad(), 121);
+        QVERIFY(strip()->width() >= strip()->sizeHint().width());
+        QVERIFY(strip()->height() >= strip()->sizeHint().height());
+        QVERIFY(strip()->rect().contains(strip()->celda(120)));
+    }
+
+    void undoAndRedoEachChange_data()
+    {
+        QTest::addColumn<QString>("change"); // the button pressed, or "cell" for a cell clicked
+        for (const char *change :
+             {"cell", "cmdLlenar", "cmdBorrar", "cmdArr", "cmdAba", "cmdIzq", "cmdDer",
+              "cmdReflejoH", "cmdReflejoV", "cmdRotarIzq", "cmdRotarDer", "cmdLeer"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void undoAndRedoEachChange()
+    {
+        QFETCH(QString, change);
+        QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), kCapitalARecord));
+        open();
+        typeName(QStringLiteral("f.ffg"));
+        choose(QStringLiteral("A"));
+        draw({"#.......#", "#", "##"}); // five clicks, five steps
+        const GlyphGrid before = m_w->grid();
+        if (change == u"cell")
+            clickCell(4, 4);
+        else
+            click(change);
+        const GlyphGrid after = m_w->grid();
+        QVERIFY(after != before);
+        QVERIFY(enabled("cmdDeshacer"));
+        QVERIFY(!enabled("cmdRehacer"));
+
+        click(QStringLiteral("cmdDeshacer"));
+        QCOMPARE(m_w->grid(), before);
+        QVERIFY(enabled("cmdRehacer"));
+        click(QStringLiteral("cmdRehacer"));
+        QCOMPARE(m_w->grid(), after);
+        QVERIFY(!enabled("cmdRehacer"));
+        keys(kUndo);
+        QCOMPARE(m_w->grid(), before);
+        keys(kRedo);
+        QCOMPARE(m_w->grid(), after);
+        keys(kUndo);
+        keys(kRedoShift);
+        QCOMPARE(m_w->grid(), after);
+
+        // Undoing the change and the five clicks gives back the empty grid, and no more.
+        for (int i = 0; i < 6; ++i)
+            click(QStringLiteral("cmdDeshacer"));
+        QCOMPARE(m_w->grid(), GlyphGrid());
+        QVERIFY(!enabled("cmdDeshacer"));
+        keys(kUndo);
+        QCOMPARE(m_w->grid(), GlyphGrid());
+        QVERIFY(m_boxes->calls.isEmpty());
+        QCOMPARE(readBytes(font(QStringLiteral("f.ffg"))), kCapitalARecord);
+    }
+
+    void aChangeThatChangesNothingIsNoStep_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("start");
+        const QStringList full(7, QStringLiteral("##########"));
+        QTest::newRow("cmdBorrar, empty grid") << "cmdBorrar" << QStringList{};
+        QTest::newRow("cmdLlenar, full grid") << "cmdLlenar" << full;
+        QTest::newRow("cmdArr, full grid") << "cmdArr" << full;
+        QTest::newRow("cmdReflejoV, row 4 only")
+            << "cmdReflejoV" << QStringList{"", "", "", "##.#"};
+        QTest::newRow("cmdReflejoH, symmetric") << "cmdReflejoH" << QStringList{"#........#"};
+        QTest::newRow("cmdRotarIzq, columns 8 to 10 only")
+            << "cmdRotarIzq" << QStringList{".......###", "", ".........#"};
+        QTest::newRow("cmdLeer, the glyph on the grid") << "cmdLeer" << kCapitalA;
+    }
+    void aChangeThatChangesNothingIsNoStep()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, start);
+        QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), kCapitalARecord));
+        open();
+        typeName(QStringLiteral("f.ffg"));
+        choose(QStringLiteral("A"));
+        draw(start);
+        // One step undone, so that there is something to redo.
+        clickCell(1, 1);
+        click(QStringLiteral("cmdDeshacer"));
+        QCOMPARE(m_w->grid(), drawn(start));
+
+        click(button);
+        QCOMPARE(m_w->grid(), drawn(start));
+        QVERIFY(enabled("cmdRehacer")); // nothing was dropped
+        QCOMPARE(enabled("cmdDeshacer"), !start.isEmpty());
+        if (!start.isEmpty()) {
+            // What is undone is the last drawing click, not the change of nothing.
+            click(QStringLiteral("cmdDeshacer"));
+            QVERIFY(m_w->grid() != drawn(start));
+        }
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    void aNewChangeDropsWhatWasUndone()
+    {
+        open();
+        draw({"#"});
+        click(QStringLiteral("cmdLlenar"));
+        click(QStringLiteral("cmdDeshacer"));
+        QVERIFY(enabled("cmdRehacer"));
+        click(QStringLiteral("cmdDer"));
+        QCOMPARE(m_w->grid(), drawn({".#"}));
+        QVERIFY(!enabled("cmdRehacer"));
+        keys(kRedo);
+        QCOMPARE(m_w->grid(), drawn({".#"}));
+        click(QStringLiteral("cmdDeshacer"));
+        QCOMPARE(m_w->grid(), drawn({"#"}));
+        QVERIFY(enabled("cmdRehacer"));
+    }
+
+    void storingIsNotUndone()
+    {
+        open();
+        typeName(QStringLiteral("g"));
+        click(QStringLiteral("cmdCrear"));
+        choose(QStringLiteral("A"));
+        draw(kCapitalA);
+        click(QStringLiteral("cmdGrabar"));
+        QCOMPARE(readBytes(font(QStringLiteral("g.ffg"))), kCapitalARecord);
+        QVERIFY(!enabled("cmdRehacer"));
+        click(QStringLiteral("cmdLlenar"));
+        click(QStringLiteral("cmdDeshacer")); // takes back the fill, not the store
+        QCOMPARE(m_w->grid(), drawn(kCapitalA));
+        click(QStringLiteral("cmdDeshacer")); // then the last dot drawn
+        QCOMPARE(m_w->grid(), drawn({".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#"}));
+        QCOMPARE(readBytes(font(QStringLiteral("g.ffg"))), kCapitalARecord);
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    void undoKeysInTheWorkFileFieldUndoItsText()
+    {
+        open();
+        draw({"#"});
+        typeName(QStringLiteral("ab"));
+        QCOMPARE(QApplication::focusWidget(), ctl(QStringLiteral("txtArch")));
+        keys(kUndo);
+        QVERIFY(workFile() != QStringLiteral("ab"));
+        QCOMPARE(m_w->grid(), drawn({"#"}));
+        QVERIFY(enabled("cmdDeshacer"));
+    }
+
+    void stripShowsTheWorkFile()
+    {
+        QVERIFY(writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("A"), kCapitalAColumns},
+                                                          {QStringLiteral("ñ"), {1, 2}}}));
+        QVERIFY(writeBytes(font(QStringLiteral("otra.ffg")), {}));
+        open();
+        auto *label = ctl<QLabel>(QStringLiteral("lblTira"));
+        QCOMPARE(strip()->presentes(), 0);
+        QCOMPARE(label->text(), QStringLiteral("Sin archivo de trabajo"));
+
+        chooseFile(QStringLiteral("f.ffg"));
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("A"))), std::optional(kCapitalAColumns));
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("ñ"))), std::optional(shared::Glyph{1, 2}));
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("a"))), std::nullopt);
+        QCOMPARE(strip()->presentes(), 2);
+        QCOMPARE(label->text(), QStringLiteral("f.ffg: 2 de 121 caracteres"));
+        // A present character shows its lit dots (18 for this A); a missing one no dot and a
+        // grey label.
+        const CellLook present = look(strip(), indexOf(QStringLiteral("A")));
+        const CellLook missing = look(strip(), indexOf(QStringLiteral("a")));
+        QVERIFY2(present.amber >= 18, qPrintable(QString::number(present.amber)));
+        QVERIFY(present.brightest >= 0xf0);
+        QCOMPARE(missing.amber, 0);
+        QVERIFY2(missing.brightest > 0x60 && missing.brightest < 0xa0,
+                 qPrintable(QString::number(missing.brightest)));
+
+        chooseFile(QStringLiteral("otra.ffg"));
+        QCOMPARE(strip()->presentes(), 0);
+        QCOMPARE(look(strip(), indexOf(QStringLiteral("A"))).amber, 0);
+        QCOMPARE(label->text(), QStringLiteral("otra.ffg: 0 de 121 caracteres"));
+    }
+
+    void stripClickChoosesWithoutReading()
+    {
+        QVERIFY(
+            writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("A"), kCapitalAColumns}}));
+        open();
+        chooseFile(QStringLiteral("f.ffg"));
+        draw({"#.#"});
+        auto *cbo = ctl<QComboBox>(QStringLiteral("cboCarac"));
+        for (const QString &character :
+             {QStringLiteral("A"), QStringLiteral("ñ"), QStringLiteral("^")}) {
+            const int index = indexOf(character);
+            QTest::mouseClick(strip(), Qt::LeftButton, {}, strip()->celda(index).center());
+            QCOMPARE(cbo->currentText(), character);
+            QCOMPARE(strip()->elegido(), index);
+        }
+        QCOMPARE(m_w->grid(), drawn({"#.#"}));
+        QVERIFY(!enabled("cmdRehacer"));
+        // The list's choice is marked on the strip, and "Leer" still reads.
+        choose(QStringLiteral("A"));
+        QCOMPARE(strip()->elegido(), indexOf(QStringLiteral("A")));
+        click(QStringLiteral("cmdLeer"));
+        QCOMPARE(m_w->grid(), drawn(kCapitalA));
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    void stripFollowsTheFile()
+    {
+        QVERIFY(
+            writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("A"), kCapitalAColumns}}));
+        open();
+        chooseFile(QStringLiteral("f.ffg"));
+        // A store shows at once.
+        choose(QStringLiteral("b"));
+        draw({"#", "#"});
+        click(QStringLiteral("cmdGrabar"));
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("b"))), std::optional(shared::Glyph{3}));
+        QCOMPARE(strip()->presentes(), 2);
+        // Another program's change shows without a click, and so does a removal.
+        QVERIFY(writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("z"), {64}}}));
+        QTRY_COMPARE(strip()->glifo(indexOf(QStringLiteral("z"))),
+                     std::optional(shared::Glyph{64}));
+        QCOMPARE(strip()->presentes(), 1);
+        QVERIFY(QFile::remove(font(QStringLiteral("f.ffg"))));
+        QTRY_COMPARE(strip()->presentes(), 0);
+        // Made again by "Crear" and written from outside: the strip follows the new file.
+        click(QStringLiteral("cmdCrear"));
+        QVERIFY(QFileInfo::exists(font(QStringLiteral("f.ffg"))));
+        QVERIFY(writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("y"), {1}}}));
+        QTRY_COMPARE(strip()->presentes(), 1);
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("y"))), std::optional(shared::Glyph{1}));
+        QVERIFY(m_boxes->calls.isEmpty());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Dibujo.h"
+#include "FontFixture.h"
 #include "GlyphGrid.h"
+#include "Historial.h"
 #include "TestFiles.h"
 #include "Windows1252.h"
 #include "mdlArchivos.h"
@@ -299,6 +301,85 @@ private Q_SLOTS:
         QCOMPARE(int(mdlArchivos::chequearArchivo(p)), outcome);
         QCOMPARE(mdlArchivos::chequearArchivo(dir.filePath(QStringLiteral("none.ffg"))),
                  mdlArchivos::Chequeo::Ilegible);
+    }
+
+    void historyUndoesAndRedoesInOrder()
+    {
+        // Four drawings made one after the other: g[0] -> g[1] -> g[2] -> g[3].
+        const QList<GlyphGrid> g = {GlyphGrid(), drawn({"#"}), drawn({"#", ".#"}),
+                                    GlyphGrid::filled(true)};
+        Historial h;
+        QVERIFY(!h.puedeDeshacer() && !h.puedeRehacer());
+        for (int i = 1; i < g.size(); ++i)
+            QVERIFY(h.registrar(g[i - 1], g[i]));
+        for (int i = 2; i >= 0; --i)
+            QCOMPARE(h.deshacer(), std::optional(g[i]));
+        QVERIFY(!h.puedeDeshacer());
+        QCOMPARE(h.deshacer(), std::nullopt);
+        QCOMPARE(h.pasosRehacer(), 3);
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(h.rehacer(), std::optional(g[i]));
+        QCOMPARE(h.rehacer(), std::nullopt);
+        QCOMPARE(h.pasosDeshacer(), 3);
+    }
+
+    void historyNewChangeDropsRedoAndSameGridAddsNoStep()
+    {
+        const GlyphGrid a, b = drawn({"#"}), c = drawn({"", "#"});
+        Historial h;
+        h.registrar(a, b);
+        h.registrar(b, c);
+        QCOMPARE(h.deshacer(), std::optional(b));
+        // A change that leaves the grid as it was is no step: the redo step stays.
+        QVERIFY(!h.registrar(b, b));
+        QCOMPARE(h.pasosDeshacer(), 1);
+        QCOMPARE(h.pasosRehacer(), 1);
+        // A real change drops it.
+        QVERIFY(h.registrar(b, a));
+        QVERIFY(!h.puedeRehacer());
+        QCOMPARE(h.rehacer(), std::nullopt);
+        QCOMPARE(h.deshacer(), std::optional(b));
+        QCOMPARE(h.deshacer(), std::optional(a));
+        QVERIFY(!h.puedeDeshacer());
+    }
+
+    void historyKeepsTheLatestSteps()
+    {
+        Historial h(3);
+        QList<GlyphGrid> g;
+        for (int i = 0; i <= 5; ++i)
+            g << randomGrid(100 + i);
+        for (int i = 1; i <= 5; ++i)
+            h.registrar(g[i - 1], g[i]);
+        QCOMPARE(h.pasosDeshacer(), 3);
+        QCOMPARE(h.deshacer(), std::optional(g[4]));
+        QCOMPARE(h.deshacer(), std::optional(g[3]));
+        QCOMPARE(h.deshacer(), std::optional(g[2])); // the two oldest steps are forgotten
+        QVERIFY(!h.puedeDeshacer());
+        QCOMPARE(Historial().pasosDeshacer(), 0);
+        Historial largo;
+        for (int i = 0; i < 250; ++i)
+            largo.registrar(GlyphGrid::filled(i % 2 == 1), GlyphGrid::filled(i % 2 == 0));
+        QCOMPARE(largo.pasosDeshacer(), Historial::LimitePorDefecto);
+    }
+
+    void glyphsOfAFileForTheStrip()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("f.ffg"));
+        const Glyph a{1, 2, 3}, capitalA{126, 9, 9, 9, 126}, b{5};
+        QVERIFY(writeFont(
+            p, {{QStringLiteral("a"), a}, {QString(), {}}, {QStringLiteral("A"), capitalA}}));
+        // A malformed record hides what stands after it, as reading the character would refuse it.
+        QVERIFY(writeBytes(p, readBytes(p) + fromHex("05 00") + QByteArray(22, '\0') +
+                                  *shared::encodeRecord({QStringLiteral("b"), b})));
+        const QStringList caracteres = {"A", "z", "a", "b"};
+        using G = std::optional<Glyph>;
+        QCOMPARE(mdlArchivos::glifosDelArchivo(p, caracteres),
+                 (QList<G>{capitalA, std::nullopt, a, std::nullopt}));
+        const QString missing = dir.filePath(QStringLiteral("falta.ffg"));
+        QCOMPARE(mdlArchivos::glifosDelArchivo(missing, caracteres), QList<G>(4));
+        QVERIFY(!QFileInfo::exists(missing));
     }
 };
 

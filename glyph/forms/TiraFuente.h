@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FontRecord.h"
+
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+namespace glyph
+{
+
+/// The characters of the work file at a glance: every character of the editor's list, in the
+/// list's order, as a small dot drawing over its label. A character the file does not hold has
+/// an empty cell and a grey label. A click on a cell chooses that character; it reads nothing.
+/// The strip follows its file on disk: it reads it again whenever the file or its folder changes.
+class TiraFuente : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int Columnas = 13; ///< cells in one row of the strip
+
+    explicit TiraFuente(QWidget *parent = nullptr);
+
+    void setCaracteres(const QStringList &caracteres);
+    /// Shows the font file at `ruta`; an empty path shows no file (every cell empty).
+    void setArchivo(const QString &ruta);
+    QString archivo() const { return m_ruta; }
+    /// Reads the file again.
+    void refrescar();
+
+    /// Marks the character at `indice` of the list as the chosen one (-1: none).
+    void setElegido(int indice);
+    int elegido() const { return m_elegido; }
+
+    int cantidad() const { return int(m_caracteres.size()); }
+    /// How many of the characters the file holds.
+    int presentes() const;
+    /// The glyph shown for the character at `indice`; empty when the file does not hold it.
+    std::optional<shared::Glyph> glifo(int indice) const;
+    /// Where the cell of the character at `indice` stands, in the strip's own coordinates.
+    QRect celda(int indice) const;
+    /// The character whose cell holds `punto`, or -1.
+    int indiceEn(QPoint punto) const;
+
+    QSize sizeHint() const override;
+
+    // The strip's colours: dots of the sign on a dark ground.
+    static QColor colorFondo();
+    static QColor colorCelda();
+    static QColor colorEncendido();
+    static QColor colorApagado();
+    static QColor colorEtiqueta();
+    static QColor colorAusente();
+
+Q_SIGNALS:
+    /// The user clicked the cell of the character at `indice`.
+    void caracterElegido(int indice);
+    /// The file was read again.
+    void refrescada();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int filas() const;
+    QFont fuenteEtiqueta() const;
+    void vigilar();
+
+    QStringList m_caracteres;
+    QList<std::optional<shared::Glyph>> m_glifos;
+    QString m_ruta;
+    int m_elegido = -1;
+    QFileSystemWatcher m_vigia;
+};
+
+} // namespace glyph
