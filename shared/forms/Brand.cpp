@@ -6,8 +6,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace shared
@@ -31,6 +34,35 @@ void cargarMarca(QLabel *imagen, QLabel *texto, const QString &carpetaTrabajo)
     texto->setToolTip(marca.sitio);
 }
 
+namespace
+{
+
+// On an X11 or Wayland desktop the page goes to xdg-open, which says nothing when no browser
+// is there; so a browser is looked for first: the desktop's own for web pages, $BROWSER, or
+// one of the usual ones.
+bool hayNavegador()
+{
+    const QString plataforma = QGuiApplication::platformName();
+    if (plataforma != QLatin1String("xcb") && !plataforma.startsWith(QLatin1String("wayland")))
+        return true;
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    for (const char *navegador :
+         {"x-www-browser", "firefox", "firefox-esr", "chromium", "chromium-browser",
+          "google-chrome", "epiphany", "konqueror", "falkon", "midori"}) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(navegador)).isEmpty())
+            return true;
+    }
+    QProcess consulta;
+    consulta.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                QStringLiteral("text/html")});
+    return consulta.waitForFinished(3000) && !consulta.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &pagina)
 {
     const QString path = QDir::cleanPath(QDir(carpetaTrabajo).filePath(pagina));
@@ -39,7 +71,7 @@ void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &p
         MsgBox(parent, QStringLiteral("No se encuentra la página de ayuda \"%1\".").arg(shown));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!hayNavegador() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         MsgBox(parent, QStringLiteral("No se pudo abrir la página de ayuda. Puede abrirla con su "
                                       "navegador: \"%1\".")
                            .arg(shown));
