@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     sign.start(QString::fromLocal8Bit(argv[1]),
                {QStringLiteral("--carpeta"), dir.path(), QStringLiteral("--puerto"),
                 QStringLiteral("1"), QStringLiteral("--velocidad"), QStringLiteral("--memoria"),
-                memory});
+                memory, QStringLiteral("--sin-ventana")});
     QByteArray out;
     while (!out.contains("listo en COM") && sign.waitForReadyRead(10000))
         out += sign.readAllStandardOutput();

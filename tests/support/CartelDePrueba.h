@@ -15,7 +15,8 @@
 #endif
 
 /// The virtual sign, started for a test on COM `puerto` of the working folder `carpeta`, with
-/// the given options (faults, line speed). `memoria()` stops it and gives what it received.
+/// the given options (faults, line speed) and no window. `memoria()` stops it and gives what it
+/// received.
 class CartelDePrueba
 {
 public:
@@ -26,7 +27,8 @@ public:
         m_proceso.start(QStringLiteral(CARTEL_VIRTUAL),
                         QStringList{QStringLiteral("--carpeta"), carpeta,
                                     QStringLiteral("--puerto"), QString::number(puerto),
-                                    QStringLiteral("--memoria"), m_memoria} +
+                                    QStringLiteral("--memoria"), m_memoria,
+                                    QStringLiteral("--sin-ventana")} +
                             opciones);
         const QDeadlineTimer deadline(10000);
         while (!m_listo && !deadline.hasExpired() && m_proceso.state() != QProcess::NotRunning) {

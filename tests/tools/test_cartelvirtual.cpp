@@ -1,12 +1,18 @@
+#include "DibujoCartel.h"
+#include "Reproduccion.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,14 +70,21 @@ QStringList contenido(const QString &carpeta)
 }
 
 /// A CartelVirtual process and the test's own end of its line, opened through the link the
-/// sign makes, the way a program finds a COM port.
+/// sign makes, the way a program finds a COM port. Without a window unless asked for one.
 class Cartel
 {
 public:
-    Cartel(const QString &carpeta, const QStringList &opciones)
+    Cartel(const QString &carpeta, const QStringList &opciones, bool ventana = false)
     {
         m_proceso.setProgram(QStringLiteral(CARTEL_VIRTUAL));
         m_proceso.setArguments(QStringList{QStringLiteral("--carpeta"), carpeta} + opciones);
+        if (!ventana)
+            m_proceso.setArguments(m_proceso.arguments() << QStringLiteral("--sin-ventana"));
+    }
+
+    void entorno(const QProcessEnvironment &variables)
+    {
+        m_proceso.setProcessEnvironment(variables);
     }
     ~Cartel()
     {
@@ -196,6 +209,44 @@ const QByteArray kDatos = bytes({126, 9,   128, 211, 9,   126, 201, // columns a
                                  62,  65,  62,  208, 201,           // a turnero number
                                  7,   0,   150});                   // never closed
 const QByteArray kCierre = bytes({201, 210, 197});
+
+/// The environment of a process that has no display to show a window on.
+QProcessEnvironment sinPantalla()
+{
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char *nombre : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        variables.remove(QString::fromLatin1(nombre));
+    return variables;
+}
+
+/// The displays of a pass in order, a run of the same display once: columns separated by
+/// commas, "." for a dark one, lit ones in hexadecimal; displays separated by spaces.
+QString pelicula(const QList<cartel::Cuadro> &cuadros)
+{
+    QStringList pantallas;
+    for (const cartel::Cuadro &cuadro : cuadros) {
+        QStringList columnas;
+        for (const char c : cuadro.columnas)
+            columnas << (quint8(c) == 128 ? QStringLiteral(".") : QString::number(quint8(c), 16));
+        const QString pantalla = columnas.join(QLatin1Char(','));
+        if (pantallas.isEmpty() || pantallas.last() != pantalla)
+            pantallas << pantalla;
+    }
+    return pantallas.join(QLatin1Char(' '));
+}
+
+/// How long the display `pantalla` (as pelicula() writes it) stays the first time it shows.
+int estadia(const QList<cartel::Cuadro> &cuadros, const QString &pantalla)
+{
+    int ms = 0;
+    for (const cartel::Cuadro &cuadro : cuadros) {
+        if (pelicula({cuadro}) == pantalla)
+            ms += cuadro.ms;
+        else if (ms > 0)
+            break;
+    }
+    return ms;
+}
 
 } // namespace
 
@@ -447,6 +498,11 @@ private Q_SLOTS:
         fila("argumento suelto", {"COM1"});
         fila("carpeta inexistente", {"--carpeta", "/nonexistent/cartel"});
         fila("carpeta de la memoria inexistente", {"--memoria", "/nonexistent/dir/m.json"});
+        fila("--ancho 7", {"--ancho", "7"});
+        fila("--ancho 257", {"--ancho", "257"});
+        fila("carpeta de la imagen inexistente", {"--imagen", "/nonexistent/dir/m.png"});
+        fila("--cargar inexistente", {"--cargar", "/nonexistent/m.json"});
+        fila("--cargar que no es json", {"--cargar", TEST_DATA_DIR "/test_cartelvirtual.cpp"});
     }
 
     void opcionesInvalidas()
@@ -461,8 +517,10 @@ private Q_SLOTS:
         }
         const QStringList antes = contenido(dir.path());
         QProcess proceso;
-        proceso.start(QStringLiteral(CARTEL_VIRTUAL),
-                      QStringList{QStringLiteral("--carpeta"), dir.path()} + opciones);
+        proceso.start(
+            QStringLiteral(CARTEL_VIRTUAL),
+            QStringList{QStringLiteral("--carpeta"), dir.path(), QStringLiteral("--sin-ventana")} +
+                opciones);
         QVERIFY(proceso.waitForFinished(EsperaInicio));
         QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proceso.exitCode(), 2);
@@ -482,16 +540,185 @@ private Q_SLOTS:
     {
         QFETCH(QString, opcion);
         QProcess proceso;
-        proceso.start(QStringLiteral(CARTEL_VIRTUAL), {opcion});
+        proceso.start(QStringLiteral(CARTEL_VIRTUAL), {opcion, QStringLiteral("--sin-ventana")});
         QVERIFY(proceso.waitForFinished(EsperaInicio));
         QCOMPARE(proceso.exitCode(), 0);
         const QString texto = QString::fromUtf8(proceso.readAllStandardOutput());
-        for (const char *parte :
-             {"--carpeta", "--puerto", "--velocidad", "--memoria", "--formato", "--modelo",
-              "--rechazar-inicio", "--mudo-desde", "--sin-respuesta", "--eco-erroneo",
-              "--cortar-en", "196", "recibidos", "respuestas", "grabaciones", "completa", "datos",
-              "parrafos", "Párrafo N (M columnas)"})
+        for (const char *parte : {"--carpeta",
+                                  "--puerto",
+                                  "--velocidad",
+                                  "--memoria",
+                                  "--formato",
+                                  "--modelo",
+                                  "--rechazar-inicio",
+                                  "--mudo-desde",
+                                  "--sin-respuesta",
+                                  "--eco-erroneo",
+                                  "--cortar-en",
+                                  "--sin-ventana",
+                                  "--ancho",
+                                  "--imagen",
+                                  "--cargar",
+                                  "Cartel virtual — COM<n>",
+                                  "196",
+                                  "recibidos",
+                                  "respuestas",
+                                  "grabaciones",
+                                  "completa",
+                                  "datos",
+                                  "parrafos",
+                                  "Párrafo N (M columnas)"})
             QVERIFY2(texto.contains(QString::fromUtf8(parte)), parte);
+    }
+
+    void imagen_data()
+    {
+        QTest::addColumn<QByteArray>("datos");
+        QTest::addColumn<bool>("ventana");
+
+        QTest::newRow("columnas, sin ventana")
+            << bytes({126, 9, 9, 9, 126, 128, 65, 127, 65, 201}) << false;
+        QTest::newRow("efectos, separador, número, sin ventana") << kDatos << false;
+        QTest::newRow("cada efecto, con ventana")
+            << bytes({65, 200, 127, 202, 203, 201, 204, 205, 206, 207, 211, 212, 201, 209, 9, 201})
+            << true;
+        QTest::newRow("memoria vacía, con ventana") << QByteArray() << true;
+    }
+
+    void imagen()
+    {
+        QFETCH(QByteArray, datos);
+        QFETCH(bool, ventana);
+
+        QTemporaryDir dir;
+        const QString imagen = dir.filePath(QStringLiteral("cartel.png"));
+        const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
+        Cartel cartel(dir.path(),
+                      {QStringLiteral("--imagen"), imagen, QStringLiteral("--memoria"), memoria},
+                      ventana);
+        if (ventana) {
+            // The window on Qt's offscreen platform: it must need no display at all.
+            QProcessEnvironment variables = sinPantalla();
+            variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            cartel.entorno(variables);
+        }
+        const QString error = cartel.iniciar(dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        // Each completed recording replaces the picture of the one before.
+        for (const QByteArray &grabacion : {bytes({1, 2, 3, 201}), datos}) {
+            for (const char byte : bytes({195, 2}) + grabacion + kCierre)
+                QVERIFY(cartel.intercambiar(quint8(byte)) >= 0);
+            QTRY_COMPARE_WITH_TIMEOUT(QImage(imagen), shared::dibujarCartel(enteros(grabacion)),
+                                      EsperaMemoria);
+        }
+        QCOMPARE(QImageReader(imagen).format(), QByteArray("png"));
+
+        const bool bien = cartel.detener();
+        const QString errores = cartel.errores();
+        QVERIFY2(bien, qPrintable(errores));
+        QVERIFY2(!errores.contains(QStringLiteral("sin ventana")), qPrintable(errores));
+        // No temporary file and no link are left behind.
+        QCOMPARE(contenido(dir.path()),
+                 (QStringList{QStringLiteral("cartel.png"), QStringLiteral("memoria.json")}));
+    }
+
+    void sinPantallaSigueSinVentana()
+    {
+        QTemporaryDir dir;
+        Cartel cartel(dir.path(), {}, true);
+        cartel.entorno(sinPantalla());
+        const QString error = cartel.iniciar(dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(cartel.intercambiar(195), 196);
+        QVERIFY(cartel.detener());
+        QVERIFY(!QFileInfo(cartel.enlace).isSymLink());
+        const QString errores = cartel.errores();
+        QVERIFY2(errores.contains(QStringLiteral("sigue sin ventana")), qPrintable(errores));
+    }
+
+    void cargar()
+    {
+        QTemporaryDir dir;
+        const QString guardada = dir.filePath(QStringLiteral("guardada.json"));
+        grabar(dir.path(), guardada, kDatos);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
+        Cartel cartel(dir.path(),
+                      {QStringLiteral("--cargar"), guardada, QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar(dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+
+        // The sign starts holding what it held then; nothing was recorded in this session.
+        const QJsonObject json = leerJson(memoria);
+        QCOMPARE(enteros(json[QStringLiteral("datos")]), enteros(kDatos));
+        QCOMPARE(json[QStringLiteral("completa")].toBool(false), true);
+        QCOMPARE(json[QStringLiteral("grabaciones")].toInt(-1), 0);
+        QCOMPARE(json[QStringLiteral("parrafos")], leerJson(guardada)[QStringLiteral("parrafos")]);
+    }
+
+    // How the window plays a memory, on a display three columns wide.
+    void reproduccion_data()
+    {
+        QTest::addColumn<QByteArray>("datos");
+        QTest::addColumn<QString>("pelicula");
+        QTest::addColumn<QString>("quieta"); ///< a display that must stay a while
+        QTest::addColumn<int>("minimo");     ///< ms it stays at least
+
+        const QString pasa = QStringLiteral(".,.,1 .,1,2 1,2,. 2,.,. .,.,.");
+        QTest::newRow("entra por la derecha, sale por la izquierda")
+            << bytes({1, 2}) << pasa << QString() << 0;
+        QTest::newRow("0, 208 y 210 no se ven")
+            << bytes({1, 0, 208, 210, 2}) << pasa << QString() << 0;
+        QTest::newRow("Pausa larga") << bytes({1, 2, 200}) << pasa << ".,1,2" << 1500;
+        QTest::newRow("Pausa corta") << bytes({1, 2, 212}) << pasa << ".,1,2" << 500;
+        QTest::newRow("Detenido") << bytes({1, 2, 206}) << pasa << ".,1,2" << 1000;
+        QTest::newRow("Parpadea")
+            << bytes({1, 2, 211})
+            << ".,.,1 .,1,2 .,.,. .,1,2 .,.,. .,1,2 .,.,. .,1,2 1,2,. 2,.,. .,.,." << QString()
+            << 0;
+        QTest::newRow("Apagado") << bytes({1, 2, 207}) << ".,.,1 .,1,2 .,.,. 1,2,. 2,.,. .,.,."
+                                 << ".,.,." << 800;
+        QTest::newRow("Barrido izq.")
+            << bytes({1, 2, 202, 4}) << ".,.,1 .,1,2 .,1,. .,.,. .,.,4 .,4,. 4,.,. .,.,."
+            << QString() << 0;
+        QTest::newRow("Sale x der.")
+            << bytes({1, 2, 203, 4}) << ".,.,1 .,1,2 .,.,1 .,.,. .,.,4 .,4,. 4,.,. .,.,."
+            << QString() << 0;
+        QTest::newRow("Desaparece")
+            << bytes({1, 2, 204, 4}) << ".,.,1 .,1,2 .,.,. .,.,4 .,4,. 4,.,. .,.,." << QString()
+            << 0;
+        QTest::newRow("Sale x abajo")
+            << bytes({1, 2, 205}) << ".,.,1 .,1,2 .,2,4 .,4,8 .,8,10 .,10,20 .,20,40 .,40,. .,.,."
+            << QString() << 0;
+        QTest::newRow("fin de párrafo: sale antes de que entre el siguiente")
+            << bytes({1, 201, 2}) << ".,.,1 .,1,. 1,.,. .,.,. .,.,2 .,2,. 2,.,. .,.,." << QString()
+            << 0;
+        QTest::newRow("separador de mensajes")
+            << bytes({1, 201, 209, 2}) << ".,.,1 .,1,. 1,.,. .,.,. .,.,2 .,2,. 2,.,. .,.,."
+            << ".,.,." << 800;
+        QTest::newRow("memoria vacía") << QByteArray() << ".,.,." << QString() << 0;
+    }
+
+    void reproduccion()
+    {
+        QFETCH(QByteArray, datos);
+        QFETCH(QString, pelicula);
+        QFETCH(QString, quieta);
+        QFETCH(int, minimo);
+
+        const QList<cartel::Cuadro> cuadros = cartel::reproducir(datos, 3);
+        QCOMPARE(::pelicula(cuadros), pelicula);
+        for (const cartel::Cuadro &cuadro : cuadros) {
+            QCOMPARE(cuadro.columnas.size(), 3);
+            QVERIFY(cuadro.ms > 0);
+        }
+        if (!quieta.isEmpty())
+            QVERIFY2(estadia(cuadros, quieta) >= minimo,
+                     qPrintable(QString::number(estadia(cuadros, quieta))));
     }
 
     void velocidad()

@@ -1,4 +1,5 @@
 #include "Linea.h"
+#include "Imagen.h"
 #include "Memoria.h"
 
 #include <QDir>
@@ -6,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -40,6 +43,29 @@ constexpr qint64 NsDeAnticipo = 150'000;
 constexpr qint64 NsDeVigilia = 300'000;
 
 int g_tuboSenales = -1;
+
+/// The link and its target once more, in plain buffers, for a process that ends through exit()
+/// with the line still up: a window whose display goes away ends that way.
+char g_enlaceAlSalir[PATH_MAX];
+char g_destinoAlSalir[PATH_MAX];
+char g_carpetaAlSalir[PATH_MAX];
+
+void quitarEnlaceAlSalir()
+{
+    // Only a link that is still ours: another sign may have taken the number since.
+    if (g_enlaceAlSalir[0] == 0)
+        return;
+    char destino[PATH_MAX];
+    const ssize_t n = ::readlink(g_enlaceAlSalir, destino, sizeof destino - 1);
+    if (n <= 0)
+        return;
+    destino[n] = 0;
+    if (std::strcmp(destino, g_destinoAlSalir) != 0)
+        return;
+    ::unlink(g_enlaceAlSalir);
+    if (g_carpetaAlSalir[0] != 0)
+        ::rmdir(g_carpetaAlSalir);
+}
 
 void alLlegarSenal(int senal)
 {
@@ -77,7 +103,15 @@ QString errorSistema()
 
 } // namespace
 
-Linea::Linea(const Opciones &opciones) : m_opciones(opciones), m_protocolo(opciones.fallas) {}
+Linea::Linea(const Opciones &opciones, Observador *observador)
+    : m_opciones(opciones), m_protocolo(opciones.fallas), m_observador(observador)
+{
+    if (!m_opciones.cargar.isEmpty())
+        m_protocolo.cargar(m_opciones.cargados, m_opciones.cargadosCompleta);
+    // Made here, before any thread can call detener().
+    if (pipe2(m_senales, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_errorTubo = errno;
+}
 
 Linea::~Linea()
 {
@@ -97,6 +131,12 @@ int Linea::ejecutar()
     }
     std::printf("Cartel virtual listo en COM%d (%s)\n", m_puerto, m_dispositivo.constData());
     std::fflush(stdout);
+    if (m_observador) {
+        m_observador->listo(m_puerto, m_dispositivo);
+        m_avisada = {};
+        m_avisada.grabaciones = -1; // the first state is always told
+        avisar();
+    }
 
     const int codigo = atender();
     cerrar();
@@ -110,7 +150,8 @@ int Linea::preparar()
     // Wake-ups as close to the deadlines as the kernel gives: the line's timing is the point.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
-    if (pipe2(m_senales, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (m_errorTubo != 0) {
+        errno = m_errorTubo;
         aviso(QStringLiteral("no se pudo preparar la espera de señales: %1").arg(errorSistema()));
         return 1;
     }
@@ -190,6 +231,15 @@ int Linea::enlazar()
         if (::symlink(m_dispositivo.constData(), camino.constData()) == 0) {
             m_enlace = camino;
             m_puerto = n;
+            if (qsizetype(sizeof g_enlaceAlSalir) > camino.size() &&
+                qsizetype(sizeof g_destinoAlSalir) > m_dispositivo.size() &&
+                qsizetype(sizeof g_carpetaAlSalir) > m_carpetaPuertos.size()) {
+                std::strcpy(g_destinoAlSalir, m_dispositivo.constData());
+                std::strcpy(g_carpetaAlSalir, m_carpetaCreada ? m_carpetaPuertos.constData() : "");
+                std::strcpy(g_enlaceAlSalir, camino.constData());
+                static const bool registrado = std::atexit(quitarEnlaceAlSalir) == 0;
+                static_cast<void>(registrado);
+            }
             return 0;
         }
         if (errno != EEXIST) {
@@ -279,7 +329,7 @@ bool Linea::leer(bool &cortar)
         }
         if (r.respuesta < 0) {
             if (r.grabacionCompleta)
-                guardar();
+                completada();
             continue;
         }
         qint64 momento = llegada;
@@ -289,6 +339,7 @@ bool Linea::leer(bool &cortar)
         }
         m_pendientes.push_back({momento, indice, quint8(r.respuesta), r.grabacionCompleta});
     }
+    avisar();
     return true;
 }
 
@@ -300,7 +351,7 @@ bool Linea::escribirVencidas(bool &bloqueada)
         if (n == 1) {
             m_pendientes.pop_front();
             if (p.guardarDespues)
-                guardar();
+                completada();
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -333,9 +384,43 @@ void Linea::cerrar()
     if (!m_enlace.isEmpty())
         ::unlink(m_enlace.constData());
     m_enlace.clear();
+    g_enlaceAlSalir[0] = 0;
     if (m_carpetaCreada)
         ::rmdir(m_carpetaPuertos.constData()); // only goes if nothing else was put there
     m_carpetaCreada = false;
+}
+
+void Linea::detener()
+{
+    if (m_senales[1] < 0)
+        return;
+    const unsigned char byte = SIGTERM;
+    const ssize_t escrito = ::write(m_senales[1], &byte, 1);
+    static_cast<void>(escrito); // a full pipe already holds a wake-up
+}
+
+void Linea::avisar()
+{
+    if (!m_observador)
+        return;
+    const Instantanea ahora{m_protocolo.grabando(), m_protocolo.grabaciones(),
+                            m_protocolo.completa(), m_protocolo.datos()};
+    if (ahora == m_avisada)
+        return;
+    m_avisada = ahora;
+    m_observador->cambio(ahora);
+}
+
+void Linea::completada()
+{
+    // The picture first: whoever waits for the memory file then finds the picture too.
+    if (!m_opciones.imagen.isEmpty()) {
+        QString error;
+        if (!guardarImagen(m_opciones.imagen, m_protocolo.datos(), &error))
+            aviso(QStringLiteral("no se pudo escribir la imagen %1: %2")
+                      .arg(m_opciones.imagen, error));
+    }
+    guardar();
 }
 
 bool Linea::guardar()

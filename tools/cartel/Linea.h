@@ -10,18 +10,42 @@
 namespace cartel
 {
 
+/// What the sign's memory looks like at one moment, for whoever watches it.
+struct Instantanea {
+    bool grabando = false;
+    int grabaciones = 0;
+    bool completa = false;
+    QByteArray datos;
+
+    friend bool operator==(const Instantanea &, const Instantanea &) = default;
+};
+
+/// Told what the sign does. Called on the thread that runs Linea::ejecutar, between bytes:
+/// it must return at once (a window posts to its own thread).
+class Observador
+{
+public:
+    virtual ~Observador() = default;
+    /// The line is up and linked.
+    virtual void listo(int puerto, const QByteArray &dispositivo) = 0;
+    /// The memory or the recording state changed.
+    virtual void cambio(const Instantanea &memoria) = 0;
+};
+
 /// The virtual sign on its line: a pseudo-terminal linked as CARPETA/puertos/COM<n>, answered
-/// byte by byte through Protocolo until a signal or a cut ends it.
+/// byte by byte through Protocolo until a signal, a cut or detener() ends it.
 class Linea
 {
 public:
-    explicit Linea(const Opciones &opciones);
+    explicit Linea(const Opciones &opciones, Observador *observador = nullptr);
     ~Linea();
     Linea(const Linea &) = delete;
     Linea &operator=(const Linea &) = delete;
 
     /// Runs the sign to its end and gives the exit code.
     int ejecutar();
+    /// Ends ejecutar() as SIGTERM does. Safe from any thread, before or during ejecutar().
+    void detener();
 
 private:
     /// An answer waiting for the moment the line would deliver it.
@@ -41,9 +65,14 @@ private:
     void descartarPendientes();
     void cerrar();
     bool guardar();
+    void completada();
+    void avisar();
 
     Opciones m_opciones;
     Protocolo m_protocolo;
+    Observador *m_observador = nullptr;
+    Instantanea m_avisada;
+    int m_errorTubo = 0; ///< errno of a failed signal pipe, reported when the sign starts
     int m_maestro = -1;
     int m_esclavo = -1; ///< held open so the master never sees the line hang up; never read
     int m_senales[2] = {-1, -1};

@@ -1,6 +1,7 @@
 #include "Memoria.h"
 #include "Protocolo.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,6 +207,35 @@ bool guardarMemoria(const QString &archivo, Formato formato, const Protocolo &ca
     if (error)
         *error = salida.errorString();
     return false;
+}
+
+bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, QString *error)
+{
+    const auto fallo = [error](const QString &motivo) {
+        if (error)
+            *error = motivo;
+        return false;
+    };
+    QFile entrada(archivo);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return fallo(entrada.errorString());
+    QJsonParseError analisis{};
+    const QJsonDocument documento = QJsonDocument::fromJson(entrada.readAll(), &analisis);
+    if (analisis.error != QJsonParseError::NoError)
+        return fallo(QStringLiteral("no es json: %1").arg(analisis.errorString()));
+    const QJsonValue lista = documento.object().value(QStringLiteral("datos"));
+    if (!lista.isArray())
+        return fallo(QStringLiteral("no tiene la lista \"datos\""));
+    QByteArray leidos;
+    for (const QJsonValue &valor : lista.toArray()) {
+        const int byte = valor.toInt(-1);
+        if (!valor.isDouble() || byte < 0 || byte > 255 || valor.toDouble() != byte)
+            return fallo(QStringLiteral("\"datos\" debe tener bytes de 0 a 255"));
+        leidos.append(char(byte));
+    }
+    datos = leidos;
+    completa = documento.object().value(QStringLiteral("completa")).toBool(true);
+    return true;
 }
 
 } // namespace cartel

@@ -40,4 +40,7 @@ QByteArray memoriaTexto(const Protocolo &cartel);
 bool guardarMemoria(const QString &archivo, Formato formato, const Protocolo &cartel,
                     QString *error);
 
+/// Reads back the data bytes and the completeness of a memory written as json.
+bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, QString *error);
+
 } // namespace cartel

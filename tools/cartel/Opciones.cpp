@@ -13,6 +13,9 @@ namespace cartel
 namespace
 {
 
+constexpr int AnchoMinimo = 8;
+constexpr int AnchoMaximo = 256;
+
 std::optional<qint64> entero(const QString &texto, qint64 minimo, qint64 maximo)
 {
     bool ok = false;
@@ -38,10 +41,14 @@ Analisis analizarOpciones(const QStringList &argumentos)
     const QCommandLineOption callar(QStringLiteral("sin-respuesta"), {}, QStringLiteral("k"));
     const QCommandLineOption eco(QStringLiteral("eco-erroneo"), {}, QStringLiteral("k"));
     const QCommandLineOption cortar(QStringLiteral("cortar-en"), {}, QStringLiteral("k"));
+    const QCommandLineOption sinVentana(QStringLiteral("sin-ventana"));
+    const QCommandLineOption ancho(QStringLiteral("ancho"), {}, QStringLiteral("n"));
+    const QCommandLineOption imagen(QStringLiteral("imagen"), {}, QStringLiteral("archivo"));
+    const QCommandLineOption cargar(QStringLiteral("cargar"), {}, QStringLiteral("archivo"));
 
     QCommandLineParser parser;
     parser.addOptions({ayuda, carpeta, puerto, velocidad, memoria, formato, modelo, rechazar, mudo,
-                       callar, eco, cortar});
+                       callar, eco, cortar, sinVentana, ancho, imagen, cargar});
 
     Analisis analisis;
     const auto error = [&analisis](const QString &mensaje) {
@@ -106,16 +113,44 @@ Analisis analizarOpciones(const QStringList &argumentos)
     o.velocidad = parser.isSet(velocidad);
     o.fallas.rechazarInicio = parser.isSet(rechazar);
 
-    if (parser.isSet(memoria)) {
-        o.memoria = parser.value(memoria);
-        if (o.memoria.isEmpty())
-            return error(QStringLiteral("--memoria necesita el nombre de un archivo"));
-        const QFileInfo archivo(o.memoria);
+    o.sinVentana = parser.isSet(sinVentana);
+    if (parser.isSet(ancho)) {
+        const auto n = entero(parser.value(ancho), AnchoMinimo, AnchoMaximo);
+        if (!n)
+            return error(QStringLiteral("--ancho debe ser un número de %1 a %2, no «%3»")
+                             .arg(AnchoMinimo)
+                             .arg(AnchoMaximo)
+                             .arg(parser.value(ancho)));
+        o.ancho = int(*n);
+    }
+
+    // A file the sign writes: its folder must exist and the name must not be a folder.
+    const auto salida = [&](const QCommandLineOption &opcion, const QString &que,
+                            QString &destino) -> std::optional<QString> {
+        destino = parser.value(opcion);
+        if (destino.isEmpty())
+            return QStringLiteral("--%1 necesita el nombre de un archivo")
+                .arg(opcion.names().first());
+        const QFileInfo archivo(destino);
         if (!archivo.absoluteDir().exists())
-            return error(QStringLiteral("la carpeta de la memoria «%1» no existe")
-                             .arg(archivo.absolutePath()));
+            return QStringLiteral("la carpeta de %1 «%2» no existe")
+                .arg(que, archivo.absolutePath());
         if (archivo.isDir())
-            return error(QStringLiteral("la memoria «%1» es una carpeta").arg(o.memoria));
+            return QStringLiteral("%1 «%2» es una carpeta").arg(que, destino);
+        return std::nullopt;
+    };
+    if (parser.isSet(memoria))
+        if (const auto mal = salida(memoria, QStringLiteral("la memoria"), o.memoria))
+            return error(*mal);
+    if (parser.isSet(imagen))
+        if (const auto mal = salida(imagen, QStringLiteral("la imagen"), o.imagen))
+            return error(*mal);
+    if (parser.isSet(cargar)) {
+        o.cargar = parser.value(cargar);
+        QString motivo;
+        if (!leerMemoriaJson(o.cargar, o.cargados, o.cargadosCompleta, &motivo))
+            return error(
+                QStringLiteral("no se pudo cargar la memoria «%1»: %2").arg(o.cargar, motivo));
     }
     if (parser.isSet(formato)) {
         const QString valor = parser.value(formato);
@@ -168,6 +203,31 @@ QString textoAyuda()
         "  --cortar-en K          Al llegar el byte K no lo responde: cierra la línea,\n"
         "                         quita el enlace, escribe la memoria y termina con 0.\n"
         "  Los bytes K se cuentan desde 1, todos los recibidos en la sesión.\n"
+        "  --sin-ventana          Solo la línea, sin ventana (no necesita pantalla gráfica).\n"
+        "                         Sin DISPLAY, WAYLAND_DISPLAY ni QT_QPA_PLATFORM el cartel\n"
+        "                         sigue así por sí mismo y lo avisa por la salida de errores.\n"
+        "  --ancho N              Columnas de la pantalla de la ventana, de 8 a 256 (por\n"
+        "                         omisión, 80).\n"
+        "  --imagen ARCHIVO       Escribe en ARCHIVO, en PNG, el dibujo de los datos de cada\n"
+        "                         grabación que se completa: cada byte de datos es una\n"
+        "                         columna de 7 puntos o, si es un efecto, una barra de su\n"
+        "                         color; el mismo dibujo que Pasacor hace del mensaje.\n"
+        "  --cargar ARCHIVO       Empieza con la memoria de ARCHIVO, un json escrito antes\n"
+        "                         con --memoria (sus datos y si estaba completa), como si se\n"
+        "                         hubiera grabado: sirve para volver a ver una grabación.\n"
+        "\n"
+        "La ventana (titulada \"Cartel virtual — COM<n>\") pasa la memoria en una pantalla\n"
+        "de 7 filas: las columnas entran por la derecha y corren a la izquierda, una cada\n"
+        "40 ms, y vuelve a empezar al terminar. Cada efecto actúa cuando llega al borde\n"
+        "derecho, de forma aproximada: Pausa larga detiene 2 s, Pausa corta 0,7 s y\n"
+        "Detenido 1,5 s; Parpadea apaga y enciende 3 veces; Apagado apaga 1 s; Barrido izq.\n"
+        "borra la pantalla columna a columna de derecha a izquierda; Sale x der. la corre a\n"
+        "la derecha y Sale x abajo hacia abajo hasta vaciarla; Desaparece la borra de golpe;\n"
+        "un 201 (fin de párrafo) deja salir el texto por la izquierda antes del siguiente y\n"
+        "el separador 201, 209 deja además la pantalla vacía 1 s. Debajo, los párrafos\n"
+        "decodificados y el estado (puerto, Esperando grabación…, Grabando… con los bytes\n"
+        "que van llegando, Grabación completa). La pantalla pasa la nueva memoria cuando\n"
+        "termina cada grabación. Cerrar la ventana termina el cartel como SIGTERM.\n"
         "\n"
         "Respuestas del cartel:\n"
         "  195 (atención), en cualquier estado    196; el cartel queda atento\n"

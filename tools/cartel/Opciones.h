@@ -16,6 +16,12 @@ struct Opciones {
     Fallas fallas;
     QString memoria; ///< where the memory goes; empty for nowhere
     Formato formato = Formato::Texto;
+    bool sinVentana = false; ///< only the line: no window, no display needed
+    int ancho = 80;          ///< columns of the window's display
+    QString imagen;          ///< where the picture of each completed recording goes; empty for none
+    QString cargar;          ///< a json memory the sign starts with; empty for an empty memory
+    QByteArray cargados;     ///< the data bytes read from `cargar`
+    bool cargadosCompleta = false;
 };
 
 struct Analisis {

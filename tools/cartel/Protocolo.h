@@ -56,6 +56,15 @@ public:
     bool completa() const { return m_completa; }
     /// The data of the last recording, without the closing 201, 210.
     const QByteArray &datos() const { return m_datos; }
+    /// A recording has started and has not ended.
+    bool grabando() const { return m_estado == Estado::Grabando; }
+
+    /// Starts with `datos` in memory, as an earlier session left them.
+    void cargar(const QByteArray &datos, bool completa)
+    {
+        m_datos = datos;
+        m_completa = completa;
+    }
 
 private:
     enum class Estado { Reposo, Atento, Grabando };

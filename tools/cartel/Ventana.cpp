@@ -1,0 +1,187 @@
+#include "Ventana.h"
+
+#include "Memoria.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace cartel
+{
+
+PantallaCartel::PantallaCartel(int ancho, QWidget *parent)
+    : QWidget(parent), m_columnas(ancho, shared::ColumnaOscura)
+{
+    // Large dots for the usual widths; smaller ones keep a wide display within a screen.
+    const int paso = std::clamp(1200 / std::max(ancho, 1), 4, 10);
+    m_estilo = {paso, paso * 4 / 5, paso - 2};
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PantallaCartel::mostrar(const QByteArray &columnas)
+{
+    for (qsizetype i = 0; i < m_columnas.size(); ++i)
+        m_columnas[i] = i < columnas.size() ? int(quint8(columnas[i])) : shared::ColumnaOscura;
+    update();
+}
+
+QSize PantallaCartel::sizeHint() const
+{
+    return shared::tamanoDibujo(m_columnas.size(), m_estilo);
+}
+
+void PantallaCartel::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.fillRect(rect(), shared::colorFondoCartel());
+    pintarCartel(pintor, m_columnas, 0, m_columnas.size(), m_estilo.margen, m_estilo);
+}
+
+QString textoDecodificado(const QByteArray &datos)
+{
+    const QList<Parrafo> parrafos = decodificar(datos);
+    if (parrafos.isEmpty())
+        return QStringLiteral("Memoria vacía");
+    QStringList partes;
+    for (qsizetype n = 0; n < parrafos.size(); ++n) {
+        const Parrafo &parrafo = parrafos[n];
+        const qsizetype columnas = parrafo.columnas().size();
+        QString texto =
+            QStringLiteral("Párrafo %1: %2 %3")
+                .arg(n + 1)
+                .arg(columnas)
+                .arg(columnas == 1 ? QStringLiteral("columna") : QStringLiteral("columnas"));
+        if (parrafo.numero)
+            texto += QStringLiteral(", número de turnero");
+        if (!parrafo.cerrado)
+            texto += QStringLiteral(", sin cerrar");
+        QStringList efectos;
+        for (const char byte : parrafo.elementos)
+            if (!esColumna(quint8(byte)))
+                efectos << nombreEfecto(quint8(byte));
+        if (!efectos.isEmpty())
+            texto += QStringLiteral(" (%1)").arg(efectos.join(QStringLiteral(", ")));
+        partes << texto;
+    }
+    return partes.join(QStringLiteral(" · "));
+}
+
+VentanaCartel::VentanaCartel(int ancho, const QString &cargada, std::function<void()> alCerrar)
+    : m_ancho(ancho), m_cargada(cargada), m_alCerrar(std::move(alCerrar))
+{
+    setWindowTitle(QStringLiteral("Cartel virtual"));
+    pantalla = new PantallaCartel(ancho, this);
+    pantalla->setObjectName(QStringLiteral("pantalla"));
+    lblDecodificado = new QLabel(this);
+    lblDecodificado->setObjectName(QStringLiteral("lblDecodificado"));
+    lblDecodificado->setWordWrap(true);
+    lblDecodificado->setTextFormat(Qt::PlainText);
+    lblEstado = new QLabel(this);
+    lblEstado->setObjectName(QStringLiteral("lblEstado"));
+    lblEstado->setWordWrap(true);
+    lblEstado->setTextFormat(Qt::PlainText);
+
+    auto *disposicion = new QVBoxLayout(this);
+    disposicion->addWidget(pantalla, 0, Qt::AlignHCenter);
+    disposicion->addWidget(lblDecodificado);
+    disposicion->addWidget(lblEstado);
+    disposicion->addStretch();
+    // Room for the two lines under a narrow display.
+    setMinimumWidth(std::max(pantalla->sizeHint().width() + 24, 480));
+
+    m_reloj.setSingleShot(true);
+    connect(&m_reloj, &QTimer::timeout, this, &VentanaCartel::siguienteCuadro);
+    reproducirMemoria({});
+    mostrarEstado();
+}
+
+void VentanaCartel::listo(int puerto, const QByteArray &dispositivo)
+{
+    const QString nombre = QString::fromLocal8Bit(dispositivo);
+    QMetaObject::invokeMethod(
+        this, [this, puerto, nombre] { mostrarListo(puerto, nombre); }, Qt::QueuedConnection);
+}
+
+void VentanaCartel::cambio(const Instantanea &memoria)
+{
+    {
+        const QMutexLocker cerrojo(&m_mutex);
+        m_pendiente = memoria;
+    }
+    // Bytes come faster than a window needs to hear of them: one event at a time is enough.
+    if (!m_avisado.exchange(true))
+        QMetaObject::invokeMethod(this, &VentanaCartel::tomarCambio, Qt::QueuedConnection);
+}
+
+void VentanaCartel::closeEvent(QCloseEvent *event)
+{
+    // The sign ends as on SIGTERM; the program ends when the line is down.
+    m_alCerrar();
+    event->accept();
+}
+
+void VentanaCartel::mostrarListo(int puerto, const QString &dispositivo)
+{
+    setWindowTitle(QStringLiteral("Cartel virtual — COM%1").arg(puerto));
+    m_puerto = QStringLiteral("COM%1 (%2)").arg(puerto).arg(dispositivo);
+    mostrarEstado();
+    show();
+}
+
+void VentanaCartel::tomarCambio()
+{
+    m_avisado = false;
+    {
+        const QMutexLocker cerrojo(&m_mutex);
+        m_memoria = m_pendiente;
+    }
+    // The display keeps playing the old memory while a recording comes in.
+    if (!m_memoria.grabando && m_memoria.datos != m_reproducida)
+        reproducirMemoria(m_memoria.datos);
+    mostrarEstado();
+}
+
+void VentanaCartel::mostrarEstado()
+{
+    const qsizetype bytes = m_memoria.datos.size();
+    QString estado;
+    if (m_memoria.grabando)
+        estado = QStringLiteral("Grabando… %1 bytes de datos").arg(bytes);
+    else if (m_memoria.grabaciones == 0 && !m_cargada.isEmpty())
+        estado = QStringLiteral("Memoria cargada de %1 (%2 bytes de datos) · Esperando grabación…")
+                     .arg(QFileInfo(m_cargada).fileName())
+                     .arg(bytes);
+    else if (m_memoria.grabaciones == 0)
+        estado = QStringLiteral("Esperando grabación…");
+    else if (m_memoria.completa)
+        estado = QStringLiteral("Grabación completa: %1 bytes de datos").arg(bytes);
+    else
+        estado = QStringLiteral("Grabación incompleta: %1 bytes de datos").arg(bytes);
+    lblEstado->setText(m_puerto.isEmpty() ? estado : m_puerto + QStringLiteral(" · ") + estado);
+}
+
+void VentanaCartel::reproducirMemoria(const QByteArray &datos)
+{
+    m_reproducida = datos;
+    m_cuadros = reproducir(datos, m_ancho);
+    m_cuadro = -1;
+    lblDecodificado->setText(textoDecodificado(datos));
+    siguienteCuadro();
+}
+
+void VentanaCartel::siguienteCuadro()
+{
+    if (m_cuadros.isEmpty())
+        return;
+    m_cuadro = (m_cuadro + 1) % m_cuadros.size();
+    const Cuadro &cuadro = m_cuadros[m_cuadro];
+    pantalla->mostrar(cuadro.columnas);
+    m_reloj.start(cuadro.ms);
+}
+
+} // namespace cartel

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Linea.h"
+#include "Reproduccion.h"
+
+#include "DibujoCartel.h"
+
+#include <QLabel>
+#include <QMutex>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+namespace cartel
+{
+
+/// The sign's face: one still of the display, drawn dot by dot as shared::pintarCartel draws.
+class PantallaCartel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PantallaCartel(int ancho, QWidget *parent = nullptr);
+
+    void mostrar(const QByteArray &columnas);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    shared::EstiloPuntos m_estilo;
+    QList<int> m_columnas;
+};
+
+/// CartelVirtual's window: the memory played on the display, what it holds and the line's
+/// state. Watches a Linea that runs on another thread.
+class VentanaCartel : public QWidget, public Observador
+{
+    Q_OBJECT
+
+public:
+    /// `cargada` names the file the memory was loaded from, if any; `alCerrar` ends the sign.
+    VentanaCartel(int ancho, const QString &cargada, std::function<void()> alCerrar);
+
+    // Observador: called on the sign's thread.
+    void listo(int puerto, const QByteArray &dispositivo) override;
+    void cambio(const Instantanea &memoria) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void mostrarListo(int puerto, const QString &dispositivo);
+    void tomarCambio();
+    void mostrarEstado();
+    void reproducirMemoria(const QByteArray &datos);
+    void siguienteCuadro();
+
+    PantallaCartel *pantalla;
+    QLabel *lblDecodificado;
+    QLabel *lblEstado;
+
+    int m_ancho;
+    QString m_cargada;
+    std::function<void()> m_alCerrar;
+    QString m_puerto;
+    Instantanea m_memoria;
+    QByteArray m_reproducida; ///< the data the display plays
+    QList<Cuadro> m_cuadros;
+    qsizetype m_cuadro = 0;
+    QTimer m_reloj;
+
+    // The latest state from the sign's thread; one event is posted until it is taken.
+    QMutex m_mutex;
+    Instantanea m_pendiente;
+    std::atomic<bool> m_avisado{false};
+};
+
+/// The decoded paragraphs in one line of text: columns, kind and effect names.
+QString textoDecodificado(const QByteArray &datos);
+
+} // namespace cartel
