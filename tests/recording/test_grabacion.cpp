@@ -1,4 +1,5 @@
 #include "CartelDePrueba.h"
+#include "DibujoCartel.h"
 #include "EstadoDePrueba.h"
 #include "FontFixture.h"
 #include "Grabacion.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
@@ -234,6 +236,47 @@ private Q_SLOTS:
         expected << lineasParrafos << kCierreBien;
         QCOMPARE(estado.log, lineas(expected));
         QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
+    }
+
+    // The sign's picture of what it received is, dot for dot, the picture of the message.
+    void imagen_data()
+    {
+        QTest::addColumn<bool>("unidos");
+        QTest::addColumn<QList<bool>>("ignorados");
+        QTest::newRow("separated") << false << QList<bool>{false, false, false};
+        QTest::newRow("joined, paragraph 2 ignored") << true << QList<bool>{false, true, false};
+    }
+    void imagen()
+    {
+        QFETCH(bool, unidos);
+        QFETCH(QList<bool>, ignorados);
+        // Blink, a long pause, the message separator, spaces and separations of 1, 2 and 0.
+        const QStringList textos{QStringLiteral("I<0>I o"), QStringLiteral("<3>oI"),
+                                 QStringLiteral("I I<A>")};
+        QList<message::ParagraphRecord> paragraphs;
+        for (int k = 1; k <= 3; ++k) {
+            message::ParagraphRecord p = message::nuevoParrafo(k);
+            p.text = textos[k - 1];
+            p.fontFile = QStringLiteral("f.ffg");
+            p.separation = (k == 3) ? 0 : k;
+            p.ignore = ignorados[k - 1];
+            paragraphs << p;
+        }
+        const QString carpetaFuentes = QFileInfo(fuente()).path();
+        const QString imagen = QDir(carpeta()).filePath(QStringLiteral("cartel.png"));
+        QFile::remove(imagen);
+
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--imagen"), imagen});
+        QVERIFY(cartel.listo());
+        PuertoSerie link(carpeta());
+        EstadoDePrueba estado;
+        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
+                    .GrabarTotal(paragraphs, carpetaFuentes, unidos));
+        QVERIFY(estado.log.endsWith(kCierreBien));
+
+        const QList<int> mensaje = bytesMensaje(paragraphs, carpetaFuentes, unidos, 3);
+        QCOMPARE(CartelDePrueba::enteros(cartel.memoria().value(QStringLiteral("datos"))), mensaje);
+        QCOMPARE(QImage(imagen), shared::dibujarCartel(mensaje));
     }
 
     // A wrong echo in paragraph 1 of 2: no " OK." for it, the next paragraph gets its own.
