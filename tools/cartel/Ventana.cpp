@@ -20,7 +20,7 @@ PantallaCartel::PantallaCartel(int ancho, QWidget *parent)
     // Large dots for the usual widths; smaller ones keep a wide display within a screen.
     const int paso = std::clamp(1200 / std::max(ancho, 1), 4, 10);
     m_estilo = {paso, paso * 4 / 5, paso - 2};
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(shared::tamanoDibujo(m_columnas.size(), m_estilo));
 }
 
 void PantallaCartel::mostrar(const QByteArray &columnas)
@@ -163,6 +163,7 @@ void VentanaCartel::mostrarEstado()
     else
         estado = QStringLiteral("Grabación incompleta: %1 bytes de datos").arg(bytes);
     lblEstado->setText(m_puerto.isEmpty() ? estado : m_puerto + QStringLiteral(" · ") + estado);
+    crecerSiHaceFalta();
 }
 
 void VentanaCartel::reproducirMemoria(const QByteArray &datos)
@@ -171,7 +172,17 @@ void VentanaCartel::reproducirMemoria(const QByteArray &datos)
     m_cuadros = reproducir(datos, m_ancho);
     m_cuadro = -1;
     lblDecodificado->setText(textoDecodificado(datos));
+    crecerSiHaceFalta();
     siguienteCuadro();
+}
+
+// A longer text wraps onto more lines: the window grows to keep the display and every line
+// whole, since a window does not grow by itself for text that wraps.
+void VentanaCartel::crecerSiHaceFalta()
+{
+    const int alto = layout()->totalHeightForWidth(width());
+    if (alto > height())
+        resize(width(), alto);
 }
 
 void VentanaCartel::siguienteCuadro()

@@ -59,6 +59,7 @@ private:
     void mostrarEstado();
     void reproducirMemoria(const QByteArray &datos);
     void siguienteCuadro();
+    void crecerSiHaceFalta();
 
     PantallaCartel *pantalla;
     QLabel *lblDecodificado;
