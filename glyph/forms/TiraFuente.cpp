@@ -1,5 +1,6 @@
 #include "TiraFuente.h"
 
+#include "DibujoCartel.h"
 #include "GlyphGrid.h"
 #include "mdlArchivos.h"
 
@@ -138,13 +139,14 @@ QColor TiraFuente::colorCelda()
 {
     return QColor(0x2e, 0x23, 0x1d);
 }
+// The dots are the sign's own colours, as the previews draw them.
 QColor TiraFuente::colorEncendido()
 {
-    return QColor(0xff, 0xb8, 0x30);
+    return shared::colorPuntoEncendido();
 }
 QColor TiraFuente::colorApagado()
 {
-    return QColor(0x45, 0x33, 0x2a);
+    return shared::colorPuntoApagado();
 }
 QColor TiraFuente::colorEtiqueta()
 {

@@ -80,6 +80,28 @@ QByteArray Parrafo::columnas() const
     return lista;
 }
 
+QString resumenParrafo(const Parrafo &parrafo)
+{
+    const qsizetype columnas = parrafo.columnas().size();
+    QString texto = QStringLiteral("%1 %2").arg(columnas).arg(
+        columnas == 1 ? QStringLiteral("columna") : QStringLiteral("columnas"));
+    if (parrafo.numero)
+        texto += QStringLiteral(", número de turnero");
+    if (!parrafo.cerrado)
+        texto += QStringLiteral(", sin cerrar");
+    return texto;
+}
+
+QStringList efectosParrafo(const Parrafo &parrafo)
+{
+    QStringList efectos;
+    for (const char byte : parrafo.elementos) {
+        if (!esColumna(quint8(byte)))
+            efectos << nombreEfecto(quint8(byte));
+    }
+    return efectos;
+}
+
 QString nombreEfecto(quint8 byte)
 {
     switch (byte) {
@@ -171,23 +193,11 @@ QByteArray memoriaTexto(const Protocolo &cartel)
     const QList<Parrafo> parrafos = decodificar(cartel.datos());
     for (qsizetype n = 0; n < parrafos.size(); ++n) {
         const Parrafo &parrafo = parrafos[n];
-        const qsizetype columnas = parrafo.columnas().size();
-        QString titulo =
-            QStringLiteral("Párrafo %1 (%2 %3")
-                .arg(n + 1)
-                .arg(columnas)
-                .arg(columnas == 1 ? QStringLiteral("columna") : QStringLiteral("columnas"));
-        if (parrafo.numero)
-            titulo += QStringLiteral(", número de turnero");
-        if (!parrafo.cerrado)
-            titulo += QStringLiteral(", sin cerrar");
-        lineas << QString() << titulo + QLatin1Char(')');
+        lineas << QString()
+               << QStringLiteral("Párrafo %1 (%2)").arg(n + 1).arg(resumenParrafo(parrafo));
         dibujar(lineas, parrafo.elementos);
 
-        QStringList efectos;
-        for (const char byte : parrafo.elementos)
-            if (!esColumna(quint8(byte)))
-                efectos << nombreEfecto(quint8(byte));
+        const QStringList efectos = efectosParrafo(parrafo);
         lineas << QStringLiteral("  Efectos: %1")
                       .arg(efectos.isEmpty() ? QStringLiteral("ninguno")
                                              : efectos.join(QStringLiteral(", ")));

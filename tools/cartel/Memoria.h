@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace cartel
 {
@@ -28,6 +29,11 @@ inline bool esColumna(quint8 byte)
 
 /// The name of a data byte that is not a column.
 QString nombreEfecto(quint8 byte);
+
+/// "N columnas", and whether it is a turnero number or was never closed.
+QString resumenParrafo(const Parrafo &parrafo);
+/// The names of a paragraph's effects, in order.
+QStringList efectosParrafo(const Parrafo &parrafo);
 
 /// Splits the data of a recording into paragraphs; a run after the last 201 is a last
 /// paragraph that was never closed.

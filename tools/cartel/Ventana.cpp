@@ -50,20 +50,8 @@ QString textoDecodificado(const QByteArray &datos)
     QStringList partes;
     for (qsizetype n = 0; n < parrafos.size(); ++n) {
         const Parrafo &parrafo = parrafos[n];
-        const qsizetype columnas = parrafo.columnas().size();
-        QString texto =
-            QStringLiteral("Párrafo %1: %2 %3")
-                .arg(n + 1)
-                .arg(columnas)
-                .arg(columnas == 1 ? QStringLiteral("columna") : QStringLiteral("columnas"));
-        if (parrafo.numero)
-            texto += QStringLiteral(", número de turnero");
-        if (!parrafo.cerrado)
-            texto += QStringLiteral(", sin cerrar");
-        QStringList efectos;
-        for (const char byte : parrafo.elementos)
-            if (!esColumna(quint8(byte)))
-                efectos << nombreEfecto(quint8(byte));
+        QString texto = QStringLiteral("Párrafo %1: %2").arg(n + 1).arg(resumenParrafo(parrafo));
+        const QStringList efectos = efectosParrafo(parrafo);
         if (!efectos.isEmpty())
             texto += QStringLiteral(" (%1)").arg(efectos.join(QStringLiteral(", ")));
         partes << texto;
