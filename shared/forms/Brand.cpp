@@ -73,7 +73,7 @@ void abrirAyuda(QWidget *parent, const QString &carpetaTrabajo, const QString &p
     }
     if (!hayNavegador() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         MsgBox(parent, QStringLiteral("No se pudo abrir la página de ayuda. Puede abrirla con su "
-                                      "navegador: \"%1\".")
+                                      "navegador:\n%1")
                            .arg(shown));
 }
 
