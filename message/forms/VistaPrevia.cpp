@@ -1,8 +1,9 @@
 #include "VistaPrevia.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
+#include <QToolTip>
 
 namespace message
 {
@@ -10,9 +11,23 @@ namespace message
 class VistaPrevia::Lienzo : public QWidget
 {
 public:
-    explicit Lienzo(const QList<int> &datos) : m_datos(datos) {}
+    Lienzo(const QList<int> &datos, const VistaPrevia &vista) : m_datos(datos), m_vista(vista) {}
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            const auto *ayuda = static_cast<QHelpEvent *>(event);
+            const QString texto = m_vista.etiqueta(ayuda->pos().x());
+            if (texto.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(ayuda->globalPos(), texto, this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         QPainter pintor(this);
@@ -28,9 +43,11 @@ protected:
 
 private:
     const QList<int> &m_datos;
+    const VistaPrevia &m_vista;
 };
 
-VistaPrevia::VistaPrevia(QWidget *parent) : QScrollArea(parent), m_lienzo(new Lienzo(m_datos))
+VistaPrevia::VistaPrevia(QWidget *parent)
+    : QScrollArea(parent), m_lienzo(new Lienzo(m_datos, *this))
 {
     setWidget(m_lienzo);
     setWidgetResizable(false);
@@ -43,9 +60,10 @@ VistaPrevia::VistaPrevia(QWidget *parent) : QScrollArea(parent), m_lienzo(new Li
     mostrar({});
 }
 
-void VistaPrevia::mostrar(const QList<int> &datos, qsizetype desde)
+void VistaPrevia::mostrar(const QList<int> &datos, qsizetype desde, const QStringList &etiquetas)
 {
     m_datos = datos;
+    m_etiquetas = etiquetas;
     const QSize tamano = shared::tamanoDibujo(m_datos.size());
     m_lienzo->resize(std::max(tamano.width(), viewport()->width()), tamano.height());
     m_lienzo->update();
@@ -54,6 +72,13 @@ void VistaPrevia::mostrar(const QList<int> &datos, qsizetype desde)
         ensureVisible(estilo.margen + int(desde) * estilo.paso, tamano.height() / 2,
                       4 * estilo.paso, 0);
     }
+}
+
+QString VistaPrevia::etiqueta(int x) const
+{
+    const shared::EstiloPuntos estilo;
+    const int celda = x < estilo.margen ? -1 : (x - estilo.margen) / estilo.paso;
+    return celda >= 0 && celda < m_etiquetas.size() ? m_etiquetas.at(celda) : QString();
 }
 
 } // namespace message

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QScrollArea>
+#include <QStringList>
 
 namespace message
 {
@@ -18,13 +19,17 @@ public:
     explicit VistaPrevia(QWidget *parent = nullptr);
 
     /// Shows `datos`, the bytes of a recording; `desde` is the cell to bring into view.
-    void mostrar(const QList<int> &datos, qsizetype desde = -1);
+    /// `etiquetas`, one for each cell or none, say what each cell stands for when pointed at.
+    void mostrar(const QList<int> &datos, qsizetype desde = -1, const QStringList &etiquetas = {});
     const QList<int> &datos() const { return m_datos; }
+    /// What the cell at `x` of the drawing stands for; empty outside the cells.
+    QString etiqueta(int x) const;
 
 private:
     class Lienzo;
     Lienzo *m_lienzo;
     QList<int> m_datos;
+    QStringList m_etiquetas;
 };
 
 } // namespace message

@@ -571,6 +571,29 @@ void frmPasacor::cambioDeFuente()
     actualizarVistaPrevia();
 }
 
+namespace
+{
+
+// What one cell of the preview stands for, for its tooltip.
+QString etiquetaUnidad(const recording::Unidad &unidad, qsizetype k)
+{
+    switch (unidad.clase) {
+    case recording::ClaseUnidad::Efecto:
+        for (const Efecto &efecto : efectos()) {
+            if (efecto.entrada.startsWith(unidad.caracter + QLatin1Char(' ')))
+                return QStringLiteral("Efecto %1").arg(efecto.entrada);
+        }
+        return QStringLiteral("Efecto desconocido <%1>").arg(unidad.caracter);
+    case recording::ClaseUnidad::Espacio:
+        return QStringLiteral("Espacio");
+    case recording::ClaseUnidad::Caracter:
+        break;
+    }
+    return QStringLiteral("«%1», columna %2").arg(unidad.caracter).arg(k + 1);
+}
+
+} // namespace
+
 void frmPasacor::actualizarVistaPrevia()
 {
     if (!m_medida)
@@ -586,13 +609,18 @@ void frmPasacor::actualizarVistaPrevia()
 
     const QList<recording::Unidad> plan = recording::PlanTexto(text, *m_medida, separation, spaces);
     QList<int> datos;
+    QStringList etiquetas;
     qsizetype celdaCaret = -1;
     for (const recording::Unidad &unidad : plan) {
         if (celdaCaret < 0 && unidad.fin > posicion)
             celdaCaret = datos.size();
         datos << unidad.enviados();
+        for (qsizetype k = 0; k < unidad.bytes.size(); ++k)
+            etiquetas << etiquetaUnidad(unidad, k);
+        for (int k = 0; k < unidad.separacion; ++k)
+            etiquetas << QStringLiteral("Separación tras «%1»").arg(unidad.caracter);
     }
-    vistaPrevia->mostrar(datos, celdaCaret < 0 ? datos.size() : celdaCaret);
+    vistaPrevia->mostrar(datos, celdaCaret < 0 ? datos.size() : celdaCaret, etiquetas);
 
     lblVistaPrevia->setText(
         QStringLiteral("Vista previa del párrafo: %1 columnas")

@@ -285,6 +285,21 @@ private Q_SLOTS:
         QCOMPARE(m_cartel->recibidos(), sesionCompleta(vistos));
     }
 
+    // Each cell of the preview says what it stands for when pointed at.
+    void vistaPreviaEtiquetas()
+    {
+        escribir(QStringLiteral("I <0><z>"));
+        auto *vista = ctl<message::VistaPrevia>(QStringLiteral("vistaPrevia"));
+        const shared::EstiloPuntos estilo;
+        QStringList etiquetas;
+        for (qsizetype k = 0; k < vista->datos().size(); ++k)
+            etiquetas << vista->etiqueta(estilo.margen + int(k) * estilo.paso + 1);
+        QCOMPARE(etiquetas, (QStringList{"«I», columna 1", "«I», columna 2", "«I», columna 3",
+                                         "Separación tras «I»", "Espacio", "Espacio", "Espacio",
+                                         "Efecto 0 - Parpadea", "Efecto desconocido <z>"}));
+        QVERIFY(vista->etiqueta(estilo.margen + int(etiquetas.size()) * estilo.paso).isEmpty());
+    }
+
     // The picture of the message is what the sign holds after the total recording, dot for dot.
     void imagenDelMensaje()
     {
