@@ -2,6 +2,7 @@
 #include "../../message/core/mdlArchivos.h"
 #include "FontFile.h"
 #include "FuenteTexto.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,7 @@ namespace
 
 QString leerTexto(const QString &ruta)
 {
-    QFile archivo(ruta);
-    return archivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(archivo.readAll()) : QString();
+    return QString::fromUtf8(readBytes(ruta));
 }
 
 int ancho(const shared::Glyph &columnas)
@@ -187,18 +187,10 @@ private Q_SLOTS:
         QVERIFY(raiz.mkpath(QStringLiteral("programas")));
         QVERIFY(raiz.mkpath(QStringLiteral("Cartel/tipografias")));
         const QString propia = raiz.filePath(QStringLiteral("Cartel/tipografias/estandar.ffg"));
-        {
-            QFile archivo(propia);
-            QVERIFY(archivo.open(QIODevice::WriteOnly));
-            archivo.write("mia");
-        }
+        QVERIFY(writeBytes(propia, "mia"));
         const QString programa = raiz.filePath(QStringLiteral("programas/Glifora"));
-        {
-            QFile archivo(programa);
-            QVERIFY(archivo.open(QIODevice::WriteOnly));
-            archivo.write("#!/bin/sh\npwd > iniciado\n");
-            archivo.setPermissions(archivo.permissions() | QFile::ExeOwner);
-        }
+        QVERIFY(writeBytes(programa, "#!/bin/sh\npwd > iniciado\n"));
+        QVERIFY(QFile::setPermissions(programa, QFile::permissions(programa) | QFile::ExeOwner));
         QProcess iniciar;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QStringLiteral("CARTEL_DIR"), raiz.filePath(QStringLiteral("Cartel")));
@@ -210,12 +202,8 @@ private Q_SLOTS:
         QCOMPARE(iniciar.exitCode(), 0);
 
         const QDir trabajo(raiz.filePath(QStringLiteral("Cartel")));
-        QFile iniciado(trabajo.filePath(QStringLiteral("iniciado")));
-        QVERIFY(iniciado.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(iniciado.readAll()).trimmed(), trabajo.path());
-        QFile mia(propia);
-        QVERIFY(mia.open(QIODevice::ReadOnly));
-        QCOMPARE(mia.readAll(), QByteArray("mia"));
+        QCOMPARE(leerTexto(trabajo.filePath(QStringLiteral("iniciado"))).trimmed(), trabajo.path());
+        QCOMPARE(readBytes(propia), QByteArray("mia"));
         for (const char *copiado : {"tipografias/ancha.ffg", "mensajes/ejemplo.fmg",
                                     "ayuda/editor.html", "ayuda/pasacor.html"})
             QVERIFY2(trabajo.exists(QLatin1String(copiado)), copiado);
