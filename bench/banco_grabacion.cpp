@@ -3,9 +3,9 @@
 // byte and its answer are 10 bits each at 9600 baud. Prints the ratio and the CPU time used.
 //   banco_grabacion CARTEL_VIRTUAL
 
-#include "Grabacion.h"
-#include "mdlArchivos.h"
-#include "mdlPuertoSerie.h"
+#include "message/core/mdlArchivos.h"
+#include "recording/core/Grabacion.h"
+#include "recording/core/mdlPuertoSerie.h"
 
 #include <QCoreApplication>
 #include <QDir>

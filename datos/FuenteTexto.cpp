@@ -1,6 +1,6 @@
-#include "FuenteTexto.h"
+#include "datos/FuenteTexto.h"
 
-#include "FontFile.h"
+#include "shared/core/FontFile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontRecord.h"
+#include "shared/core/FontRecord.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 //   HacerDatos mensaje FUENTE.fmg CARPETA_FUENTES SALIDA.fmg
 //       a message file whose column counts are those of the fonts in CARPETA_FUENTES.
 // Both are written by the programs' own writers, so they read back as the programs expect.
-#include "FuenteTexto.h"
-#include "mdlArchivos.h"
+#include "datos/FuenteTexto.h"
+#include "message/core/mdlArchivos.h"
 
 #include <QCoreApplication>
 #include <QFile>

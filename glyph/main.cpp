@@ -1,4 +1,4 @@
-#include "frmPrincipal.h"
+#include "glyph/forms/frmPrincipal.h"
 
 #include <QApplication>
 #include <QDir>

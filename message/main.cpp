@@ -1,4 +1,4 @@
-#include "frmPasacor.h"
+#include "message/forms/frmPasacor.h"
 
 #include <QApplication>
 #include <QDir>

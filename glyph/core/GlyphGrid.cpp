@@ -1,4 +1,4 @@
-#include "GlyphGrid.h"
+#include "glyph/core/GlyphGrid.h"
 
 namespace glyph
 {

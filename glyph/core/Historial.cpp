@@ -1,4 +1,4 @@
-#include "Historial.h"
+#include "glyph/core/Historial.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlyphGrid.h"
+#include "glyph/core/GlyphGrid.h"
 
 #include <deque>
 #include <optional>

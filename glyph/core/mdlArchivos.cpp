@@ -1,4 +1,4 @@
-#include "mdlArchivos.h"
+#include "glyph/core/mdlArchivos.h"
 
 #include <QDir>
 #include <QFile>

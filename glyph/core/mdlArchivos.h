@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontFile.h"
+#include "shared/core/FontFile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Flechas.h"
+#include "glyph/forms/Flechas.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "TiraFuente.h"
+#include "glyph/forms/TiraFuente.h"
 
-#include "DibujoCartel.h"
-#include "GlyphGrid.h"
-#include "mdlArchivos.h"
+#include "glyph/core/GlyphGrid.h"
+#include "glyph/core/mdlArchivos.h"
+#include "shared/forms/DibujoCartel.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>

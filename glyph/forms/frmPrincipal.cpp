@@ -1,14 +1,14 @@
-#include "frmPrincipal.h"
+#include "glyph/forms/frmPrincipal.h"
 
-#include "Banner.h"
-#include "Brand.h"
-#include "Controles.h"
-#include "FileListBox.h"
-#include "Flechas.h"
-#include "MsgBox.h"
-#include "TiraFuente.h"
-#include "Twips.h"
-#include "mdlArchivos.h"
+#include "glyph/core/mdlArchivos.h"
+#include "glyph/forms/Flechas.h"
+#include "glyph/forms/TiraFuente.h"
+#include "shared/forms/Banner.h"
+#include "shared/forms/Brand.h"
+#include "shared/forms/Controles.h"
+#include "shared/forms/FileListBox.h"
+#include "shared/forms/MsgBox.h"
+#include "shared/forms/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

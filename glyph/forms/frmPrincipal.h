@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GlyphGrid.h"
-#include "Historial.h"
+#include "glyph/core/GlyphGrid.h"
+#include "glyph/core/Historial.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "mdlArchivos.h"
+#include "message/core/mdlArchivos.h"
 
-#include "Windows1252.h"
+#include "shared/core/Windows1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FontFile.h"
-#include "mdlParrafos.h"
+#include "message/core/mdlParrafos.h"
+#include "shared/core/FontFile.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "mdlParrafos.h"
+#include "message/core/mdlParrafos.h"
 
 #include <algorithm>
 

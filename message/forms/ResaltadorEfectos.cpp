@@ -1,7 +1,7 @@
-#include "ResaltadorEfectos.h"
+#include "message/forms/ResaltadorEfectos.h"
 
-#include "mdlArchivos.h"
-#include "mdlParrafos.h"
+#include "message/core/mdlArchivos.h"
+#include "message/core/mdlParrafos.h"
 
 namespace message
 {

@@ -1,4 +1,4 @@
-#include "VistaPrevia.h"
+#include "message/forms/VistaPrevia.h"
 
 #include <QHelpEvent>
 #include <QPaintEvent>

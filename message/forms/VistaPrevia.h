@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DibujoCartel.h"
+#include "shared/forms/DibujoCartel.h"
 
 #include <QList>
 #include <QScrollArea>

@@ -1,10 +1,10 @@
-#include "frmArchivo.h"
+#include "message/forms/frmArchivo.h"
 
-#include "Controles.h"
-#include "FileListBox.h"
-#include "MsgBox.h"
-#include "frmPasacor.h"
-#include "mdlArchivos.h"
+#include "message/core/mdlArchivos.h"
+#include "message/forms/frmPasacor.h"
+#include "shared/forms/Controles.h"
+#include "shared/forms/FileListBox.h"
+#include "shared/forms/MsgBox.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mdlParrafos.h"
+#include "message/core/mdlParrafos.h"
 
 #include <QMainWindow>
 

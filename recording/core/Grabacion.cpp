@@ -1,8 +1,8 @@
-#include "Grabacion.h"
+#include "recording/core/Grabacion.h"
 
-#include "Turnero.h"
-#include "mdlArchivos.h"
-#include "mdlPuertoSerie.h"
+#include "message/core/mdlArchivos.h"
+#include "recording/core/Turnero.h"
+#include "recording/core/mdlPuertoSerie.h"
 
 namespace recording
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlanGrabacion.h"
-#include "mdlParrafos.h"
+#include "message/core/mdlParrafos.h"
+#include "recording/core/PlanGrabacion.h"
 
 #include <QString>
 

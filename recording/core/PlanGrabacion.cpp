@@ -1,7 +1,7 @@
-#include "PlanGrabacion.h"
+#include "recording/core/PlanGrabacion.h"
 
-#include "mdlArchivos.h"
-#include "mdlParrafos.h"
+#include "message/core/mdlArchivos.h"
+#include "message/core/mdlParrafos.h"
 
 namespace recording
 {

@@ -1,4 +1,4 @@
-#include "Puertos.h"
+#include "recording/core/Puertos.h"
 
 #include <QDir>
 #include <QFile>

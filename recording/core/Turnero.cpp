@@ -1,6 +1,6 @@
-#include "Turnero.h"
+#include "recording/core/Turnero.h"
 
-#include "PlanGrabacion.h"
+#include "recording/core/PlanGrabacion.h"
 
 namespace recording
 {

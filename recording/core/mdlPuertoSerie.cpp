@@ -1,6 +1,6 @@
-#include "mdlPuertoSerie.h"
+#include "recording/core/mdlPuertoSerie.h"
 
-#include "Puertos.h"
+#include "recording/core/Puertos.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

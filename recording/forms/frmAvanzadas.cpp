@@ -1,9 +1,9 @@
-#include "frmAvanzadas.h"
+#include "recording/forms/frmAvanzadas.h"
 
-#include "Controles.h"
-#include "Puertos.h"
-#include "mdlParrafos.h"
-#include "mdlPuertoSerie.h"
+#include "message/core/mdlParrafos.h"
+#include "recording/core/Puertos.h"
+#include "recording/core/mdlPuertoSerie.h"
+#include "shared/forms/Controles.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
-#include "frmGraba.h"
+#include "recording/forms/frmGraba.h"
 
-#include "Controles.h"
+#include "shared/forms/Controles.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mdlPuertoSerie.h"
+#include "recording/core/mdlPuertoSerie.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "FontFile.h"
+#include "shared/core/FontFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "FontRecord.h"
+#include "shared/core/FontRecord.h"
 
-#include "Windows1252.h"
+#include "shared/core/Windows1252.h"
 
 #include <QtEndian>
 

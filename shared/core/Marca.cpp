@@ -1,6 +1,6 @@
-#include "Marca.h"
+#include "shared/core/Marca.h"
 
-#include "Windows1252.h"
+#include "shared/core/Windows1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Windows1252.h"
+#include "shared/core/Windows1252.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Banner.h"
+#include "shared/forms/Banner.h"
 
 #include <QHash>
 #include <QLinearGradient>

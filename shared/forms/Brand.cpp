@@ -1,7 +1,7 @@
-#include "Brand.h"
+#include "shared/forms/Brand.h"
 
-#include "Marca.h"
-#include "MsgBox.h"
+#include "shared/core/Marca.h"
+#include "shared/forms/MsgBox.h"
 
 #include <QDesktopServices>
 #include <QDir>

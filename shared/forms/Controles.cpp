@@ -1,4 +1,4 @@
-#include "Controles.h"
+#include "shared/forms/Controles.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Twips.h"
+#include "shared/forms/Twips.h"
 
 #include <QFontMetrics>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "DibujoCartel.h"
+#include "shared/forms/DibujoCartel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "FileListBox.h"
+#include "shared/forms/FileListBox.h"
 
 #include <QDir>
 #include <QFileInfo>

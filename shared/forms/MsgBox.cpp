@@ -1,4 +1,4 @@
-#include "MsgBox.h"
+#include "shared/forms/MsgBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "../../glyph/core/mdlArchivos.h"
-#include "../../message/core/mdlArchivos.h"
-#include "FontFile.h"
-#include "FuenteTexto.h"
-#include "TestFiles.h"
+#include "datos/FuenteTexto.h"
+#include "glyph/core/mdlArchivos.h"
+#include "message/core/mdlArchivos.h"
+#include "shared/core/FontFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "Dibujo.h"
-#include "FileListBox.h"
-#include "FontFixture.h"
-#include "FontRecord.h"
-#include "GlyphGrid.h"
-#include "ScriptedMsgBox.h"
-#include "TestFiles.h"
-#include "TiraFuente.h"
-#include "frmPrincipal.h"
+#include "glyph/core/GlyphGrid.h"
+#include "glyph/forms/TiraFuente.h"
+#include "glyph/forms/frmPrincipal.h"
+#include "shared/core/FontRecord.h"
+#include "shared/forms/FileListBox.h"
+#include "tests/glyph/Dibujo.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>

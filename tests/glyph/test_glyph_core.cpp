@@ -1,10 +1,10 @@
-#include "Dibujo.h"
-#include "FontFixture.h"
-#include "GlyphGrid.h"
-#include "Historial.h"
-#include "TestFiles.h"
-#include "Windows1252.h"
-#include "mdlArchivos.h"
+#include "glyph/core/GlyphGrid.h"
+#include "glyph/core/Historial.h"
+#include "glyph/core/mdlArchivos.h"
+#include "shared/core/Windows1252.h"
+#include "tests/glyph/Dibujo.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>

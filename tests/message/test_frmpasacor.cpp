@@ -1,12 +1,12 @@
-#include "FileListBox.h"
-#include "FontFixture.h"
-#include "PseudoTerminal.h"
-#include "ScriptedMsgBox.h"
-#include "TestFiles.h"
-#include "frmArchivo.h"
-#include "frmAvanzadas.h"
-#include "frmPasacor.h"
-#include "mdlArchivos.h"
+#include "message/core/mdlArchivos.h"
+#include "message/forms/frmArchivo.h"
+#include "message/forms/frmPasacor.h"
+#include "recording/forms/frmAvanzadas.h"
+#include "shared/forms/FileListBox.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "FontFixture.h"
-#include "PseudoTerminal.h"
-#include "Puertos.h"
-#include "TestFiles.h"
-#include "mdlArchivos.h"
-#include "mdlParrafos.h"
-#include "mdlPuertoSerie.h"
+#include "message/core/mdlArchivos.h"
+#include "message/core/mdlParrafos.h"
+#include "recording/core/Puertos.h"
+#include "recording/core/mdlPuertoSerie.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
-#include "CartelDePrueba.h"
-#include "DibujoCartel.h"
-#include "FileListBox.h"
-#include "FontFixture.h"
-#include "ResaltadorEfectos.h"
-#include "ScriptedMsgBox.h"
-#include "VistaPrevia.h"
-#include "frmAvanzadas.h"
-#include "frmGraba.h"
-#include "frmPasacor.h"
+#include "message/forms/ResaltadorEfectos.h"
+#include "message/forms/VistaPrevia.h"
+#include "message/forms/frmPasacor.h"
+#include "recording/forms/frmAvanzadas.h"
+#include "recording/forms/frmGraba.h"
+#include "shared/forms/DibujoCartel.h"
+#include "shared/forms/FileListBox.h"
+#include "tests/support/CartelDePrueba.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/ScriptedMsgBox.h"
 
 #include <QAction>
 #include <QDir>

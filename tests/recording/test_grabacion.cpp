@@ -1,12 +1,12 @@
-#include "CartelDePrueba.h"
-#include "DibujoCartel.h"
-#include "EstadoDePrueba.h"
-#include "FontFixture.h"
-#include "Grabacion.h"
-#include "PlanGrabacion.h"
-#include "PseudoTerminal.h"
-#include "Turnero.h"
-#include "mdlPuertoSerie.h"
+#include "recording/core/Grabacion.h"
+#include "recording/core/PlanGrabacion.h"
+#include "recording/core/Turnero.h"
+#include "recording/core/mdlPuertoSerie.h"
+#include "shared/forms/DibujoCartel.h"
+#include "tests/recording/EstadoDePrueba.h"
+#include "tests/support/CartelDePrueba.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "FontFile.h"
-#include "FontRecord.h"
-#include "Marca.h"
-#include "TestFiles.h"
-#include "Windows1252.h"
+#include "shared/core/FontFile.h"
+#include "shared/core/FontRecord.h"
+#include "shared/core/Marca.h"
+#include "shared/core/Windows1252.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

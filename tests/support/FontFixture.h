@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FontRecord.h"
-#include "TestFiles.h"
+#include "shared/core/FontRecord.h"
+#include "tests/support/TestFiles.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MsgBox.h"
+#include "shared/forms/MsgBox.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "DibujoCartel.h"
-#include "Reproduccion.h"
+#include "shared/forms/DibujoCartel.h"
+#include "tools/cartel/Reproduccion.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "Imagen.h"
+#include "tools/cartel/Imagen.h"
 
-#include "DibujoCartel.h"
+#include "shared/forms/DibujoCartel.h"
 
 #include <QImageWriter>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "Linea.h"
-#include "Imagen.h"
-#include "Memoria.h"
+#include "tools/cartel/Linea.h"
+#include "tools/cartel/Imagen.h"
+#include "tools/cartel/Memoria.h"
 
 #include <QDir>
 #include <QFile>

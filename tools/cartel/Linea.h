@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Opciones.h"
-#include "Protocolo.h"
+#include "tools/cartel/Opciones.h"
+#include "tools/cartel/Protocolo.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
-#include "Memoria.h"
-#include "Protocolo.h"
+#include "tools/cartel/Memoria.h"
+#include "tools/cartel/Protocolo.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "Opciones.h"
+#include "tools/cartel/Opciones.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Memoria.h"
-#include "Protocolo.h"
+#include "tools/cartel/Memoria.h"
+#include "tools/cartel/Protocolo.h"
 
 #include <QString>
 #include <QStringList>

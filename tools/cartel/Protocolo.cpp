@@ -1,4 +1,4 @@
-#include "Protocolo.h"
+#include "tools/cartel/Protocolo.h"
 
 namespace cartel
 {

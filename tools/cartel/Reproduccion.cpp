@@ -1,7 +1,7 @@
-#include "Reproduccion.h"
+#include "tools/cartel/Reproduccion.h"
 
-#include "Memoria.h"
-#include "Protocolo.h"
+#include "tools/cartel/Memoria.h"
+#include "tools/cartel/Protocolo.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Ventana.h"
+#include "tools/cartel/Ventana.h"
 
-#include "Memoria.h"
+#include "tools/cartel/Memoria.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

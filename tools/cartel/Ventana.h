@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Linea.h"
-#include "Reproduccion.h"
+#include "tools/cartel/Linea.h"
+#include "tools/cartel/Reproduccion.h"
 
-#include "DibujoCartel.h"
+#include "shared/forms/DibujoCartel.h"
 
 #include <QLabel>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "Linea.h"
-#include "Opciones.h"
-#include "Ventana.h"
+#include "tools/cartel/Linea.h"
+#include "tools/cartel/Opciones.h"
+#include "tools/cartel/Ventana.h"
 
 #include <QApplication>
 #include <QCoreApplication>
