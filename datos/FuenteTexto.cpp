@@ -1,9 +1,8 @@
 #include "datos/FuenteTexto.h"
 
+#include "shared/core/Archivos.h"
 #include "shared/core/FontFile.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace datos
@@ -81,25 +80,16 @@ FuenteTexto leerFuenteTexto(const QString &texto)
 
 QString escribirFuente(const QString &ruta, const QList<shared::FontRecord> &glifos)
 {
-    // An empty font file is a font with no characters; the records go in one by one.
-    const QString nueva = ruta + QStringLiteral(".nueva");
-    QFile::remove(nueva);
-    {
-        QFile vacia(nueva);
-        if (!vacia.open(QIODevice::WriteOnly))
-            return QStringLiteral("no se puede crear %1").arg(nueva);
+    // Each character as the font file's record writer encodes it, in order.
+    QByteArray bytes;
+    for (const shared::FontRecord &glifo : glifos) {
+        const auto registro = shared::encodeRecord(glifo);
+        if (!registro)
+            return QStringLiteral("no se pudo escribir el carácter %1").arg(glifo.character);
+        bytes += *registro;
     }
-    for (qsizetype n = 0; n < glifos.size(); ++n) {
-        if (shared::writeRecord(nueva, int(n + 1), glifos.at(n)) != shared::WriteResult::Written) {
-            QFile::remove(nueva);
-            return QStringLiteral("no se pudo escribir el carácter %1").arg(glifos.at(n).character);
-        }
-    }
-    QFile::remove(ruta);
-    if (!QFile::rename(nueva, ruta)) {
-        QFile::remove(nueva);
+    if (!shared::guardarArchivo(ruta, bytes))
         return QStringLiteral("no se puede escribir %1").arg(ruta);
-    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 // Both are written by the programs' own writers, so they read back as the programs expect.
 #include "datos/FuenteTexto.h"
 #include "message/core/mdlArchivos.h"
+#include "shared/core/Archivos.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,10 +23,10 @@ int fallar(const QString &mensaje)
 
 int hacerFuente(const QString &dibujo, const QString &salida)
 {
-    QFile archivo(dibujo);
-    if (!archivo.open(QIODevice::ReadOnly))
+    const auto texto = shared::leerArchivo(dibujo);
+    if (!texto)
         return fallar(QStringLiteral("no se puede leer %1").arg(dibujo));
-    const datos::FuenteTexto fuente = datos::leerFuenteTexto(QString::fromUtf8(archivo.readAll()));
+    const datos::FuenteTexto fuente = datos::leerFuenteTexto(QString::fromUtf8(*texto));
     if (!fuente.error.isEmpty())
         return fallar(QStringLiteral("%1:%2: %3").arg(dibujo).arg(fuente.linea).arg(fuente.error));
     const QString error = datos::escribirFuente(salida, fuente.glifos);

@@ -1,5 +1,7 @@
 #include "glyph/core/mdlArchivos.h"
 
+#include "shared/core/Archivos.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -50,8 +52,7 @@ QString rutaArchivo(const QString &carpeta, const QString &nombre)
 
 Creacion crearArchivo(const QString &carpeta, const QString &nombre)
 {
-    if (nombre.contains(u'/') || nombre.contains(u'\\') || nombre == u"." || nombre == u".." ||
-        nombre.contains(QChar(0)))
+    if (!shared::esNombreSimple(nombre))
         return Creacion::NoSePuede;
     const QString ruta = rutaArchivo(carpeta, nombre);
     if (shared::probeFile(ruta) == shared::FileAccess::Readable)
@@ -83,9 +84,8 @@ QList<std::optional<shared::Glyph>> glifosDelArchivo(const QString &ruta,
     QList<std::optional<shared::Glyph>> glifos;
     glifos.reserve(caracteres.size());
     for (const QString &caracter : caracteres) {
-        const shared::Lookup lookup = shared::findCharacter(font, caracter);
-        if (lookup.record != 0 && lookup.malformed == 0)
-            glifos << font.records[lookup.record - 1]->columns;
+        if (const shared::Glyph *glifo = shared::findGlyph(font, caracter))
+            glifos << *glifo;
         else
             glifos << std::nullopt;
     }

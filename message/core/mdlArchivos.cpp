@@ -1,12 +1,12 @@
 #include "message/core/mdlArchivos.h"
 
+#include "shared/core/Archivos.h"
 #include "shared/core/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,7 @@ namespace message::mdlArchivos
 
 QString rutaFuente(const QString &fontFolder, const QString &fontFile)
 {
-    if (fontFile.isEmpty() || fontFile == QLatin1String(".") || fontFile == QLatin1String("..") ||
-        fontFile.contains(QLatin1Char('/')) || fontFile.contains(QLatin1Char('\\')))
+    if (!shared::esNombreSimple(fontFile))
         return {};
     return QDir(fontFolder).filePath(fontFile);
 }
@@ -38,10 +37,7 @@ MedidaFuente::MedidaFuente(const QString &fontPath)
 
 const shared::Glyph *MedidaFuente::glifo(const QString &character) const
 {
-    const shared::Lookup lookup = shared::findCharacter(m_font, character);
-    if (lookup.record == 0 || lookup.malformed != 0)
-        return nullptr;
-    return &m_font.records[lookup.record - 1]->columns;
+    return shared::findGlyph(m_font, character);
 }
 
 int MedidaFuente::ancho(const QString &character) const
@@ -195,10 +191,7 @@ Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *p
             return Guardado::NoSeEscribe;
         target = info.canonicalFilePath();
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
-        return Guardado::NoSeEscribe;
-    return file.commit() ? Guardado::Guardado : Guardado::NoSeEscribe;
+    return shared::guardarArchivo(target, *bytes) ? Guardado::Guardado : Guardado::NoSeEscribe;
 }
 
 // Reading ------------------------------------------------------------------------------------
@@ -367,13 +360,8 @@ Lectura leerMensaje(const QByteArray &bytes)
 
 Lectura leerArchivoMensaje(const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    return leerMensaje(bytes);
+    const auto bytes = shared::leerArchivo(path);
+    return bytes ? leerMensaje(*bytes) : Lectura{};
 }
 
 QString QuitarComillas(const QString &text)

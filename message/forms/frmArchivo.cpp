@@ -2,6 +2,7 @@
 
 #include "message/core/mdlArchivos.h"
 #include "message/forms/frmPasacor.h"
+#include "shared/core/Archivos.h"
 #include "shared/forms/Controles.h"
 #include "shared/forms/FileListBox.h"
 #include "shared/forms/MsgBox.h"
@@ -121,7 +122,7 @@ void frmArchivo::cmdAccion_Click()
             return;
     } else {
         // Message files live in the message folder only.
-        if (nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\'))) {
+        if (!shared::esNombreSimple(nombre)) {
             MsgBox(this, QStringLiteral("El nombre de archivo no puede contener los caracteres "
                                         "/ ni \\."));
             txtNombre->setFocus();

@@ -9,6 +9,7 @@
 #include "recording/core/mdlPuertoSerie.h"
 #include "recording/forms/frmAvanzadas.h"
 #include "recording/forms/frmGraba.h"
+#include "shared/core/Archivos.h"
 #include "shared/forms/Banner.h"
 #include "shared/forms/Brand.h"
 #include "shared/forms/Controles.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -656,8 +656,7 @@ bool frmPasacor::guardarImagenMensaje(const QString &path)
 {
     const QImage imagen = shared::dibujarCartel(recording::bytesMensaje(
         m_paragraphs, m_fontFolder, m_frmAvanzadas->unidos() != 0, m_frmAvanzadas->SpaceColumns()));
-    QSaveFile archivo(path);
-    if (archivo.open(QIODevice::WriteOnly) && imagen.save(&archivo, "PNG") && archivo.commit())
+    if (shared::guardarArchivo(path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }))
         return true;
     MsgBox(
         this,

@@ -1,28 +1,12 @@
 #include "shared/core/FontFile.h"
 
+#include "shared/core/Archivos.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace shared
 {
-namespace
-{
-
-// Reads at most `limit` bytes (all of them when limit is negative).
-std::optional<QByteArray> readAll(const QString &path, qint64 limit)
-{
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
-        return std::nullopt;
-    QByteArray bytes = limit < 0 ? file.readAll() : file.read(limit);
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
-
 FileAccess probeFile(const QString &path)
 {
     const QFileInfo info(path);
@@ -37,7 +21,7 @@ FileAccess probeFile(const QString &path)
 FontFile readFontFile(const QString &path)
 {
     FontFile font;
-    const auto bytes = readAll(path, qint64(MaxRecords) * RecordSize);
+    const auto bytes = leerArchivo(path, qint64(MaxRecords) * RecordSize);
     if (!bytes) {
         const FileAccess access = probeFile(path);
         font.access = access == FileAccess::Missing ? access : FileAccess::Unreadable;
@@ -70,10 +54,15 @@ Lookup findCharacter(const FontFile &font, const QString &character)
     return lookup;
 }
 
+const Glyph *findGlyph(const FontFile &font, const QString &character)
+{
+    const int n = findCharacter(font, character).found();
+    return n != 0 ? &font.records[n - 1]->columns : nullptr;
+}
+
 int BuscarCaracter(const QString &archivo, const QString &caracter)
 {
-    const Lookup lookup = findCharacter(readFontFile(archivo), caracter);
-    return lookup.malformed != 0 ? 0 : lookup.record;
+    return findCharacter(readFontFile(archivo), caracter).found();
 }
 
 int ContarRegistros(const QString &archivo)
@@ -108,7 +97,7 @@ WriteResult writeRecord(const QString &path, int number, const FontRecord &recor
     const QFileInfo info(path);
     if (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))
         return WriteResult::Unwritable;
-    auto bytes = readAll(path, -1);
+    auto bytes = leerArchivo(path);
     if (!bytes)
         return WriteResult::Unwritable;
     const qsizetype whole = bytes->size() / RecordSize;
@@ -121,12 +110,8 @@ WriteResult writeRecord(const QString &path, int number, const FontRecord &recor
         bytes->replace((number - 1) * RecordSize, RecordSize, *encoded);
     }
 
-    QSaveFile file(info.canonicalFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteResult::Unwritable;
-    if (file.write(*bytes) != bytes->size() || !file.commit())
-        return WriteResult::Unwritable;
-    return WriteResult::Written;
+    return guardarArchivo(info.canonicalFilePath(), *bytes) ? WriteResult::Written
+                                                            : WriteResult::Unwritable;
 }
 
 } // namespace shared

@@ -32,12 +32,19 @@ FontFile readFontFile(const QString &path);
 struct Lookup {
     int record = 0;    ///< number of the first record keyed by the character, 0 when none
     int malformed = 0; ///< number of a malformed record met before the match, 0 when none
+
+    /// The record the character is read from: the one found, provided no malformed record
+    /// stands before it; 0 otherwise.
+    int found() const { return malformed != 0 ? 0 : record; }
 };
 
 /// Searches from record 1 as the sign's programs always have: the first record whose character
 /// equals `character` exactly (case-sensitive) wins. The search stops at the match, so a
 /// malformed record after it is not seen. A record with an empty character never matches.
 Lookup findCharacter(const FontFile &font, const QString &character);
+
+/// The glyph of `character` as the programs read it (see Lookup::found); null when none.
+const Glyph *findGlyph(const FontFile &font, const QString &character);
 
 /// Number of the first record keyed by `caracter`; 0 when there is none, when the file cannot
 /// be read or when a malformed record stands before it. Never creates the file.

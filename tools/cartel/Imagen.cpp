@@ -1,9 +1,9 @@
 #include "tools/cartel/Imagen.h"
 
+#include "shared/core/Archivos.h"
 #include "shared/forms/DibujoCartel.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace cartel
 {
@@ -19,21 +19,20 @@ QList<int> comoEnteros(const QByteArray &datos)
 
 bool guardarImagen(const QString &archivo, const QByteArray &datos, QString *error)
 {
-    QSaveFile salida(archivo);
-    if (salida.open(QIODevice::WriteOnly)) {
-        QImageWriter escritor(&salida, "png");
-        if (!escritor.write(shared::dibujarCartel(comoEnteros(datos)))) {
-            if (error)
-                *error = escritor.errorString();
-            salida.cancelWriting();
+    QString motivo;
+    const bool ok = shared::guardarArchivo(
+        archivo,
+        [&](QIODevice &salida) {
+            QImageWriter escritor(&salida, "png");
+            if (escritor.write(shared::dibujarCartel(comoEnteros(datos))))
+                return true;
+            motivo = escritor.errorString();
             return false;
-        }
-        if (salida.commit())
-            return true;
-    }
-    if (error)
-        *error = salida.errorString();
-    return false;
+        },
+        error);
+    if (!ok && error && !motivo.isEmpty())
+        *error = motivo;
+    return ok;
 }
 
 } // namespace cartel

@@ -1,11 +1,11 @@
 #include "tools/cartel/Memoria.h"
 #include "tools/cartel/Protocolo.h"
 
-#include <QFile>
+#include "shared/core/Archivos.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace cartel
@@ -208,15 +208,8 @@ QByteArray memoriaTexto(const Protocolo &cartel)
 bool guardarMemoria(const QString &archivo, Formato formato, const Protocolo &cartel,
                     QString *error)
 {
-    QSaveFile salida(archivo);
-    const QByteArray contenido =
-        formato == Formato::Json ? memoriaJson(cartel) : memoriaTexto(cartel);
-    if (salida.open(QIODevice::WriteOnly) && salida.write(contenido) == contenido.size() &&
-        salida.commit())
-        return true;
-    if (error)
-        *error = salida.errorString();
-    return false;
+    return shared::guardarArchivo(
+        archivo, formato == Formato::Json ? memoriaJson(cartel) : memoriaTexto(cartel), error);
 }
 
 bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, QString *error)
@@ -226,11 +219,11 @@ bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, 
             *error = motivo;
         return false;
     };
-    QFile entrada(archivo);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return fallo(entrada.errorString());
+    const auto contenido = shared::leerArchivo(archivo);
+    if (!contenido)
+        return fallo(QStringLiteral("no se puede leer"));
     QJsonParseError analisis{};
-    const QJsonDocument documento = QJsonDocument::fromJson(entrada.readAll(), &analisis);
+    const QJsonDocument documento = QJsonDocument::fromJson(*contenido, &analisis);
     if (analisis.error != QJsonParseError::NoError)
         return fallo(QStringLiteral("no es json: %1").arg(analisis.errorString()));
     const QJsonValue lista = documento.object().value(QStringLiteral("datos"));
