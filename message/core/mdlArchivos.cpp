@@ -1,6 +1,8 @@
 #include "message/core/mdlArchivos.h"
 
 #include "shared/core/Archivos.h"
+#include "sign/core/Efectos.h"
+#include "sign/core/Plan.h"
 #include "shared/core/Windows1252.h"
 
 #include <QDir>
@@ -33,22 +35,56 @@ int anchoGlifo(const shared::Glyph &columns)
 MedidaFuente::MedidaFuente(const QString &fontPath)
     : m_font(fontPath.isEmpty() ? shared::FontFile{} : shared::readFontFile(fontPath))
 {
+    // The lookup keeps the first record of a character, provided no malformed record stands
+    // before it: one pass in record order decides every character at once.
+    bool malformado = false;
+    for (const auto &record : m_font.records) {
+        if (!record) {
+            malformado = true;
+            continue;
+        }
+        if (record->character.size() != 1)
+            continue;
+        const char16_t c = record->character.at(0).unicode();
+        if (m_indice.contains(c))
+            continue;
+        Entrada entrada;
+        if (!malformado) {
+            entrada.glifo = &record->columns;
+            entrada.ancho = anchoGlifo(record->columns);
+            entrada.enviadas = sign::columnasGlifo(record->columns);
+        }
+        m_indice.insert(c, entrada);
+    }
+}
+
+const shared::Glyph *MedidaFuente::glifo(QChar character) const
+{
+    const auto it = m_indice.constFind(character.unicode());
+    return it == m_indice.cend() ? nullptr : it->glifo;
 }
 
 const shared::Glyph *MedidaFuente::glifo(const QString &character) const
 {
-    return shared::findGlyph(m_font, character);
+    return character.size() == 1 ? glifo(character.at(0)) : shared::findGlyph(m_font, character);
+}
+
+int MedidaFuente::ancho(QChar character) const
+{
+    const auto it = m_indice.constFind(character.unicode());
+    return it == m_indice.cend() ? 0 : it->ancho;
+}
+
+QByteArrayView MedidaFuente::enviadas(QChar character) const
+{
+    const auto it = m_indice.constFind(character.unicode());
+    return it == m_indice.cend() ? QByteArrayView() : QByteArrayView(it->enviadas);
 }
 
 int MedidaFuente::ancho(const QString &character) const
 {
-    const auto cached = m_anchos.constFind(character);
-    if (cached != m_anchos.cend())
-        return *cached;
     const shared::Glyph *columns = glifo(character);
-    const int width = columns ? anchoGlifo(*columns) : 0;
-    m_anchos.insert(character, width);
-    return width;
+    return columns ? anchoGlifo(*columns) : 0;
 }
 
 int ColumnasCaracter(const QString &character, const QString &fontPath, int separation)
@@ -66,15 +102,15 @@ int ContarColumnas(const QString &text, const MedidaFuente &font, int separation
     qint64 count = 0;
     qsizetype i = 0;
     while (i < text.size() && count < MaxCount) {
-        if (esCodigoEfecto(text, i)) {
-            count += unidadesEfecto(text[i + 1]);
+        if (sign::esCodigoEfecto(text, i)) {
+            count += sign::unidadesEfecto(text[i + 1]);
             i += 3;
             continue;
         }
         if (text[i] == QLatin1Char(' ')) {
             count += spaceColumns;
         } else {
-            const int width = font.ancho(QString(text[i]));
+            const int width = font.ancho(text[i]);
             if (width > 0)
                 count += separation + width;
         }
@@ -83,22 +119,22 @@ int ContarColumnas(const QString &text, const MedidaFuente &font, int separation
     return int(std::clamp<qint64>(count, 0, MaxCount));
 }
 
-bool sinDiseno(const QString &character, const MedidaFuente &font)
+bool sinDiseno(QChar character, const MedidaFuente &font)
 {
-    static const QString noDelCartel = QStringLiteral(" \r\n");
-    return character.size() == 1 && !noDelCartel.contains(character) && font.ancho(character) == 0;
+    return character != QLatin1Char(' ') && character != QLatin1Char('\r') &&
+           character != QLatin1Char('\n') && font.ancho(character) == 0;
 }
 
 QString caracteresSinDiseno(const QString &text, const MedidaFuente &font)
 {
     QString faltan;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (esCodigoEfecto(text, i)) {
+        if (sign::esCodigoEfecto(text, i)) {
             i += 2;
             continue;
         }
-        const QString character(text[i]);
-        if (!faltan.contains(character) && sinDiseno(character, font))
+        const QChar character = text[i];
+        if (sinDiseno(character, font) && !faltan.contains(character))
             faltan += character;
     }
     return faltan;

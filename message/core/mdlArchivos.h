@@ -20,21 +20,34 @@ QString rutaFuente(const QString &fontFolder, const QString &fontFile);
 /// Width of a glyph: the position (1 to 10) of its last column that is not 0; 0 when blank.
 int anchoGlifo(const shared::Glyph &columns);
 
-/// A font file read once for a whole count. The width of a character is that of the record
-/// the per-character lookup finds: the first record keyed by it, none when a malformed record
-/// stands before it or the file is missing.
+/// A font file read and indexed once, for counting, previewing or recording many characters.
+/// A character's glyph is the one BuscarCaracter's lookup finds: the first record keyed by it,
+/// none when a malformed record stands before that record or the file is missing.
 class MedidaFuente
 {
 public:
     explicit MedidaFuente(const QString &fontPath);
-    int ancho(const QString &character) const;
-    /// The glyph of `character` by the lookup rule of BuscarCaracter; null when the font has
-    /// none (or a malformed record stands before it).
+    MedidaFuente(const MedidaFuente &) = delete;
+    MedidaFuente &operator=(const MedidaFuente &) = delete;
+
+    /// The glyph of `character`; null when the font has none.
+    const shared::Glyph *glifo(QChar character) const;
     const shared::Glyph *glifo(const QString &character) const;
+    /// The width of its glyph (anchoGlifo); 0 when the font has none.
+    int ancho(QChar character) const;
+    int ancho(const QString &character) const;
+    /// The columns a recording sends for `character` (sign::columnasGlifo of its glyph);
+    /// empty when the font has no glyph for it, or only a blank one.
+    QByteArrayView enviadas(QChar character) const;
 
 private:
+    struct Entrada {
+        const shared::Glyph *glifo = nullptr;
+        int ancho = 0;
+        QByteArray enviadas;
+    };
     shared::FontFile m_font;
-    mutable QHash<QString, int> m_anchos;
+    QHash<char16_t, Entrada> m_indice;
 };
 
 /// Separation plus the width of the character's glyph (0 when the font has none). Reads the
@@ -50,7 +63,7 @@ int ContarColumnas(const QString &text, const MedidaFuente &font, int separation
 
 /// Whether `character` is one the sign should show but `font` has no glyph for (or only a
 /// blank one), so that it is neither counted nor recorded. A space and a line break are not.
-bool sinDiseno(const QString &character, const MedidaFuente &font);
+bool sinDiseno(QChar character, const MedidaFuente &font);
 
 /// The characters of `text` outside effect codes that `font` has no glyph for, each once, in
 /// the order they first appear.

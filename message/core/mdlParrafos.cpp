@@ -39,49 +39,6 @@ QString capacidadInicial()
     return capacidad(0).texto;
 }
 
-const QList<Efecto> &efectos()
-{
-    static const QList<Efecto> list = {
-        {QStringLiteral("0 - Parpadea"), {0, 0, 255}},
-        {QStringLiteral("1 - Espacios"), {0, 200, 200}},
-        {QStringLiteral("2 - Pausa corta"), {0, 150, 0}},
-        {QStringLiteral("3 - Pausa larga"), {255, 0, 0}},
-        {QStringLiteral("4 - Barrido izq."), {0, 150, 0}},
-        {QStringLiteral("5 - Sale x der."), {255, 150, 0}},
-        {QStringLiteral("6 - Sale x abajo"), {255, 150, 0}},
-        {QStringLiteral("7 - Detenido"), {0, 150, 0}},
-        {QStringLiteral("8 - Desaparece"), {0, 150, 0}},
-        {QStringLiteral("9 - Apagado"), {255, 0, 255}},
-        {QStringLiteral("A - Separa Msj."), {0, 150, 0}},
-    };
-    return list;
-}
-
-QString codigoEfecto(const Efecto &efecto)
-{
-    return QLatin1Char('<') + efecto.entrada.at(0) + QLatin1Char('>');
-}
-
-bool esCodigoEfecto(QStringView text, qsizetype i)
-{
-    return i >= 0 && i + 2 < text.size() && text[i] == QLatin1Char('<') &&
-           text[i + 2] == QLatin1Char('>');
-}
-
-int unidadesEfecto(QChar letra)
-{
-    return letra == QLatin1Char('9') ? 2 : 1;
-}
-
-Rgb colorEfecto(QChar letra)
-{
-    for (const auto &efecto : efectos()) {
-        if (efecto.entrada.at(0) == letra)
-            return efecto.color;
-    }
-    return {0, 150, 0};
-}
-
 QString InsertarEfecto(const QString &code, const QString &text, qsizetype position)
 {
     const qsizetype at = std::clamp<qsizetype>(position, 0, text.size());

@@ -55,32 +55,7 @@ struct Capacidad {
 Capacidad capacidad(int total);
 QString capacidadInicial(); ///< "Capacidad ocupada: 0%"
 
-// Effect codes: "<", an effect letter, ">" inside a paragraph's text.
-
-struct Rgb {
-    int r, g, b;
-    friend bool operator==(const Rgb &, const Rgb &) = default;
-};
-
-struct Efecto {
-    QString entrada; ///< entry of the effect list, its first character the effect letter
-    Rgb color;       ///< colour of the code in the editor
-};
-
-/// The eleven effects of the effect list, in its order.
-const QList<Efecto> &efectos();
-
-/// The code inserted for an entry of the effect list: "<" + its letter + ">".
-QString codigoEfecto(const Efecto &efecto);
-
-/// Whether an effect code begins at `i`: a "<" whose second following character is ">".
-bool esCodigoEfecto(QStringView text, qsizetype i);
-
-/// Units of the effect code with letter `letra`: 2 for "9", otherwise 1.
-int unidadesEfecto(QChar letra);
-
-/// Colour of a code with letter `letra`; a letter not in the list is coloured 0, 150, 0.
-Rgb colorEfecto(QChar letra);
+// Effect codes ("<", an effect letter, ">") and their table are the sign's: sign/core/Efectos.h.
 
 /// The first `position` characters of `text`, then `code`, then the rest. A position outside
 /// the text is held at its nearest end.

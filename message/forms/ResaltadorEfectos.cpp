@@ -1,7 +1,7 @@
 #include "message/forms/ResaltadorEfectos.h"
 
 #include "message/core/mdlArchivos.h"
-#include "message/core/mdlParrafos.h"
+#include "sign/core/Efectos.h"
 
 namespace message
 {
@@ -12,7 +12,8 @@ void ResaltadorEfectos::setFuente(const mdlArchivos::MedidaFuente *fuente)
     rehighlight();
 }
 
-// Effect codes never span a line break, so each line is coloured on its own.
+// Effect codes never span a line break, so each line is coloured on its own. Runs of plain
+// characters take one format call each.
 void ResaltadorEfectos::highlightBlock(const QString &text)
 {
     QTextCharFormat plain;
@@ -22,21 +23,35 @@ void ResaltadorEfectos::highlightBlock(const QString &text)
     missing.setBackground(fondoSinDiseno());
     missing.setUnderlineStyle(QTextCharFormat::WaveUnderline);
     missing.setUnderlineColor(QColor(160, 0, 0));
+
+    qsizetype desde = 0; // start of the run not formatted yet
+    bool faltaEnTramo = false;
+    const auto cerrar = [&](qsizetype hasta) {
+        if (hasta > desde)
+            setFormat(int(desde), int(hasta - desde), faltaEnTramo ? missing : plain);
+        desde = hasta;
+    };
     qsizetype i = 0;
     while (i < text.size()) {
-        if (esCodigoEfecto(text, i)) {
-            const Rgb rgb = colorEfecto(text[i + 1]);
+        if (sign::esCodigoEfecto(text, i)) {
+            cerrar(i);
+            const sign::Rgb rgb = sign::colorEfecto(text[i + 1]);
             QTextCharFormat code;
             code.setForeground(QColor(rgb.r, rgb.g, rgb.b));
             code.setFontWeight(QFont::Bold);
             setFormat(int(i), 3, code);
             i += 3;
-        } else {
-            const bool falta = m_fuente && mdlArchivos::sinDiseno(QString(text[i]), *m_fuente);
-            setFormat(int(i), 1, falta ? missing : plain);
-            ++i;
+            desde = i;
+            continue;
         }
+        const bool falta = m_fuente && mdlArchivos::sinDiseno(text[i], *m_fuente);
+        if (falta != faltaEnTramo) {
+            cerrar(i);
+            faltaEnTramo = falta;
+        }
+        ++i;
     }
+    cerrar(text.size());
 }
 
 } // namespace message

@@ -1,5 +1,7 @@
 #include "message/forms/VistaPrevia.h"
 
+#include "message/core/Vista.h"
+
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,7 +13,7 @@ namespace message
 class VistaPrevia::Lienzo : public QWidget
 {
 public:
-    Lienzo(const QList<int> &datos, const VistaPrevia &vista) : m_datos(datos), m_vista(vista) {}
+    explicit Lienzo(const VistaPrevia &vista) : m_vista(vista) {}
 
 protected:
     bool event(QEvent *event) override
@@ -37,17 +39,16 @@ protected:
         const QRect zona = event->rect();
         const qsizetype desde = std::max(0, (zona.left() - estilo.margen) / estilo.paso);
         const qsizetype hasta = (zona.right() - estilo.margen) / estilo.paso + 1;
-        pintarCartel(pintor, m_datos, desde, hasta, estilo.margen + int(desde) * estilo.paso,
-                     estilo);
+        pintarCartel(pintor, m_vista.datos(), desde, hasta,
+                     estilo.margen + int(desde) * estilo.paso, estilo);
     }
 
 private:
-    const QList<int> &m_datos;
     const VistaPrevia &m_vista;
 };
 
 VistaPrevia::VistaPrevia(QWidget *parent)
-    : QScrollArea(parent), m_lienzo(new Lienzo(m_datos, *this))
+    : QScrollArea(parent), m_lienzo(new Lienzo(*this))
 {
     setWidget(m_lienzo);
     setWidgetResizable(false);
@@ -57,28 +58,29 @@ VistaPrevia::VistaPrevia(QWidget *parent)
     QPalette fondo = palette();
     fondo.setColor(QPalette::Dark, shared::colorFondoCartel());
     setPalette(fondo);
-    mostrar({});
+    mostrar(sign::Plan{});
 }
 
-void VistaPrevia::mostrar(const QList<int> &datos, qsizetype desde, const QStringList &etiquetas)
+void VistaPrevia::mostrar(const sign::Plan &plan)
 {
-    m_datos = datos;
-    m_etiquetas = etiquetas;
-    const QSize tamano = shared::tamanoDibujo(m_datos.size());
+    m_plan = plan;
+    const QSize tamano = shared::tamanoDibujo(datos().size());
     m_lienzo->resize(std::max(tamano.width(), viewport()->width()), tamano.height());
     m_lienzo->update();
-    if (desde >= 0) {
-        const shared::EstiloPuntos estilo;
-        ensureVisible(estilo.margen + int(desde) * estilo.paso, tamano.height() / 2,
-                      4 * estilo.paso, 0);
-    }
+}
+
+void VistaPrevia::verCelda(qsizetype celda)
+{
+    const shared::EstiloPuntos estilo;
+    ensureVisible(estilo.margen + int(celda) * estilo.paso, m_lienzo->height() / 2,
+                  4 * estilo.paso, 0);
 }
 
 QString VistaPrevia::etiqueta(int x) const
 {
     const shared::EstiloPuntos estilo;
     const int celda = x < estilo.margen ? -1 : (x - estilo.margen) / estilo.paso;
-    return celda >= 0 && celda < m_etiquetas.size() ? m_etiquetas.at(celda) : QString();
+    return message::etiquetaCelda(m_plan, celda);
 }
 
 } // namespace message

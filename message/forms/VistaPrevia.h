@@ -1,10 +1,9 @@
 #pragma once
 
 #include "shared/forms/DibujoCartel.h"
+#include "sign/core/Plan.h"
 
-#include <QList>
 #include <QScrollArea>
-#include <QStringList>
 
 namespace message
 {
@@ -18,18 +17,19 @@ class VistaPrevia : public QScrollArea
 public:
     explicit VistaPrevia(QWidget *parent = nullptr);
 
-    /// Shows `datos`, the bytes of a recording; `desde` is the cell to bring into view.
-    /// `etiquetas`, one for each cell or none, say what each cell stands for when pointed at.
-    void mostrar(const QList<int> &datos, qsizetype desde = -1, const QStringList &etiquetas = {});
-    const QList<int> &datos() const { return m_datos; }
+    /// Shows the bytes of `plan`; each cell says what it stands for when pointed at.
+    void mostrar(const sign::Plan &plan);
+    /// Brings cell `celda` into view.
+    void verCelda(qsizetype celda);
+    const QByteArray &datos() const { return m_plan.bytes; }
+    const sign::Plan &plan() const { return m_plan; }
     /// What the cell at `x` of the drawing stands for; empty outside the cells.
     QString etiqueta(int x) const;
 
 private:
     class Lienzo;
     Lienzo *m_lienzo;
-    QList<int> m_datos;
-    QStringList m_etiquetas;
+    sign::Plan m_plan;
 };
 
 } // namespace message

@@ -4,9 +4,11 @@
 #include "message/forms/ResaltadorEfectos.h"
 #include "message/forms/VistaPrevia.h"
 #include "message/forms/frmArchivo.h"
-#include "recording/core/Grabacion.h"
-#include "recording/core/PlanGrabacion.h"
-#include "recording/core/mdlPuertoSerie.h"
+#include "message/core/Planes.h"
+#include "message/core/Vista.h"
+#include "recording/core/Grabador.h"
+#include "recording/core/Turnero.h"
+#include "sign/core/Efectos.h"
 #include "recording/forms/frmAvanzadas.h"
 #include "recording/forms/frmGraba.h"
 #include "shared/core/Archivos.h"
@@ -297,11 +299,10 @@ void frmPasacor::conectar()
     connect(txtMsjArchivo, &QLineEdit::textChanged, this, &frmPasacor::modificado);
     connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::modificado);
     connect(txtMsjArchivo, &QLineEdit::textChanged, this, &frmPasacor::cambioDeFuente);
-    connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::actualizarVistaPrevia);
+    connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::programarVista);
     connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, this,
-            &frmPasacor::actualizarVistaPrevia);
-    connect(txtMsjMensaje, &QTextEdit::cursorPositionChanged, this,
-            &frmPasacor::actualizarVistaPrevia);
+            &frmPasacor::programarVista);
+    connect(txtMsjMensaje, &QTextEdit::cursorPositionChanged, this, &frmPasacor::programarCaret);
 
     connect(menArchNuevo, &QAction::triggered, this, &frmPasacor::menArchNuevo_Click);
     connect(MenArchAbrir, &QAction::triggered, this, &frmPasacor::MenArchAbrir_Click);
@@ -324,8 +325,8 @@ void frmPasacor::Form_Load()
 {
     shared::cargarMarca(imgArchPondeco, lblArchPondeco, m_carpetaTrabajo);
 
-    for (const Efecto &efecto : efectos())
-        cboMsjFxEfectos->addItem(efecto.entrada);
+    for (const sign::Efecto &efecto : sign::efectos())
+        cboMsjFxEfectos->addItem(efecto.entrada());
     cboMsjFxEfectos->setCurrentIndex(-1);
 
     m_fontFolder = QDir(m_carpetaTrabajo).filePath(QStringLiteral("tipografias"));
@@ -335,9 +336,9 @@ void frmPasacor::Form_Load()
     m_frmGraba = new recording::frmGraba(this);
     connect(m_frmGraba, &recording::frmGraba::cerrado, this, &frmPasacor::devolverPrincipal);
 
-    // The serial control gets its settings and the 100 ms timer starts before the ports are
-    // probed.
-    m_puertoSerie = new recording::PuertoSerie(m_carpetaTrabajo, this);
+    // The serial control gets its settings before the ports are probed.
+    m_grabador = new recording::Grabador(m_carpetaTrabajo, this);
+    m_grabador->mostrarEn(*m_frmGraba);
 
     DeshabilitarEdicion();
     menArchGuardar->setEnabled(false);
@@ -529,14 +530,14 @@ void frmPasacor::cmdMsjSeparMenos_Click()
 void frmPasacor::cmdMsjFxAgrega_Click()
 {
     const int index = cboMsjFxEfectos->currentIndex();
-    if (index < 0 || index >= efectos().size()) {
+    if (index < 0 || std::size_t(index) >= sign::efectos().size()) {
         MsgBox(this, QStringLiteral("Debe seleccionar un efecto de la lista."));
         return;
     }
     // The code goes in at the caret, or before a selection, which stays as it was. The whole
     // text is replaced in one edit, which the editor can undo.
     const int position = txtMsjMensaje->textCursor().selectionStart();
-    const QString code = codigoEfecto(efectos()[index]);
+    const QString code = sign::efectos()[std::size_t(index)].codigo();
     QTextCursor cursor(txtMsjMensaje->document());
     cursor.select(QTextCursor::Document);
     cursor.insertText(InsertarEfecto(code, textoEditor(), position));
@@ -556,7 +557,7 @@ void frmPasacor::txtMsjMensaje_Change()
     // After every change of its text the editor has the focus, as after typing.
     if (txtMsjMensaje->isEnabled())
         txtMsjMensaje->setFocus();
-    actualizarVistaPrevia();
+    programarVista();
 }
 
 void frmPasacor::cambioDeFuente()
@@ -568,72 +569,54 @@ void frmPasacor::cambioDeFuente()
     // With no font chosen yet, no character is marked as missing.
     m_resaltador->setFuente(nombre.isEmpty() ? nullptr : medida.get());
     m_medida = std::move(medida);
-    actualizarVistaPrevia();
+    programarVista();
 }
 
-namespace
+void frmPasacor::programarVista()
 {
-
-// What one cell of the preview stands for, for its tooltip.
-QString etiquetaUnidad(const recording::Unidad &unidad, qsizetype k)
-{
-    switch (unidad.clase) {
-    case recording::ClaseUnidad::Efecto:
-        for (const Efecto &efecto : efectos()) {
-            if (efecto.entrada.startsWith(unidad.caracter + QLatin1Char(' ')))
-                return QStringLiteral("Efecto %1").arg(efecto.entrada);
-        }
-        return QStringLiteral("Efecto desconocido <%1>").arg(unidad.caracter);
-    case recording::ClaseUnidad::Espacio:
-        return QStringLiteral("Espacio");
-    case recording::ClaseUnidad::Caracter:
-        break;
-    }
-    return QStringLiteral("«%1», columna %2").arg(unidad.caracter).arg(k + 1);
+    if (m_vistaPendiente)
+        return;
+    m_vistaPendiente = true;
+    QMetaObject::invokeMethod(this, &frmPasacor::actualizarVistaPrevia, Qt::QueuedConnection);
 }
 
-} // namespace
+void frmPasacor::programarCaret()
+{
+    if (m_caretPendiente || m_vistaPendiente)
+        return;
+    m_caretPendiente = true;
+    QMetaObject::invokeMethod(this, &frmPasacor::mostrarCaret, Qt::QueuedConnection);
+}
 
 void frmPasacor::actualizarVistaPrevia()
 {
+    m_vistaPendiente = false;
     if (!m_medida)
         return;
-    // The text as it is stored and recorded, its line breaks CR LF; the caret moves by one for
-    // each line break before it.
-    const QString editor = textoEditor();
-    const QString text = aSaltosMensaje(editor);
-    const int caret = txtMsjMensaje->textCursor().position();
-    const qsizetype posicion = caret + editor.left(caret).count(QLatin1Char('\n'));
-    const int separation = txtMsjSeparSepar->text().toInt();
-    const int spaces = m_frmAvanzadas->SpaceColumns();
-
-    const QList<recording::Unidad> plan = recording::PlanTexto(text, *m_medida, separation, spaces);
-    QList<int> datos;
-    QStringList etiquetas;
-    qsizetype celdaCaret = -1;
-    for (const recording::Unidad &unidad : plan) {
-        if (celdaCaret < 0 && unidad.fin > posicion)
-            celdaCaret = datos.size();
-        datos << unidad.enviados();
-        for (qsizetype k = 0; k < unidad.bytes.size(); ++k)
-            etiquetas << etiquetaUnidad(unidad, k);
-        for (int k = 0; k < unidad.separacion; ++k)
-            etiquetas << QStringLiteral("Separación tras «%1»").arg(unidad.caracter);
-    }
-    vistaPrevia->mostrar(datos, celdaCaret < 0 ? datos.size() : celdaCaret, etiquetas);
+    // The text as it is stored and recorded, its line breaks CR LF.
+    const QString text = aSaltosMensaje(m_textoEditor);
+    const Vista vista =
+        vistaParrafo(text, *m_medida, !txtMsjArchivo->text().isEmpty(),
+                     txtMsjSeparSepar->text().toInt(), m_frmAvanzadas->SpaceColumns());
+    vistaPrevia->mostrar(vista.plan);
+    mostrarCaret();
 
     lblVistaPrevia->setText(
-        QStringLiteral("Vista previa del párrafo: %1 columnas")
-            .arg(mdlArchivos::ContarColumnas(text, *m_medida, separation, spaces)));
-    const QString faltan = txtMsjArchivo->text().isEmpty()
-                               ? QString()
-                               : mdlArchivos::caracteresSinDiseno(text, *m_medida);
+        QStringLiteral("Vista previa del párrafo: %1 columnas").arg(vista.columnas));
     QStringList lista;
-    for (const QChar c : faltan)
+    for (const QChar c : vista.sinDiseno)
         lista << QString(c);
     lblSinDiseno->setText(lista.isEmpty() ? QString()
                                           : QStringLiteral("Sin diseño en la fuente: ") +
                                                 lista.join(QLatin1Char(' ')));
+}
+
+void frmPasacor::mostrarCaret()
+{
+    m_caretPendiente = false;
+    const qsizetype posicion =
+        posicionEnTexto(m_textoEditor, txtMsjMensaje->textCursor().position());
+    vistaPrevia->verCelda(celdaDelCaret(vistaPrevia->plan(), posicion));
 }
 
 void frmPasacor::menArchImagen_Click()
@@ -654,8 +637,7 @@ void frmPasacor::menArchImagen_Click()
 
 bool frmPasacor::guardarImagenMensaje(const QString &path)
 {
-    const QImage imagen = shared::dibujarCartel(recording::bytesMensaje(
-        m_paragraphs, m_fontFolder, m_frmAvanzadas->unidos() != 0, m_frmAvanzadas->SpaceColumns()));
+    const QImage imagen = shared::dibujarCartel(planTotal(mensaje(), m_fontFolder).bytes);
     if (shared::guardarArchivo(path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }))
         return true;
     MsgBox(
@@ -712,9 +694,7 @@ void frmPasacor::menGrabTotal_Click()
                          "No se puede grabar el mensaje porque excede la capacidad del cartel."));
         return;
     }
-    recording::Grabacion(*m_puertoSerie, *m_frmGraba, m_frmAvanzadas->puertoTexto(),
-                         m_frmAvanzadas->SpaceColumns())
-        .GrabarTotal(m_paragraphs, m_fontFolder, m_frmAvanzadas->unidos() != 0);
+    m_grabador->grabarYEsperar(planTotal(mensaje(), m_fontFolder), m_frmAvanzadas->puertoTexto());
 }
 
 void frmPasacor::menGrabParcial_Click()
@@ -733,9 +713,9 @@ void frmPasacor::menGrabParcial_Click()
     QString seleccion = txtMsjMensaje->textCursor().selectedText();
     seleccion.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     seleccion.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    recording::Grabacion(*m_puertoSerie, *m_frmGraba, m_frmAvanzadas->puertoTexto(),
-                         m_frmAvanzadas->SpaceColumns())
-        .GrabarParcial(texto, aSaltosMensaje(seleccion), fontPath, separation);
+    m_grabador->grabarYEsperar(planParcial(texto, aSaltosMensaje(seleccion), fontPath, separation,
+                                           m_frmAvanzadas->SpaceColumns()),
+                               m_frmAvanzadas->puertoTexto());
 }
 
 void frmPasacor::menTurn1_Click()
@@ -760,9 +740,7 @@ void frmPasacor::grabarTurnero(int estilo)
                        QLatin1Char('\n') + QStringLiteral("Desea continuar?"),
                    QStringLiteral("Grabación de turnero")))
         return;
-    recording::Grabacion(*m_puertoSerie, *m_frmGraba, m_frmAvanzadas->puertoTexto(),
-                         m_frmAvanzadas->SpaceColumns())
-        .RecordTurnero(estilo);
+    m_grabador->grabarYEsperar(recording::planTurnero(estilo), m_frmAvanzadas->puertoTexto());
 }
 
 // After the status window's Cerrar: the editor gets the focus when it can take it.

@@ -24,7 +24,7 @@ namespace recording
 {
 class frmAvanzadas;
 class frmGraba;
-class PuertoSerie;
+class Grabador;
 } // namespace recording
 
 namespace message
@@ -67,8 +67,8 @@ public:
     frmArchivo *dialogoArchivo() const { return m_frmArchivo; }
     recording::frmAvanzadas *avanzadas() const { return m_frmAvanzadas; }
     recording::frmGraba *estadoGrabacion() const { return m_frmGraba; }
-    /// The serial link of the recordings (the control MSComm1 and the timer Timer1).
-    recording::PuertoSerie *puertoSerie() const { return m_puertoSerie; }
+    /// The recorder: the serial link of the recordings (the control MSComm1, the timer Timer1).
+    recording::Grabador *grabador() const { return m_grabador; }
 
     /// Empties the message and the editor and disables the editing controls.
     void NuevoMensaje();
@@ -129,8 +129,13 @@ private:
     void devolverPrincipal();
     /// Reads the paragraph's font file again and marks the characters it lacks.
     void cambioDeFuente();
-    /// Redraws the preview and the list of characters without a glyph.
+    /// The preview (and the list of characters without a glyph) is redrawn once the events
+    /// at hand have been handled, however many changes they bring; a caret move only brings
+    /// its cell into view.
+    void programarVista();
+    void programarCaret();
     void actualizarVistaPrevia();
+    void mostrarCaret();
 
     QString m_carpetaTrabajo;
     QString m_fontFolder;
@@ -140,11 +145,13 @@ private:
     bool m_capacityExceeded = false;
     bool m_puedeContinuar = true;
     QString m_textoEditor; ///< the editor's text as last seen, to tell edits from recolouring
+    bool m_vistaPendiente = false;
+    bool m_caretPendiente = false;
 
     frmArchivo *m_frmArchivo = nullptr;
     recording::frmAvanzadas *m_frmAvanzadas = nullptr;
     recording::frmGraba *m_frmGraba = nullptr;
-    recording::PuertoSerie *m_puertoSerie = nullptr;
+    recording::Grabador *m_grabador = nullptr;
     ResaltadorEfectos *m_resaltador = nullptr;
     /// The paragraph's font as read for the preview and the marks; no characters when none.
     std::unique_ptr<mdlArchivos::MedidaFuente> m_medida;

@@ -1,6 +1,6 @@
 #include "recording/core/Turnero.h"
 
-#include "recording/core/PlanGrabacion.h"
+#include "sign/core/Lenguaje.h"
 
 namespace recording
 {
@@ -8,7 +8,7 @@ namespace recording
 namespace
 {
 
-constexpr int B = BlankColumn;
+constexpr int B = sign::byte::BlankColumn;
 
 constexpr int style1[10][6] = {
     {62, 127, 99, 99, 127, 62}, {B, 4, 70, 127, 127, 64}, {66, 97, 113, 89, 79, 102},
@@ -28,14 +28,17 @@ constexpr int style3[10][5] = {
     {54, 73, 73, 73, 54}, {38, 73, 73, 73, 62},
 };
 
-template <std::size_t N> QList<int> lista(const int (&columns)[N])
+template <std::size_t N> QByteArray lista(const int (&columns)[N])
 {
-    return QList<int>(std::begin(columns), std::end(columns));
+    QByteArray bytes;
+    for (const int c : columns)
+        bytes.append(char(c));
+    return bytes;
 }
 
 } // namespace
 
-QList<int> columnasDigito(int d, int s)
+QByteArray columnasDigito(int d, int s)
 {
     if (d < 0 || d > 9)
         return {};
@@ -51,10 +54,28 @@ QList<int> columnasDigito(int d, int s)
     }
 }
 
-QList<int> bytesNumeroTurnero(int tens, int units, int s)
+sign::Plan planTurnero(int s)
 {
-    return columnasDigito(tens, s) + QList<int>{BlankColumn} + columnasDigito(units, s) +
-           QList<int>{NumberEnd, NumberAdvance};
+    using sign::ClaseUnidad;
+    namespace byte = sign::byte;
+    sign::Plan plan;
+    plan.arranque = sign::Arranque::UnIntento;
+    plan.formaProgreso = sign::FormaProgreso::Numero;
+    plan.abrirTramo({});
+    const char blanca = char(byte::BlankColumn), fin = char(byte::NumberEnd),
+               avance = char(byte::ParagraphEnd);
+    for (int t = 0; t <= 9; ++t) {
+        for (int u = 0; u <= 9; ++u) {
+            plan.agregar(ClaseUnidad::Digito, char16_t(u'0' + t), columnasDigito(t, s));
+            plan.agregar(ClaseUnidad::Control, u' ', QByteArrayView(&blanca, 1));
+            plan.agregar(ClaseUnidad::Digito, char16_t(u'0' + u), columnasDigito(u, s));
+            plan.agregar(ClaseUnidad::Control, u' ', QByteArrayView(&fin, 1));
+            // The number shows once its last byte went well.
+            plan.agregar(ClaseUnidad::Control, u' ', QByteArrayView(&avance, 1)).progreso =
+                qint16(t * 10 + u);
+        }
+    }
+    return plan;
 }
 
 } // namespace recording

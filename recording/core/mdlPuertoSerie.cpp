@@ -2,8 +2,8 @@
 
 #include "recording/core/Puertos.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <QHash>
+
 
 namespace recording::mdlPuertoSerie
 {
@@ -37,6 +37,7 @@ MSComm::MSComm(const QString &carpetaTrabajo, QObject *parent)
 {
     setSettings(QStringLiteral("9600,N,8,1"));
     connect(&m_port, &QSerialPort::readyRead, this, &MSComm::OnComm);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &MSComm::escrito);
     // A line that goes away (an adapter pulled out, the other end closed) reads as an error or
     // as the end of the data, again at every notification: it is closed here, so that nothing
     // keeps polling it, and the waiting sender times out.
@@ -145,101 +146,6 @@ void MSComm::descartarEntrada()
         return;
     m_port.clear(QSerialPort::Input);
     m_port.readAll();
-}
-
-PuertoSerie::PuertoSerie(const QString &carpetaTrabajo, QObject *parent)
-    : QObject(parent), MSComm1(carpetaTrabajo)
-{
-    MSComm1.setSettings(QStringLiteral("9600,N,8,1"));
-    MSComm1.setInBufferSize(1024);
-    MSComm1.setHandshaking(0);
-    MSComm1.RThreshold = 1;
-    MSComm1.SThreshold = 0;
-    MSComm1.InputLen = 1;
-    MSComm1.InputMode = 0;
-    connect(&MSComm1, &MSComm::OnComm, this, &PuertoSerie::MSComm1_OnComm);
-
-    // Precise: a coarse timer may fire late and stretch every wait.
-    Timer1.setTimerType(Qt::PreciseTimer);
-    Timer1.setInterval(TickMs);
-    connect(&Timer1, &QTimer::timeout, this, &PuertoSerie::Timer1_Timer);
-    Timer1.start();
-}
-
-void PuertoSerie::dejarCorrerEventos()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
-void PuertoSerie::logLine(const QString &texto)
-{
-    if (m_estado)
-        m_estado->LogLine(texto, true);
-}
-
-int PuertoSerie::intercambio(int b)
-{
-    // A late answer to an earlier byte must not be taken for this one's.
-    MSComm1.descartarEntrada();
-    ReceivedByte = -1;
-    MSComm1.Output(QByteArray(1, char(quint8(b))));
-
-    // The byte leaves the send buffer; a line that takes nothing any more is a time-out too.
-    TickCount = 0;
-    while (MSComm1.OutBufferCount() != 0 && TickCount < ReplyTimeoutTicks)
-        dejarCorrerEventos();
-
-    TickCount = 0;
-    while (ReceivedByte == -1) {
-        if (TickCount >= ReplyTimeoutTicks) {
-            logLine(QStringLiteral("Error de Timeout."));
-            return -1;
-        }
-        dejarCorrerEventos();
-    }
-    return ReceivedByte;
-}
-
-bool PuertoSerie::SendAndCompare(int b)
-{
-    const int received = intercambio(b);
-    if (received == -1)
-        return false;
-    if (received != b) {
-        logLine(QStringLiteral("Error de comparación. E: %1 R: %2").arg(b).arg(received));
-        CharErrorFlag = true;
-        RecordingErrorFlag = true;
-    }
-    return true;
-}
-
-int PuertoSerie::SendAndRead(int b)
-{
-    return intercambio(b);
-}
-
-void PuertoSerie::esperar(int ticks)
-{
-    TickCount = 0;
-    while (TickCount < ticks)
-        dejarCorrerEventos();
-}
-
-void PuertoSerie::MSComm1_OnComm()
-{
-    while (MSComm1.InBufferCount() != 0) {
-        const QByteArray read = MSComm1.Input();
-        if (!read.isEmpty())
-            ReceivedByte = qint16(quint8(read.at(0)));
-    }
-}
-
-void PuertoSerie::Timer1_Timer()
-{
-    if (TickCount < MaxTicks)
-        ++TickCount;
-    else
-        TickCount = TicksAfterMax;
 }
 
 } // namespace recording

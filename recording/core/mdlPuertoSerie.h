@@ -4,9 +4,6 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
-#include <QTimer>
-
-#include <functional>
 
 /// The serial link to the sign: strictly stop-and-wait, one byte sent, one byte answered.
 namespace recording::mdlPuertoSerie
@@ -67,75 +64,14 @@ public:
 Q_SIGNALS:
     /// A byte was received (RThreshold 1).
     void OnComm();
+    /// Bytes sent have left the send buffer.
+    void escrito();
 
 private:
     QString m_carpetaTrabajo;
     QString m_settings;
     QSerialPort m_port;
     QString m_error;
-};
-
-/// What a recording needs of its status window.
-class EstadoGrabacion
-{
-public:
-    virtual ~EstadoGrabacion() = default;
-    /// Takes the main window out of use, shows the status window, hides its Cerrar button and
-    /// empties its log.
-    virtual void iniciar() = 0;
-    virtual void setProgreso(const QString &texto) = 0;
-    /// Appends `texto` to the log, on a new line or not; the last line stays in view.
-    virtual bool LogLine(const QString &texto, bool nuevaLinea) = 0;
-    /// Shows the Cerrar button and gives it the focus.
-    virtual void terminar() = 0;
-};
-
-/// The link's state for the life of the program: the control MSComm1, the 100 ms timer
-/// Timer1 that never stops, the byte last received and the error flags of the recordings.
-/// Its waits let events run (they never spin): the receive and tick handlers run meanwhile.
-class PuertoSerie : public QObject
-{
-    Q_OBJECT
-public:
-    static constexpr int TickMs = 100;
-    static constexpr int DefaultReplyTimeoutTicks = 10;
-    static constexpr qint16 MaxTicks = 10000;
-    static constexpr qint16 TicksAfterMax = 10;
-
-    /// Gives MSComm1 its settings ("9600,N,8,1", 1024-byte receive buffer, no flow control,
-    /// an event per byte) and starts Timer1.
-    explicit PuertoSerie(const QString &carpetaTrabajo, QObject *parent = nullptr);
-
-    MSComm MSComm1;
-    QTimer Timer1;
-    qint16 ReceivedByte = 0;
-    qint16 TickCount = 0;
-    qint16 ReplyTimeoutTicks = DefaultReplyTimeoutTicks;
-    bool CharErrorFlag = false;
-    bool RecordingErrorFlag = false;
-
-    /// Where failures are logged: the recording's status window.
-    void setEstado(EstadoGrabacion *estado) { m_estado = estado; }
-
-    /// Sends `b` and waits for its echo. False only when no answer came in time; a wrong echo
-    /// is logged, sets both error flags and gives true.
-    bool SendAndCompare(int b);
-    /// Sends `b` and gives the answer 0-255, or -1 when none came in time.
-    int SendAndRead(int b);
-    /// Lets events run for `ticks` ticks of Timer1 (1 tick: at most 100 ms).
-    void esperar(int ticks);
-
-    // Event handlers.
-    void MSComm1_OnComm();
-    void Timer1_Timer();
-
-private:
-    /// Steps 1-4 of an exchange: the answer, or -1 after logging the time-out.
-    int intercambio(int b);
-    void logLine(const QString &texto);
-    static void dejarCorrerEventos();
-
-    EstadoGrabacion *m_estado = nullptr;
 };
 
 } // namespace recording

@@ -40,12 +40,19 @@ frmGraba::frmGraba(QWidget *principal)
     cmdCerrar->hide();
 
     connect(cmdCerrar, &QPushButton::clicked, this, &frmGraba::cmdCerrar_Click);
+
+    m_refresco.setSingleShot(true);
+    m_refresco.setInterval(200);
+    connect(&m_refresco, &QTimer::timeout, this, &frmGraba::mostrarPendiente);
 }
 
 void frmGraba::iniciar()
 {
     m_grabando = true;
     cmdCerrar->hide();
+    m_refresco.stop();
+    m_logPendiente.clear();
+    m_hayProgreso = false;
     txtLog->clear();
     show();
     raise();
@@ -54,40 +61,64 @@ void frmGraba::iniciar()
 
 void frmGraba::setProgreso(const QString &texto)
 {
-    lblProgreso->setText(texto);
+    m_progresoPendiente = texto;
+    m_hayProgreso = true;
+    if (!m_refresco.isActive())
+        m_refresco.start();
 }
 
 bool frmGraba::LogLine(const QString &texto, bool nuevaLinea)
 {
+    m_logPendiente.append({texto, nuevaLinea});
+    if (!m_refresco.isActive())
+        m_refresco.start();
+    return true;
+}
+
+void frmGraba::mostrarPendiente()
+{
+    m_refresco.stop();
+    if (m_hayProgreso) {
+        lblProgreso->setText(m_progresoPendiente);
+        m_hayProgreso = false;
+    }
+    if (m_logPendiente.isEmpty())
+        return;
     QTextCursor cursor(txtLog->document());
     cursor.movePosition(QTextCursor::End);
-    if (nuevaLinea)
-        cursor.insertBlock();
-    cursor.insertText(texto);
+    for (const Linea &linea : std::as_const(m_logPendiente)) {
+        if (linea.nueva)
+            cursor.insertBlock();
+        cursor.insertText(linea.texto);
+    }
+    m_logPendiente.clear();
     txtLog->setTextCursor(cursor);
     txtLog->ensureCursorVisible();
-    return true;
 }
 
 void frmGraba::terminar()
 {
+    mostrarPendiente();
     m_grabando = false;
     cmdCerrar->show();
     cmdCerrar->setFocus();
 }
 
-QString frmGraba::log() const
+QString frmGraba::log()
 {
+    mostrarPendiente();
     return txtLog->toPlainText();
 }
 
-QString frmGraba::progreso() const
+QString frmGraba::progreso()
 {
+    mostrarPendiente();
     return lblProgreso->text();
 }
 
 void frmGraba::cmdCerrar_Click()
 {
+    mostrarPendiente();
     cmdCerrar->hide();
     lblProgreso->clear();
     hide();

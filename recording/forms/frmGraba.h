@@ -1,7 +1,8 @@
 #pragma once
 
-#include "recording/core/mdlPuertoSerie.h"
+#include "recording/core/Grabador.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QGroupBox;
@@ -15,6 +16,9 @@ namespace recording
 /// "Grabación": the status window of a recording, with its progress label and the log of the
 /// exchange. While a recording runs the main window takes no input and this window cannot be
 /// closed; "Cerrar" then gives the main window back.
+///
+/// The recorder's log lines and progress are kept as they come and shown a few times a second,
+/// so that drawing them never delays the next byte on the line.
 class frmGraba : public QWidget, public EstadoGrabacion
 {
     Q_OBJECT
@@ -27,8 +31,8 @@ public:
     void terminar() override;
 
     /// The log, lines joined by line feeds.
-    QString log() const;
-    QString progreso() const;
+    QString log();
+    QString progreso();
     /// Whether a recording is under way (Cerrar is hidden until it ends).
     bool grabando() const { return m_grabando; }
 
@@ -44,7 +48,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    /// Shows what came since the last time.
+    void mostrarPendiente();
+
     bool m_grabando = false;
+    struct Linea {
+        QString texto;
+        bool nueva;
+    };
+    QList<Linea> m_logPendiente; ///< log lines not shown yet
+    QString m_progresoPendiente;
+    bool m_hayProgreso = false;
+    QTimer m_refresco;
 
     QGroupBox *frmEstado;
     QPlainTextEdit *txtLog;

@@ -1,5 +1,7 @@
 #include "shared/forms/DibujoCartel.h"
 
+#include "sign/core/Lenguaje.h"
+
 #include <QPainter>
 
 namespace shared
@@ -23,28 +25,29 @@ QColor colorFondoCartel()
 QColor colorComando(int byte)
 {
     // One hue per command, chosen to stand apart from the amber dots and from each other.
+    namespace b = sign::byte;
     switch (byte) {
-    case 200: // long pause
+    case b::LongPause:
         return {230, 40, 40};
-    case 201: // paragraph end
+    case b::ParagraphEnd:
         return {240, 240, 240};
-    case 202: // wipe
+    case b::WipeLeft:
         return {60, 200, 90};
-    case 203: // leaves to the right
+    case b::ExitRight:
         return {255, 120, 200};
-    case 204: // fades
+    case b::Vanish:
         return {150, 110, 255};
-    case 205: // leaves downwards
+    case b::ExitDown:
         return {200, 150, 255};
-    case 206: // stands still
+    case b::Still:
         return {40, 140, 60};
-    case 207: // off
+    case b::Off:
         return {220, 0, 220};
-    case 209: // message separator
+    case b::MessageSeparator:
         return {0, 200, 200};
-    case 211: // blink
+    case b::Blink:
         return {40, 90, 255};
-    case 212: // short pause
+    case b::ShortPause:
         return {250, 110, 60};
     default: // a byte the sign has no command for
         return {128, 128, 128};
@@ -57,29 +60,29 @@ QSize tamanoDibujo(qsizetype celdas, const EstiloPuntos &estilo)
             2 * estilo.margen + FilasCartel * estilo.paso};
 }
 
-void pintarCartel(QPainter &pintor, const QList<int> &datos, qsizetype desde, qsizetype hasta,
+void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsizetype hasta,
                   int x0, const EstiloPuntos &estilo)
 {
     const int hueco = (estilo.paso - estilo.punto) / 2;
     const int y0 = estilo.margen;
     pintor.setPen(Qt::NoPen);
     for (qsizetype i = std::max<qsizetype>(desde, 0); i < std::min(hasta, datos.size()); ++i) {
-        const int byte = datos.at(i);
+        const int byte = quint8(datos.at(i));
         const int x = x0 + int(i - desde) * estilo.paso;
-        if (!esColumnaCartel(byte)) {
+        if (!sign::byte::isColumn(byte)) {
             pintor.fillRect(x + hueco, y0, estilo.punto, FilasCartel * estilo.paso,
                             colorComando(byte));
             continue;
         }
         for (int fila = 0; fila < FilasCartel; ++fila) {
-            const bool encendido = byte != ColumnaOscura && (byte >> fila) & 1;
+            const bool encendido = byte != sign::byte::BlankColumn && (byte >> fila) & 1;
             pintor.fillRect(x + hueco, y0 + fila * estilo.paso + hueco, estilo.punto, estilo.punto,
                             encendido ? colorPuntoEncendido() : colorPuntoApagado());
         }
     }
 }
 
-QImage dibujarCartel(const QList<int> &datos, const EstiloPuntos &estilo)
+QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo)
 {
     QImage imagen(tamanoDibujo(datos.size(), estilo), QImage::Format_RGB32);
     imagen.fill(colorFondoCartel());

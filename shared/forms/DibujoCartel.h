@@ -1,22 +1,15 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QImage>
-#include <QList>
 
 class QPainter;
 
 namespace shared
 {
 
-inline constexpr int FilasCartel = 7;      ///< dots of one column of the sign
-inline constexpr int ColumnaOscura = 0x80; ///< a column with no dot lit, as it goes on the line
-
-/// Whether a data byte of the sign is a column of dots (1 to 128) rather than a command.
-inline bool esColumnaCartel(int byte)
-{
-    return byte >= 1 && byte <= ColumnaOscura;
-}
+inline constexpr int FilasCartel = 7; ///< dots of one column of the sign
 
 /// Sizes of a dot drawing, in pixels. Every data byte takes one cell `paso` wide.
 struct EstiloPuntos {
@@ -37,12 +30,12 @@ QColor colorComando(int byte);
 QSize tamanoDibujo(qsizetype celdas, const EstiloPuntos &estilo = {});
 
 /// Paints data bytes `desde` to `hasta` (exclusive) of `datos` with the first at x = `x0`:
-/// a column as seven dots (row 1, bit 0, on top; 128 all dark), a command as a bar in its
-/// colour as high as the dots.
-void pintarCartel(QPainter &pintor, const QList<int> &datos, qsizetype desde, qsizetype hasta,
+/// a column as seven dots (row 1, bit 0, on top; a blank column all dark), a command as a bar
+/// in its colour as high as the dots.
+void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsizetype hasta,
                   int x0, const EstiloPuntos &estilo = {});
 
 /// The whole drawing of `datos` as a picture: what a preview shows and what the sign holds.
-QImage dibujarCartel(const QList<int> &datos, const EstiloPuntos &estilo = {});
+QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo = {});
 
 } // namespace shared

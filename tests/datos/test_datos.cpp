@@ -1,6 +1,7 @@
 #include "datos/FuenteTexto.h"
 #include "glyph/core/mdlArchivos.h"
 #include "message/core/mdlArchivos.h"
+#include "sign/core/Efectos.h"
 #include "shared/core/FontFile.h"
 #include "tests/support/TestFiles.h"
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
                      ContarColumnas(p.text, ruta, p.separation, mensaje.spaceColumns));
             const MedidaFuente medida(ruta);
             for (qsizetype i = 0; i < p.text.size(); ++i) {
-                if (message::esCodigoEfecto(p.text, i)) {
+                if (sign::esCodigoEfecto(p.text, i)) {
                     efectos << p.text.mid(i + 1, 1);
                     i += 2;
                 } else if (p.text.at(i) == QLatin1Char(' ')) {

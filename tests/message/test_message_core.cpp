@@ -1,5 +1,6 @@
 #include "message/core/mdlArchivos.h"
 #include "message/core/mdlParrafos.h"
+#include "sign/core/Efectos.h"
 #include "recording/core/Puertos.h"
 #include "recording/core/mdlPuertoSerie.h"
 #include "tests/support/FontFixture.h"
@@ -786,19 +787,23 @@ private Q_SLOTS:
                                   "3 - Pausa larga",  "4 - Barrido izq.", "5 - Sale x der.",
                                   "6 - Sale x abajo", "7 - Detenido",     "8 - Desaparece",
                                   "9 - Apagado",      "A - Separa Msj."};
-        const QList<Rgb> colours{{0, 0, 255}, {0, 200, 200}, {0, 150, 0},   {255, 0, 0},
-                                 {0, 150, 0}, {255, 150, 0}, {255, 150, 0}, {0, 150, 0},
-                                 {0, 150, 0}, {255, 0, 255}, {0, 150, 0}};
-        const QList<Efecto> &list = efectos();
-        QCOMPARE(list.size(), 11);
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            QCOMPARE(list[i].entrada, entries[i]);
-            QVERIFY(list[i].color == colours[i]);
-            QCOMPARE(codigoEfecto(list[i]), QLatin1Char('<') + entries[i].at(0) + QLatin1Char('>'));
-            QVERIFY(colorEfecto(entries[i].at(0)) == colours[i]);
+        const QList<sign::Rgb> colours{{0, 0, 255}, {0, 200, 200}, {0, 150, 0},   {255, 0, 0},
+                                       {0, 150, 0}, {255, 150, 0}, {255, 150, 0}, {0, 150, 0},
+                                       {0, 150, 0}, {255, 0, 255}, {0, 150, 0}};
+        const auto list = sign::efectos();
+        QCOMPARE(list.size(), 11u);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const QString entry = entries[qsizetype(i)];
+            QCOMPARE(list[i].entrada(), entry);
+            QVERIFY(list[i].color == colours[qsizetype(i)]);
+            QCOMPARE(list[i].codigo(), QLatin1Char('<') + entry.at(0) + QLatin1Char('>'));
+            QVERIFY(sign::colorEfecto(entry.at(0)) == colours[qsizetype(i)]);
+            QCOMPARE(sign::unidadesEfecto(entry.at(0)), entry.startsWith(u'9') ? 2 : 1);
         }
-        for (QChar other : {QChar(u'Z'), QChar(u'a'), QChar(u'<')})
-            QVERIFY(colorEfecto(other) == (Rgb{0, 150, 0}));
+        for (QChar other : {QChar(u'Z'), QChar(u'a'), QChar(u'<')}) {
+            QVERIFY(sign::colorEfecto(other) == (sign::Rgb{0, 150, 0}));
+            QCOMPARE(sign::unidadesEfecto(other), 1);
+        }
     }
 
     void insertarEfecto_data()

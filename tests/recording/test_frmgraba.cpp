@@ -5,7 +5,9 @@
 #include "recording/forms/frmGraba.h"
 #include "shared/forms/DibujoCartel.h"
 #include "shared/forms/FileListBox.h"
+#include "recording/core/Grabador.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 
@@ -70,7 +72,11 @@ class TestFrmGraba : public QObject
         editor()->setPlainText(text);
         if (!font.isEmpty())
             m_w->filArchArchivos_Click(font);
+        alDia();
     }
+
+    // The preview follows the editor once the events at hand are handled.
+    static void alDia() { QCoreApplication::processEvents(); }
 
     void guardarParrafo()
     {
@@ -94,6 +100,7 @@ private Q_SLOTS:
         m_boxes = std::make_unique<ScriptedMsgBox>();
         m_w = std::make_unique<message::frmPasacor>(m_work->path());
         QVERIFY(m_w->puedeContinuar());
+        m_w->grabador()->setDuraciones(duracionesDePrueba());
         m_w->show();
         QApplication::setActiveWindow(m_w.get());
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
@@ -147,14 +154,18 @@ private Q_SLOTS:
         separacion->setFocus();
         QCOMPARE(m_w->focusWidget(), separacion);
         bool checked = false, enUso = true, cerrarVisible = true, sigueVisible = false;
-        QTimer::singleShot(300, this, [&] {
-            checked = true;
-            enUso = m_w->enUso();
-            cerrarVisible = ctl<QPushButton>("cmdCerrar", graba())->isVisible();
-            graba()->close();
-            QTest::keyClick(graba(), Qt::Key_Escape);
-            sigueVisible = graba()->isVisible();
-        });
+        // Once the sign has answered the first byte, the recording is under way.
+        QObject::connect(
+            m_w->grabador(), &recording::Grabador::linea, this,
+            [&] {
+                checked = true;
+                enUso = m_w->enUso();
+                cerrarVisible = ctl<QPushButton>("cmdCerrar", graba())->isVisible();
+                graba()->close();
+                QTest::keyClick(graba(), Qt::Key_Escape);
+                sigueVisible = graba()->isVisible();
+            },
+            Qt::SingleShotConnection);
         ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
         QVERIFY(checked);
         QVERIFY(!enUso);
@@ -278,7 +289,8 @@ private Q_SLOTS:
             opciones->cmdParEspaMas_Click();
         for (int k = espacio; k < 3; ++k)
             opciones->cmdParEspaMenos_Click();
-        const QList<int> vistos = vista->datos();
+        alDia();
+        const QList<int> vistos = enteros(vista->datos());
 
         ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
         QVERIFY(graba()->log().contains(QStringLiteral("sin errores.")));
@@ -318,7 +330,10 @@ private Q_SLOTS:
         const QList<int> recibidos = m_cartel->recibidos();
         const QList<int> datos = recibidos.mid(4, recibidos.size() - 4 - 3);
         QCOMPARE(datos.count(201), 3); // two paragraph ends and the separator's first byte
-        QCOMPARE(QImage(png), shared::dibujarCartel(datos));
+        QByteArray bytes;
+        for (const int b : datos)
+            bytes.append(char(b));
+        QCOMPARE(QImage(png), shared::dibujarCartel(bytes));
 
         QVERIFY(!m_w->guardarImagenMensaje(m_work->path() + QStringLiteral("/no/hay/m.png")));
         QCOMPARE(m_boxes->prompts().size(), 1);
@@ -334,6 +349,7 @@ private Q_SLOTS:
         escribir(QStringLiteral("Wá <0>¿\nIá"), QString());
         QVERIFY(lista->text().isEmpty()); // no font chosen yet
         m_w->filArchArchivos_Click(QStringLiteral("f.ffg"));
+        alDia();
         QCOMPARE(lista->text(), QStringLiteral("Sin diseño en la fuente: á ¿"));
         const auto fondo = [this](int bloque, int posicion) {
             const QTextBlock b = editor()->document()->findBlockByNumber(bloque);
@@ -352,6 +368,7 @@ private Q_SLOTS:
         QVERIFY(fondo(1, 0) != marca); // I
 
         editor()->setPlainText(QStringLiteral("WI"));
+        alDia();
         QVERIFY(lista->text().isEmpty());
         QVERIFY(fondo(0, 0) != marca);
     }

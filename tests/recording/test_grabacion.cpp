@@ -1,24 +1,24 @@
-#include "recording/core/Grabacion.h"
-#include "recording/core/PlanGrabacion.h"
+#include "message/core/Planes.h"
+#include "recording/core/Grabador.h"
 #include "recording/core/Turnero.h"
 #include "recording/core/mdlPuertoSerie.h"
 #include "shared/forms/DibujoCartel.h"
-#include "tests/recording/EstadoDePrueba.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
-#include <sys/resource.h>
-
 using namespace recording;
+using message::PlanTexto;
+using message::planParcial;
+using message::planTotal;
 
 namespace
 {
@@ -56,12 +56,29 @@ const QString kCierreBien = lineas({QStringLiteral("Finalizando grabación..."),
 const QString kCierreMal = lineas(
     {QStringLiteral("Hubo errores en la grabación."), QStringLiteral("Grabación finalizada.")});
 
-double segundosCpu()
+// A recorder with the tests' short waits, its log and progress in `estado`.
+struct Prueba {
+    explicit Prueba(const QString &carpeta) : grabador(carpeta)
+    {
+        grabador.setDuraciones(duracionesDePrueba());
+        grabador.mostrarEn(estado);
+    }
+    Resultado grabar(const sign::Plan &plan, const QString &puerto = QStringLiteral("3"))
+    {
+        return grabador.grabarYEsperar(plan, puerto);
+    }
+    Grabador grabador;
+    EstadoDePrueba estado;
+};
+
+message::Mensaje mensajeDe(const QList<message::ParagraphRecord> &paragraphs, bool unidos,
+                           int espacio = 3)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    message::Mensaje m;
+    m.spaceColumns = espacio;
+    m.joined = unidos ? 1 : 0;
+    m.paragraphs = paragraphs;
+    return m;
 }
 
 } // namespace
@@ -74,6 +91,19 @@ private:
     QTemporaryDir m_dir;
     QString carpeta() const { return m_dir.path(); }
     QString fuente() const { return QDir(carpeta()).filePath(QStringLiteral("tipografias/f.ffg")); }
+    QString carpetaFuentes() const { return QFileInfo(fuente()).path(); }
+
+    QList<message::ParagraphRecord> parrafos(const QStringList &textos) const
+    {
+        QList<message::ParagraphRecord> lista;
+        for (qsizetype k = 1; k <= textos.size(); ++k) {
+            message::ParagraphRecord p = message::nuevoParrafo(int(k));
+            p.text = textos[k - 1];
+            p.fontFile = QStringLiteral("f.ffg");
+            lista << p;
+        }
+        return lista;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -88,19 +118,20 @@ private Q_SLOTS:
     {
         CartelDePrueba cartel(carpeta());
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
+        Prueba prueba(carpeta());
         // An echo error of an earlier recording does not taint this one.
-        link.RecordingErrorFlag = true;
-        link.CharErrorFlag = true;
-        Grabacion g(link, estado, QStringLiteral("3"), 3);
-        QVERIFY(g.GrabarParcial(QStringLiteral("I"), {}, fuente(), 1));
+        prueba.grabador.RecordingErrorFlag = true;
+        prueba.grabador.CharErrorFlag = true;
+        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
+        QVERIFY(r.cerrada);
+        QVERIFY(r.sinErrores);
+        const EstadoDePrueba &estado = prueba.estado;
         QCOMPARE(estado.log,
                  lineas({kInicio, QStringLiteral("Grabando párrafo actual...OK"), kCierreBien}));
         QCOMPARE(estado.progresos.last(), QStringLiteral("Grabación finalizada."));
         QVERIFY(estado.progresos.contains(QStringLiteral("Grabando: 100% completado")));
         QVERIFY(estado.terminado);
-        QVERIFY(!link.MSComm1.PortOpen());
+        QVERIFY(!prueba.grabador.MSComm1.PortOpen());
         QCOMPARE(cartel.recibidos(), (QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 201, 210, 197}));
     }
 
@@ -108,16 +139,12 @@ private Q_SLOTS:
     {
         CartelDePrueba cartel(carpeta());
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        message::ParagraphRecord p = message::nuevoParrafo(1);
-        p.text = QStringLiteral("I");
-        p.fontFile = QStringLiteral("f.ffg");
-        link.RecordingErrorFlag = true;
-        link.CharErrorFlag = true;
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
-                    .GrabarTotal({p}, QFileInfo(fuente()).path(), false));
-        QCOMPARE(estado.log,
+        Prueba prueba(carpeta());
+        prueba.grabador.RecordingErrorFlag = true;
+        prueba.grabador.CharErrorFlag = true;
+        const message::Mensaje mensaje = mensajeDe(parrafos({QStringLiteral("I")}), false);
+        QVERIFY(prueba.grabar(planTotal(mensaje, carpetaFuentes())).cerrada);
+        QCOMPARE(prueba.estado.log,
                  lineas({kInicio, QStringLiteral("Grabando párrafo 1 de 1... OK."), kCierreBien}));
         QCOMPARE(cartel.recibidos(), sesionCompleta({65, 127, 65, 128, 201}));
     }
@@ -162,35 +189,43 @@ private Q_SLOTS:
         QFETCH(int, separacion);
         QFETCH(int, espacio);
         QFETCH(QList<int>, datos);
-        QCOMPARE(bytesPlan(PlanTexto(texto, fuente(), separacion, espacio)), datos);
+        QCOMPARE(enteros(PlanTexto(texto, fuente(), separacion, espacio).bytes), datos);
 
         CartelDePrueba cartel(carpeta());
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), espacio)
-                    .GrabarParcial(texto, {}, fuente(), separacion));
-        QVERIFY(estado.log.endsWith(kCierreBien));
+        Prueba prueba(carpeta());
+        QVERIFY(prueba.grabar(planParcial(texto, {}, fuente(), separacion, espacio)).cerrada);
+        QVERIFY(prueba.estado.log.endsWith(kCierreBien));
         QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
     }
 
     void plan()
     {
-        const QList<Unidad> plan = PlanTexto(QStringLiteral("I <A>Q"), fuente(), 2, 3);
-        QCOMPARE(plan.size(), 4);
-        QCOMPARE(plan[0].clase, ClaseUnidad::Caracter);
-        QCOMPARE(plan[0].separacion, 2);
-        QCOMPARE(plan[1].clase, ClaseUnidad::Espacio);
-        QCOMPARE(plan[2].clase, ClaseUnidad::Efecto);
-        QCOMPARE(plan[2].caracter, QStringLiteral("A"));
-        QCOMPARE(plan[2].posicion, 3);
-        QCOMPARE(plan[2].fin, 5);
-        QCOMPARE(plan[3].caracter, QStringLiteral("Q"));
-        QVERIFY(plan[3].enviados().isEmpty());
+        const sign::Plan plan = PlanTexto(QStringLiteral("I <A>Q"), fuente(), 2, 3);
+        QCOMPARE(plan.unidades.size(), 4);
+        const sign::Unidad &i = plan.unidades[0];
+        QCOMPARE(i.clase, sign::ClaseUnidad::Caracter);
+        QCOMPARE(i.columnas, 3);
+        QCOMPARE(i.separacion, 2);
+        QCOMPARE(enteros(plan.de(i)), (QList<int>{65, 127, 65, 128, 128}));
+        QCOMPARE(plan.unidades[1].clase, sign::ClaseUnidad::Espacio);
+        const sign::Unidad &a = plan.unidades[2];
+        QCOMPARE(a.clase, sign::ClaseUnidad::Efecto);
+        QCOMPARE(QChar(a.caracter), QLatin1Char('A'));
+        QCOMPARE(a.posicion, 3);
+        QCOMPARE(a.fin, 5);
+        QCOMPARE(a.progreso, 83); // 5 of the 6 characters
+        QCOMPARE(QChar(plan.unidades[3].caracter), QLatin1Char('Q'));
+        QCOMPARE(plan.unidades[3].total(), 0);
+        // Every byte belongs to one unit, in order.
+        QCOMPARE(plan.unidadDeCelda(4), 0);
+        QCOMPARE(plan.unidadDeCelda(5), 1);
+        QCOMPARE(plan.unidadDeCelda(9), 2);
+        QCOMPARE(plan.unidadDeCelda(10), -1);
         // A font that does not exist: only spaces and effects.
-        QCOMPARE(
-            bytesPlan(PlanTexto(QStringLiteral("I <1>"), QStringLiteral("/no/such.ffg"), 1, 2)),
-            (QList<int>{128, 128, 201}));
+        QCOMPARE(enteros(PlanTexto(QStringLiteral("I <1>"), QStringLiteral("/no/such.ffg"), 1, 2)
+                             .bytes),
+                 (QList<int>{128, 128, 201}));
     }
 
     void total_data()
@@ -218,23 +253,22 @@ private Q_SLOTS:
         QFETCH(bool, unidos);
         QFETCH(QStringList, lineasParrafos);
         QFETCH(QList<int>, datos);
-        QList<message::ParagraphRecord> paragraphs;
-        for (int k = 1; k <= ignorados.size(); ++k) {
-            message::ParagraphRecord p = message::nuevoParrafo(k);
-            p.text = QString(k, QLatin1Char('I'));
-            p.fontFile = QStringLiteral("f.ffg");
-            p.ignore = ignorados[k - 1];
-            paragraphs << p;
-        }
+        QStringList textos;
+        for (qsizetype k = 1; k <= ignorados.size(); ++k)
+            textos << QString(k, QLatin1Char('I'));
+        QList<message::ParagraphRecord> lista = parrafos(textos);
+        for (qsizetype k = 0; k < lista.size(); ++k)
+            lista[k].ignore = ignorados[k];
+        const sign::Plan plan = planTotal(mensajeDe(lista, unidos), carpetaFuentes());
+        QCOMPARE(enteros(plan.bytes), datos);
+
         CartelDePrueba cartel(carpeta());
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
-                    .GrabarTotal(paragraphs, QFileInfo(fuente()).path(), unidos));
+        Prueba prueba(carpeta());
+        QVERIFY(prueba.grabar(plan).cerrada);
         QStringList expected{kInicio};
         expected << lineasParrafos << kCierreBien;
-        QCOMPARE(estado.log, lineas(expected));
+        QCOMPARE(prueba.estado.log, lineas(expected));
         QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
     }
 
@@ -251,32 +285,25 @@ private Q_SLOTS:
         QFETCH(bool, unidos);
         QFETCH(QList<bool>, ignorados);
         // Blink, a long pause, the message separator, spaces and separations of 1, 2 and 0.
-        const QStringList textos{QStringLiteral("I<0>I o"), QStringLiteral("<3>oI"),
-                                 QStringLiteral("I I<A>")};
-        QList<message::ParagraphRecord> paragraphs;
+        QList<message::ParagraphRecord> lista = parrafos(
+            {QStringLiteral("I<0>I o"), QStringLiteral("<3>oI"), QStringLiteral("I I<A>")});
         for (int k = 1; k <= 3; ++k) {
-            message::ParagraphRecord p = message::nuevoParrafo(k);
-            p.text = textos[k - 1];
-            p.fontFile = QStringLiteral("f.ffg");
-            p.separation = (k == 3) ? 0 : k;
-            p.ignore = ignorados[k - 1];
-            paragraphs << p;
+            lista[k - 1].separation = (k == 3) ? 0 : k;
+            lista[k - 1].ignore = ignorados[k - 1];
         }
-        const QString carpetaFuentes = QFileInfo(fuente()).path();
         const QString imagen = QDir(carpeta()).filePath(QStringLiteral("cartel.png"));
         QFile::remove(imagen);
 
         CartelDePrueba cartel(carpeta(), {QStringLiteral("--imagen"), imagen});
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
-                    .GrabarTotal(paragraphs, carpetaFuentes, unidos));
-        QVERIFY(estado.log.endsWith(kCierreBien));
+        Prueba prueba(carpeta());
+        const sign::Plan plan = planTotal(mensajeDe(lista, unidos), carpetaFuentes());
+        QVERIFY(prueba.grabar(plan).cerrada);
+        QVERIFY(prueba.estado.log.endsWith(kCierreBien));
 
-        const QList<int> mensaje = bytesMensaje(paragraphs, carpetaFuentes, unidos, 3);
-        QCOMPARE(CartelDePrueba::enteros(cartel.memoria().value(QStringLiteral("datos"))), mensaje);
-        QCOMPARE(QImage(imagen), shared::dibujarCartel(mensaje));
+        QCOMPARE(CartelDePrueba::enteros(cartel.memoria().value(QStringLiteral("datos"))),
+                 enteros(plan.bytes));
+        QCOMPARE(QImage(imagen), shared::dibujarCartel(plan.bytes));
     }
 
     // A wrong echo in paragraph 1 of 2: no " OK." for it, the next paragraph gets its own.
@@ -284,15 +311,14 @@ private Q_SLOTS:
     {
         CartelDePrueba cartel(carpeta(), {QStringLiteral("--eco-erroneo"), QStringLiteral("6")});
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        message::ParagraphRecord p = message::nuevoParrafo(1);
-        p.text = QStringLiteral("I");
-        p.fontFile = QStringLiteral("f.ffg");
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
-                    .GrabarTotal({p, p}, QFileInfo(fuente()).path(), false));
+        Prueba prueba(carpeta());
+        const Resultado r = prueba.grabar(planTotal(
+            mensajeDe(parrafos({QStringLiteral("I"), QStringLiteral("I")}), false),
+            carpetaFuentes()));
+        QVERIFY(r.cerrada);
+        QVERIFY(!r.sinErrores);
         QCOMPARE(
-            estado.log,
+            prueba.estado.log,
             lineas({kInicio, "Grabando párrafo 1 de 2...", "Error de comparación. E: 127 R: 126",
                     "Grabando párrafo 2 de 2... OK.", kCierreBien})
                 .replace("La grabación se realizó sin errores.", "Hubo errores en la grabación."));
@@ -304,20 +330,18 @@ private Q_SLOTS:
     {
         CartelDePrueba cartel(carpeta());
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3)
-                    .GrabarParcial(QStringLiteral("oI"), QStringLiteral("I"), fuente(), 1));
-        QCOMPARE(estado.log,
+        Prueba prueba(carpeta());
+        QVERIFY(prueba
+                    .grabar(planParcial(QStringLiteral("oI"), QStringLiteral("I"), fuente(), 1, 3))
+                    .cerrada);
+        QCOMPARE(prueba.estado.log,
                  lineas({kInicio, QStringLiteral("Grabando selección: I"), kCierreBien}));
         QCOMPARE(cartel.recibidos(), sesionCompleta({65, 127, 65, 128}));
     }
 
     // Faults of the sign or the line, recording "II" with separation 1 unless a row says
     // otherwise. Bytes: 1 195, 2 1, 3 195, 4 2, 5-8 the first I, 9-12 the second, 13-15 the
-    // closing sequence. `minimoMs` adds up the waits the recording must make: 0.4 s or more
-    // after opening, after recognition and after each failed attempt, 0.9 s or more for
-    // each time-out.
+    // closing sequence.
     void fallos_data()
     {
         QTest::addColumn<QString>("texto");
@@ -325,7 +349,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("log");
         QTest::addColumn<QList<int>>("recibidos");
         QTest::addColumn<bool>("resultado");
-        QTest::addColumn<int>("minimoMs");
         const QList<int> I1{65, 127, 65, 128};
         const QList<int> II = I1 + I1;
         const QString parrafo = QStringLiteral("Grabando párrafo actual...");
@@ -333,52 +356,52 @@ private Q_SLOTS:
             << "II" << QStringList{"--eco-erroneo", "6"}
             << lineas({kInicio, parrafo, "Error de comparación. E: 127 R: 126", kCierreBien})
                    .replace("La grabación se realizó sin errores.", "Hubo errores en la grabación.")
-            << sesionCompleta(II) << true << 800;
+            << sesionCompleta(II) << true;
         QTest::newRow("no answer to a data byte")
             << "II" << QStringList{"--mudo-desde", "10"}
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 2 (I) no se grabó correctamente.", kCierreMal})
-            << QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 65, 127} << false << 1700;
+            << QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 65, 127} << false;
         QTest::newRow("no answer to the attention")
             << "II" << QStringList{"--mudo-desde", "1"}
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "Error de Timeout.",
                        "  -Reintento 1 de 3", "Error de Timeout.", "  -Reintento 2 de 3",
                        "Error de Timeout.", "  -Reintento 3 de 3", "Error: reintentos superados.",
                        kCierreMal})
-            << QList<int>{195, 195, 195} << false << 4700;
+            << QList<int>{195, 195, 195} << false;
         QTest::newRow("attention answered wrongly once while recognising")
             << "II" << QStringList{"--eco-erroneo", "1"}
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "  -Reintento 1 de 3",
                        "Cartel electrónico compatible.", "Comenzando grabación...", parrafo + "OK",
                        kCierreBien})
-            << QList<int>{195, 195, 1, 195, 2} + II + QList<int>{201, 210, 197} << true << 1200;
+            << QList<int>{195, 195, 1, 195, 2} + II + QList<int>{201, 210, 197} << true;
         QTest::newRow("attention answered wrongly once before the start")
             << "II" << QStringList{"--eco-erroneo", "3"}
             << lineas({kInicio, "  -Reintento 1 de 3", parrafo + "OK", kCierreBien})
-            << QList<int>{195, 1, 195, 195, 2} + II + QList<int>{201, 210, 197} << true << 1200;
+            << QList<int>{195, 1, 195, 195, 2} + II + QList<int>{201, 210, 197} << true;
         QTest::newRow("another model")
             << "II" << QStringList{"--modelo", "77"}
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...",
                        "Error: el modelo de cartel no coincide.", kCierreMal})
-            << QList<int>{195, 1} << false << 800;
+            << QList<int>{195, 1} << false;
         QTest::newRow("start refused")
             << "II" << QStringList{"--rechazar-inicio"} << lineas({kInicio, kCierreMal})
-            << QList<int>{195, 1, 195, 2} << false << 800;
+            << QList<int>{195, 1, 195, 2} << false;
         QTest::newRow("first closing answer is not 201")
             << "II" << QStringList{"--eco-erroneo", "13"}
             << lineas({kInicio, parrafo + "OK", kCierreBien})
-            << QList<int>{195, 1, 195, 2} + II + QList<int>{201} << false << 800;
+            << QList<int>{195, 1, 195, 2} + II + QList<int>{201} << false;
         QTest::newRow("line closed mid-recording")
             << "II" << QStringList{"--cortar-en", "6"}
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 1 (I) no se grabó correctamente.", kCierreMal})
-            << QList<int>{195, 1, 195, 2, 65, 127} << false << 1700;
+            << QList<int>{195, 1, 195, 2, 65, 127} << false;
         // Byte 9 is the 201 of "A": its 209 is not sent.
         QTest::newRow("effect A unanswered")
             << "I<A>" << QStringList{"--mudo-desde", "9"}
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 2 (efecto A) no se grabó correctamente.", kCierreMal})
-            << QList<int>{195, 1, 195, 2} + I1 + QList<int>{201} << false << 1700;
+            << QList<int>{195, 1, 195, 2} + I1 + QList<int>{201} << false;
         // One column of a space unanswered: the rest is sent, but the recording is not reported
         // as clean.
         QTest::newRow("one column of a space unanswered")
@@ -387,14 +410,14 @@ private Q_SLOTS:
                        "Error: caracter 2 ( ) no se grabó correctamente.",
                        "Finalizando grabación...", "Hubo errores en la grabación.",
                        "Grabación finalizada."})
-            << sesionCompleta(I1 + QList<int>{128, 128, 128} + I1) << true << 1700;
+            << sesionCompleta(I1 + QList<int>{128, 128, 128} + I1) << true;
         // Bytes 9-11 are the space's columns: every one is sent, every failure logged.
         const QString espacio =
             lineas({"Error de Timeout.", "Error: caracter 2 ( ) no se grabó correctamente."});
         QTest::newRow("space unanswered")
             << "I I" << QStringList{"--mudo-desde", "9"}
             << lineas({kInicio, parrafo, espacio, espacio, espacio, kCierreMal})
-            << QList<int>{195, 1, 195, 2} + I1 + QList<int>{128, 128, 128} << false << 3500;
+            << QList<int>{195, 1, 195, 2} + I1 + QList<int>{128, 128, 128} << false;
     }
     void fallos()
     {
@@ -403,38 +426,27 @@ private Q_SLOTS:
         QFETCH(QString, log);
         QFETCH(QList<int>, recibidos);
         QFETCH(bool, resultado);
-        QFETCH(int, minimoMs);
         CartelDePrueba cartel(carpeta(), opciones);
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        const double cpu = segundosCpu();
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(
-            Grabacion(link, estado, QStringLiteral("3"), 3).GrabarParcial(texto, {}, fuente(), 1),
-            resultado);
-        // A timer tick may come a little early.
-        QVERIFY2(clock.elapsed() >= minimoMs - 50, qPrintable(QString::number(clock.elapsed())));
-        // Waiting for an answer that does not come, even on a line gone dead, costs no CPU.
-        QVERIFY2(segundosCpu() - cpu < 0.3, qPrintable(QString::number(segundosCpu() - cpu)));
-        QCOMPARE(estado.log, log);
-        QVERIFY(estado.terminado);
-        QVERIFY(!link.MSComm1.PortOpen());
+        Prueba prueba(carpeta());
+        QCOMPARE(prueba.grabar(planParcial(texto, {}, fuente(), 1, 3)).cerrada, resultado);
+        QCOMPARE(prueba.estado.log, log);
+        QVERIFY(prueba.estado.terminado);
+        QVERIFY(!prueba.grabador.MSComm1.PortOpen());
         QCOMPARE(cartel.recibidos(), recibidos);
     }
 
     void puertoQueNoAbre()
     {
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        QVERIFY(!Grabacion(link, estado, QStringLiteral("7"), 3)
-                     .GrabarParcial(QStringLiteral("I"), {}, fuente(), 1));
-        QCOMPARE(estado.log,
+        Prueba prueba(carpeta());
+        QVERIFY(!prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3),
+                               QStringLiteral("7"))
+                     .cerrada);
+        QCOMPARE(prueba.estado.log,
                  lineas({"Usando puerto COM 7.", "Reconociendo dispositivo...",
                          "Error: no se pudo abrir el puerto COM 7: no existe o está en uso.",
                          kCierreMal}));
-        QVERIFY(estado.terminado);
+        QVERIFY(prueba.estado.terminado);
     }
 
     void turnero_data()
@@ -451,32 +463,37 @@ private Q_SLOTS:
         QFETCH(int, bytesPorNumero);
         CartelDePrueba cartel(carpeta());
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
+        Prueba prueba(carpeta());
         // An echo error of an earlier recording does not taint this one.
-        link.RecordingErrorFlag = true;
-        link.CharErrorFlag = true;
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3).RecordTurnero(estilo));
+        prueba.grabador.RecordingErrorFlag = true;
+        prueba.grabador.CharErrorFlag = true;
+        const sign::Plan plan = planTurnero(estilo);
+        QVERIFY(prueba.grabar(plan).cerrada);
+        const EstadoDePrueba &estado = prueba.estado;
         QCOMPARE(estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
                                      "Cartel electrónico compatible.", "Comenzando grabación...",
                                      kCierreBien}));
         const int at37 = int(estado.progresos.indexOf(QStringLiteral("Grabando: 37% completado.")));
         QVERIFY(at37 > 0);
         QCOMPARE(estado.progresos.at(at37 + 1), QStringLiteral("Grabando: 38% completado."));
+        QVERIFY(estado.progresos.contains(QStringLiteral("Grabando: 00% completado.")));
 
         const QJsonObject memoria = cartel.memoria();
         const QList<int> datos = CartelDePrueba::enteros(memoria.value(QStringLiteral("datos")));
+        QCOMPARE(datos, enteros(plan.bytes));
         QCOMPARE(datos.size(), 100 * bytesPorNumero);
         for (int n = 0; n < 100; ++n) {
             const QList<int> numero = datos.mid(n * bytesPorNumero, bytesPorNumero);
-            QCOMPARE(numero, bytesNumeroTurnero(n / 10, n % 10, estilo));
+            const QList<int> digitos = enteros(columnasDigito(n / 10, estilo)) +
+                                       QList<int>{128} + enteros(columnasDigito(n % 10, estilo));
+            QCOMPARE(numero.first(numero.size() - 2), digitos);
             QCOMPARE(numero.mid(numero.size() - 2), (QList<int>{208, 201}));
             QVERIFY(!numero.contains(0));
         }
         if (estilo == 2) {
             QCOMPARE(datos.mid(7 * 11, 11),
                      (QList<int>{127, 65, 65, 127, 128, 1, 1, 1, 127, 208, 201}));
-            QCOMPARE(columnasDigito(1, 2), (QList<int>{128, 128, 128, 127}));
+            QCOMPARE(enteros(columnasDigito(1, 2)), (QList<int>{128, 128, 128, 127}));
         }
         QCOMPARE(CartelDePrueba::enteros(memoria.value(QStringLiteral("recibidos"))).mid(0, 4),
                  (QList<int>{195, 1, 195, 2}));
@@ -488,13 +505,15 @@ private Q_SLOTS:
     {
         CartelDePrueba cartel(carpeta(), {QStringLiteral("--sin-respuesta"), QStringLiteral("5")});
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        QVERIFY(Grabacion(link, estado, QStringLiteral("3"), 3).RecordTurnero(2));
-        QCOMPARE(estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
-                                     "Cartel electrónico compatible.", "Comenzando grabación...",
-                                     "Error de Timeout.", "Finalizando grabación...",
-                                     "Hubo errores en la grabación.", "Grabación finalizada."}));
+        Prueba prueba(carpeta());
+        const Resultado r = prueba.grabar(planTurnero(2));
+        QVERIFY(r.cerrada);
+        QVERIFY(!r.sinErrores);
+        QCOMPARE(prueba.estado.log,
+                 lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
+                         "Cartel electrónico compatible.", "Comenzando grabación...",
+                         "Error de Timeout.", "Finalizando grabación...",
+                         "Hubo errores en la grabación.", "Grabación finalizada."}));
         QCOMPARE(cartel.recibidos().size(), 4 + 100 * 11 + 3);
     }
 
@@ -502,15 +521,41 @@ private Q_SLOTS:
     {
         CartelDePrueba cartel(carpeta(), {QStringLiteral("--modelo"), QStringLiteral("5")});
         QVERIFY(cartel.listo());
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        QVERIFY(!Grabacion(link, estado, QStringLiteral("3"), 3).RecordTurnero(1));
-        QCOMPARE(estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
-                                     "El modelo de cartel no coincide.", kCierreMal}));
+        Prueba prueba(carpeta());
+        QVERIFY(!prueba.grabar(planTurnero(1)).cerrada);
+        QCOMPARE(prueba.estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
+                                            "El modelo de cartel no coincide.", kCierreMal}));
         QCOMPARE(cartel.recibidos(), (QList<int>{195, 1}));
     }
 
-    // The link itself, against answers scripted on a pseudo-terminal.
+    // Several recorders at once, each on its own line, in one thread: each sign gets its whole
+    // recording, and one that fails leaves the others alone.
+    void variosALaVez()
+    {
+        CartelDePrueba bien(carpeta(), {}, 4);
+        CartelDePrueba mudo(carpeta(), {QStringLiteral("--mudo-desde"), QStringLiteral("6")}, 5);
+        CartelDePrueba tambien(carpeta(), {}, 6);
+        QVERIFY(bien.listo() && mudo.listo() && tambien.listo());
+        const sign::Plan plan = planParcial(QStringLiteral("I I"), {}, fuente(), 1, 3);
+        QList<std::shared_ptr<Prueba>> pruebas;
+        int terminadas = 0;
+        for (int puerto : {4, 5, 6}) {
+            auto prueba = std::make_shared<Prueba>(carpeta());
+            QObject::connect(&prueba->grabador, &Grabador::terminada, [&] { ++terminadas; });
+            QVERIFY(prueba->grabador.grabar(plan, QString::number(puerto)));
+            pruebas << prueba;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(terminadas, 3, 20000);
+        const QList<int> datos = enteros(plan.bytes);
+        QCOMPARE(bien.recibidos(), sesionCompleta(datos));
+        QCOMPARE(tambien.recibidos(), sesionCompleta(datos));
+        QCOMPARE(mudo.recibidos(), (QList<int>{195, 1, 195, 2, 65, 127}));
+        QVERIFY(pruebas[0]->estado.log.endsWith(kCierreBien));
+        QVERIFY(pruebas[1]->estado.log.endsWith(kCierreMal));
+        QVERIFY(pruebas[2]->estado.log.endsWith(kCierreBien));
+    }
+
+    // The link itself, against answers scripted on a pseudo-terminal, one exchange at a time.
     void enlace()
     {
         PseudoTerminal pty(QDir(carpeta()).filePath(QStringLiteral("puertos/COM9")));
@@ -524,49 +569,51 @@ private Q_SLOTS:
                 QVERIFY(::write(pty.master(), answer.constData(), answer.size()) == answer.size());
             }
         });
-        PuertoSerie link(carpeta());
-        EstadoDePrueba estado;
-        link.setEstado(&estado);
-        link.MSComm1.CommPort = 9;
-        QVERIFY(link.MSComm1.setPortOpen(true));
-        QCOMPARE(link.MSComm1.puerto().baudRate(), 9600);
-        QCOMPARE(link.MSComm1.puerto().dataBits(), QSerialPort::Data8);
-        QCOMPARE(link.MSComm1.puerto().parity(), QSerialPort::NoParity);
-        QCOMPARE(link.MSComm1.puerto().stopBits(), QSerialPort::OneStop);
-        QCOMPARE(link.MSComm1.puerto().flowControl(), QSerialPort::NoFlowControl);
+        Prueba prueba(carpeta());
+        Grabador &g = prueba.grabador;
+        g.MSComm1.CommPort = 9;
+        QVERIFY(g.MSComm1.setPortOpen(true));
+        QCOMPARE(g.MSComm1.puerto().baudRate(), 9600);
+        QCOMPARE(g.MSComm1.puerto().dataBits(), QSerialPort::Data8);
+        QCOMPARE(g.MSComm1.puerto().parity(), QSerialPort::NoParity);
+        QCOMPARE(g.MSComm1.puerto().stopBits(), QSerialPort::OneStop);
+        QCOMPARE(g.MSComm1.puerto().flowControl(), QSerialPort::NoFlowControl);
 
-        QCOMPARE(link.SendAndRead(3), 0); // a reply of 0 is a reply
-        QCOMPARE(link.SendAndRead(4), 7); // two bytes together: the second is seen
-        QVERIFY(estado.log.isEmpty());
+        // Each exchange in a step of its own, as a recording makes it.
+        const auto leer = [&g](int b) -> Tarea<int> { co_return co_await g.SendAndRead(b); };
+        const auto comparar = [&g](int b) -> Tarea<bool> {
+            co_return co_await g.SendAndCompare(b);
+        };
+        const auto esperar = [](auto tarea) {
+            tarea.empezar();
+            const bool terminada = QTest::qWaitFor([&tarea] { return tarea.terminada(); }, 5000);
+            return terminada ? tarea.valor() : -99;
+        };
+        QCOMPARE(esperar(leer(3)), 0); // a reply of 0 is a reply
+        QCOMPARE(esperar(leer(4)), 7); // two bytes together: the second is seen
+        QVERIFY(prueba.estado.log.isEmpty());
 
-        // No answer: awaited 0.9 to 1 s, without spinning.
-        QElapsedTimer clock;
-        const double cpu = segundosCpu();
-        clock.start();
-        QVERIFY(!link.SendAndCompare(5));
-        const qint64 ms = clock.elapsed();
-        QVERIFY2(ms >= 890 && ms <= 1300, qPrintable(QString::number(ms)));
-        QVERIFY2(segundosCpu() - cpu < 0.2, qPrintable(QString::number(segundosCpu() - cpu)));
-        QCOMPARE(estado.log, QStringLiteral("\nError de Timeout."));
+        QVERIFY(!esperar(comparar(5))); // no answer
+        QCOMPARE(prueba.estado.log, QStringLiteral("\nError de Timeout."));
 
         // A late answer, waiting unread when the next byte goes out, is not taken for its answer.
         QVERIFY(::write(pty.master(), "\x05", 1) == 1);
-        QThread::msleep(100);
-        QVERIFY(!link.SendAndCompare(6));
-        QCOMPARE(estado.log, QStringLiteral("\nError de Timeout.\nError de Timeout."));
-        link.MSComm1.setPortOpen(false);
+        QThread::msleep(50);
+        QVERIFY(!esperar(comparar(6)));
+        QCOMPARE(prueba.estado.log, QStringLiteral("\nError de Timeout.\nError de Timeout."));
+        g.MSComm1.setPortOpen(false);
     }
 
     void ticks()
     {
-        PuertoSerie link(carpeta());
-        link.Timer1.stop();
-        QCOMPARE(link.Timer1.interval(), 100);
-        link.TickCount = 9999;
-        link.Timer1_Timer();
-        QCOMPARE(link.TickCount, qint16(10000));
-        link.Timer1_Timer();
-        QCOMPARE(link.TickCount, qint16(10));
+        Grabador g(carpeta());
+        QCOMPARE(g.Timer1.interval(), 100);
+        QCOMPARE(g.ReplyTimeoutTicks, 10);
+        g.TickCount = 9999;
+        g.Timer1_Timer();
+        QCOMPARE(g.TickCount, qint16(10000));
+        g.Timer1_Timer();
+        QCOMPARE(g.TickCount, qint16(10));
     }
 
     void ajustes_data()

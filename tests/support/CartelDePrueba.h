@@ -8,40 +8,108 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #ifndef CARTEL_VIRTUAL
 #error "CARTEL_VIRTUAL must name the virtual sign's executable"
 #endif
 
-/// The virtual sign, started for a test on COM `puerto` of the working folder `carpeta`, with
-/// the given options (faults, line speed) and no window. `memoria()` stops it and gives what it
-/// received.
+/// The virtual sign, a CartelVirtual process, as every test meets it.
+///
+/// As a recording's peer: `CartelDePrueba cartel(carpeta, opciones)` starts it on COM 3 of the
+/// working folder `carpeta`, with a memory file and no window, and waits until it is ready;
+/// `recibidos()` then stops it and gives every byte it received.
+///
+/// On its own: `CartelDePrueba cartel(CartelDePrueba::Manual, carpeta, opciones)` takes exactly
+/// `opciones` after --carpeta; iniciar() starts it, reads its ready line and opens the test's
+/// own end of the line, through the link it made, for byte-by-byte exchanges.
 class CartelDePrueba
 {
 public:
-    CartelDePrueba(const QString &carpeta, const QStringList &opciones = {}, int puerto = 3)
-        : m_memoria(QDir(carpeta).filePath(QStringLiteral("memoria-COM%1.json").arg(puerto)))
+    static constexpr int EsperaInicio = 10000;   ///< ms for the sign to be ready, or to end
+    static constexpr int EsperaRespuesta = 2000; ///< ms for an answer that must come
+    static constexpr int EsperaSilencio = 200;   ///< ms an answer that must not come is awaited
+
+    enum ModoManual { Manual };
+
+    CartelDePrueba(const QString &carpeta, const QStringList &opciones = {}, int numero = 3)
+        : m_carpeta(carpeta),
+          m_memoria(QDir(carpeta).filePath(QStringLiteral("memoria-COM%1.json").arg(numero)))
     {
         m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proceso.start(QStringLiteral(CARTEL_VIRTUAL),
-                        QStringList{QStringLiteral("--carpeta"), carpeta,
-                                    QStringLiteral("--puerto"), QString::number(puerto),
-                                    QStringLiteral("--memoria"), m_memoria,
-                                    QStringLiteral("--sin-ventana")} +
-                            opciones);
-        const QDeadlineTimer deadline(10000);
-        while (!m_listo && !deadline.hasExpired() && m_proceso.state() != QProcess::NotRunning) {
-            m_proceso.waitForReadyRead(100);
-            m_salida += m_proceso.readAllStandardOutput();
-            m_listo = m_salida.contains("listo en COM");
+        m_proceso.setProgram(QStringLiteral(CARTEL_VIRTUAL));
+        m_proceso.setArguments(QStringList{QStringLiteral("--carpeta"), carpeta,
+                                           QStringLiteral("--puerto"), QString::number(numero),
+                                           QStringLiteral("--memoria"), m_memoria,
+                                           QStringLiteral("--sin-ventana")} +
+                               opciones);
+        m_proceso.start();
+        leerListo();
+    }
+
+    CartelDePrueba(ModoManual, const QString &carpeta, const QStringList &opciones,
+                   bool ventana = false)
+        : m_carpeta(carpeta)
+    {
+        m_proceso.setProgram(QStringLiteral(CARTEL_VIRTUAL));
+        QStringList argumentos{QStringLiteral("--carpeta"), carpeta};
+        argumentos += opciones;
+        if (!ventana)
+            argumentos << QStringLiteral("--sin-ventana");
+        m_proceso.setArguments(argumentos);
+    }
+
+    ~CartelDePrueba()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_proceso.state() == QProcess::NotRunning)
+            return;
+        m_proceso.terminate();
+        if (!m_proceso.waitForFinished(5000)) {
+            m_proceso.kill();
+            m_proceso.waitForFinished(5000);
         }
     }
-    ~CartelDePrueba() { detener(); }
     CartelDePrueba(const CartelDePrueba &) = delete;
     CartelDePrueba &operator=(const CartelDePrueba &) = delete;
 
-    bool listo() const { return m_listo; }
+    void entorno(const QProcessEnvironment &variables) { m_proceso.setProcessEnvironment(variables); }
+
+    /// Starts the sign, waits for its ready line and opens the line. Empty when all went
+    /// well, otherwise what went wrong.
+    QString iniciar()
+    {
+        m_proceso.start();
+        if (!leerListo())
+            return lineaListo.isEmpty()
+                       ? QStringLiteral("sin línea de listo; stderr: ") + errores()
+                       : QStringLiteral("línea de listo inesperada: ") + lineaListo;
+        m_fd = ::open(QFile::encodeName(enlace).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios modo{};
+        if (m_fd < 0 || tcgetattr(m_fd, &modo) != 0)
+            return QStringLiteral("no se abre ") + enlace;
+        cfmakeraw(&modo);
+        cfsetspeed(&modo, B9600);
+        modo.c_cflag |= CLOCAL | CREAD;
+        if (tcsetattr(m_fd, TCSANOW, &modo) != 0)
+            return QStringLiteral("no se configura ") + enlace;
+        return {};
+    }
+
+    /// Whether it said it is ready, on the port and device it named.
+    bool listo() const { return puerto > 0; }
+
+    // Its memory, as a recording's peer.
 
     /// Stops the sign (it writes its memory on the way out) and reads the memory back.
     QJsonObject memoria()
@@ -60,30 +128,110 @@ public:
     {
         QList<int> list;
         for (const QJsonValue &v : value.toArray())
-            list << v.toInt();
+            list << v.toInt(-999);
         return list;
     }
 
-private:
-    void detener()
+    // The test's own end of the line.
+
+    bool enviar(const QByteArray &datos)
     {
-        if (m_proceso.state() == QProcess::NotRunning)
-            return;
-        m_proceso.terminate();
-        if (!m_proceso.waitForFinished(5000)) {
-            m_proceso.kill();
-            m_proceso.waitForFinished(5000);
-        }
+        return ::write(m_fd, datos.constData(), size_t(datos.size())) == datos.size();
     }
 
+    /// The next byte from the sign, or -1 when none comes within `espera` ms.
+    int recibir(int espera)
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        if (::poll(&fd, 1, espera) != 1 || !(fd.revents & POLLIN))
+            return -1;
+        unsigned char byte = 0;
+        return ::read(m_fd, &byte, 1) == 1 ? byte : -1;
+    }
+
+    /// Sends one byte and gives the answer (-1 for none). An answer that is not expected
+    /// is waited for only briefly.
+    int intercambiar(quint8 byte, bool esperada = true)
+    {
+        if (!enviar(QByteArray(1, char(byte))))
+            return -2;
+        return recibir(esperada ? EsperaRespuesta : EsperaSilencio);
+    }
+
+    /// Whatever else the sign sends within a short while.
+    QByteArray sobrante()
+    {
+        QByteArray resto;
+        for (int byte = recibir(EsperaSilencio / 2); byte >= 0; byte = recibir(EsperaSilencio / 2))
+            resto.append(char(byte));
+        return resto;
+    }
+
+    /// Sends `senal` and waits for the sign to end; true when it ended by itself with 0.
+    bool detener(int senal = SIGTERM)
+    {
+        if (m_proceso.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_proceso.processId()), senal);
+        return esperarFin();
+    }
+
+    bool esperarFin()
+    {
+        if (m_proceso.state() != QProcess::NotRunning)
+            m_proceso.waitForFinished(EsperaInicio);
+        return m_proceso.state() == QProcess::NotRunning &&
+               m_proceso.exitStatus() == QProcess::NormalExit && m_proceso.exitCode() == 0;
+    }
+
+    QString errores() { return QString::fromUtf8(m_proceso.readAllStandardError()); }
+
+    QString lineaListo;  ///< its ready line
+    QString dispositivo; ///< the pseudo-terminal it answers on
+    QString enlace;      ///< the link to it, CARPETA/puertos/COM<n>
+    int puerto = 0;
+
+private:
+    // Reads the ready line: "Cartel virtual listo en COM<n> (<device>)".
+    bool leerListo()
+    {
+        const QDeadlineTimer plazo(EsperaInicio);
+        QByteArray salida;
+        while (!salida.contains('\n') && !plazo.hasExpired() &&
+               m_proceso.state() != QProcess::NotRunning) {
+            m_proceso.waitForReadyRead(100);
+            salida += m_proceso.readAllStandardOutput();
+        }
+        salida += m_proceso.readAllStandardOutput();
+        lineaListo = QString::fromUtf8(salida.left(salida.indexOf('\n'))).trimmed();
+        const auto m = QRegularExpression(QStringLiteral("^Cartel virtual listo en COM(\\d+) "
+                                                         "\\((/dev/\\S+)\\)$"))
+                           .match(lineaListo);
+        if (!m.hasMatch())
+            return false;
+        puerto = m.captured(1).toInt();
+        dispositivo = m.captured(2);
+        enlace = m_carpeta + QStringLiteral("/puertos/COM") + m.captured(1);
+        return true;
+    }
+
+    QString m_carpeta;
     QString m_memoria;
     QProcess m_proceso;
-    QByteArray m_salida;
-    bool m_listo = false;
+    int m_fd = -1;
 };
 
 /// The handshakes and the closing sequence around the data bytes of a recording that went well.
 inline QList<int> sesionCompleta(const QList<int> &datos)
 {
     return QList<int>{195, 1, 195, 2} + datos + QList<int>{201, 210, 197};
+}
+
+/// Bytes as numbers, to compare with the numbers a test spells.
+inline QList<int> enteros(QByteArrayView bytes)
+{
+    QList<int> lista;
+    lista.reserve(bytes.size());
+    for (const char c : bytes)
+        lista << int(quint8(c));
+    return lista;
 }

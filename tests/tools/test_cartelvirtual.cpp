@@ -1,9 +1,9 @@
 #include "shared/forms/DibujoCartel.h"
+#include "tests/support/CartelDePrueba.h"
 #include "tools/cartel/Reproduccion.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -27,11 +27,7 @@
 namespace
 {
 
-constexpr int EsperaInicio = 10000;   // ms for the sign to say it is ready, or to end
-constexpr int EsperaRespuesta = 2000; // ms for an answer that must come
-constexpr int EsperaSilencio = 200;   // ms an answer that must not come is waited for
-constexpr int EsperaMemoria = 5000;   // ms for the memory file after a completed recording
-constexpr double MsPorIntercambio = 20.0 * 1000.0 / 9600.0;
+constexpr int EsperaMemoria = 5000; // ms for the memory file after a completed recording
 
 QByteArray bytes(std::initializer_list<int> valores)
 {
@@ -49,14 +45,6 @@ QList<int> enteros(const QJsonValue &valor)
     return lista;
 }
 
-QList<int> enteros(const QByteArray &datos)
-{
-    QList<int> lista;
-    for (const char c : datos)
-        lista << int(quint8(c));
-    return lista;
-}
-
 /// Every entry under `carpeta`, relative to it, for before-and-after comparisons.
 QStringList contenido(const QString &carpeta)
 {
@@ -68,131 +56,6 @@ QStringList contenido(const QString &carpeta)
     lista.sort();
     return lista;
 }
-
-/// A CartelVirtual process and the test's own end of its line, opened through the link the
-/// sign makes, the way a program finds a COM port. Without a window unless asked for one.
-class Cartel
-{
-public:
-    Cartel(const QString &carpeta, const QStringList &opciones, bool ventana = false)
-    {
-        m_proceso.setProgram(QStringLiteral(CARTEL_VIRTUAL));
-        m_proceso.setArguments(QStringList{QStringLiteral("--carpeta"), carpeta} + opciones);
-        if (!ventana)
-            m_proceso.setArguments(m_proceso.arguments() << QStringLiteral("--sin-ventana"));
-    }
-
-    void entorno(const QProcessEnvironment &variables)
-    {
-        m_proceso.setProcessEnvironment(variables);
-    }
-    ~Cartel()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (m_proceso.state() != QProcess::NotRunning) {
-            m_proceso.kill();
-            m_proceso.waitForFinished(EsperaInicio);
-        }
-    }
-    Cartel(const Cartel &) = delete;
-    Cartel &operator=(const Cartel &) = delete;
-
-    /// Starts the sign, waits for its ready line and opens the line. Empty when all went
-    /// well, otherwise what went wrong.
-    QString iniciar(const QString &carpeta)
-    {
-        m_proceso.start();
-        QElapsedTimer reloj;
-        reloj.start();
-        while (!m_proceso.canReadLine() && reloj.elapsed() < EsperaInicio)
-            if (!m_proceso.waitForReadyRead(int(EsperaInicio - reloj.elapsed())))
-                break;
-        if (!m_proceso.canReadLine())
-            return QStringLiteral("sin línea de listo; stderr: ") +
-                   QString::fromUtf8(m_proceso.readAllStandardError());
-        listo = QString::fromUtf8(m_proceso.readLine()).trimmed();
-        const auto m = QRegularExpression(QStringLiteral("^Cartel virtual listo en COM(\\d+) "
-                                                         "\\((/dev/\\S+)\\)$"))
-                           .match(listo);
-        if (!m.hasMatch())
-            return QStringLiteral("línea de listo inesperada: ") + listo;
-        puerto = m.captured(1).toInt();
-        dispositivo = m.captured(2);
-        enlace = carpeta + QStringLiteral("/puertos/COM") + m.captured(1);
-
-        m_fd = ::open(QFile::encodeName(enlace).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios modo{};
-        if (m_fd < 0 || tcgetattr(m_fd, &modo) != 0)
-            return QStringLiteral("no se abre ") + enlace;
-        cfmakeraw(&modo);
-        cfsetspeed(&modo, B9600);
-        modo.c_cflag |= CLOCAL | CREAD;
-        if (tcsetattr(m_fd, TCSANOW, &modo) != 0)
-            return QStringLiteral("no se configura ") + enlace;
-        return {};
-    }
-
-    bool enviar(const QByteArray &datos)
-    {
-        return ::write(m_fd, datos.constData(), size_t(datos.size())) == datos.size();
-    }
-
-    /// The next byte from the sign, or -1 when none comes within `espera` ms.
-    int recibir(int espera)
-    {
-        pollfd fd{m_fd, POLLIN, 0};
-        if (::poll(&fd, 1, espera) != 1 || !(fd.revents & POLLIN))
-            return -1;
-        unsigned char byte = 0;
-        return ::read(m_fd, &byte, 1) == 1 ? byte : -1;
-    }
-
-    /// Sends one byte and gives the answer (-1 for none). An answer that is not expected
-    /// is waited for only briefly.
-    int intercambiar(quint8 byte, bool esperada = true)
-    {
-        if (!enviar(QByteArray(1, char(byte))))
-            return -2;
-        return recibir(esperada ? EsperaRespuesta : EsperaSilencio);
-    }
-
-    /// Whatever else the sign sends within a short while.
-    QByteArray sobrante()
-    {
-        QByteArray resto;
-        for (int byte = recibir(EsperaSilencio / 2); byte >= 0; byte = recibir(EsperaSilencio / 2))
-            resto.append(char(byte));
-        return resto;
-    }
-
-    /// Sends `senal` and waits for the sign to end; true when it ended by itself with 0.
-    bool detener(int senal = SIGTERM)
-    {
-        if (m_proceso.state() != QProcess::NotRunning)
-            ::kill(pid_t(m_proceso.processId()), senal);
-        return esperarFin();
-    }
-
-    bool esperarFin()
-    {
-        if (m_proceso.state() != QProcess::NotRunning)
-            m_proceso.waitForFinished(EsperaInicio);
-        return m_proceso.state() == QProcess::NotRunning &&
-               m_proceso.exitStatus() == QProcess::NormalExit && m_proceso.exitCode() == 0;
-    }
-
-    QString errores() { return QString::fromUtf8(m_proceso.readAllStandardError()); }
-
-    QString listo;
-    QString dispositivo;
-    QString enlace;
-    int puerto = 0;
-
-private:
-    QProcess m_proceso;
-    int m_fd = -1;
-};
 
 QJsonObject leerJson(const QString &archivo)
 {
@@ -257,8 +120,8 @@ class TestCartelVirtual : public QObject
     /// Records `datos` through a fresh sign and leaves the memory in `memoria`.
     void grabar(const QString &carpeta, const QString &memoria, const QByteArray &datos)
     {
-        Cartel cartel(carpeta, {QStringLiteral("--memoria"), memoria});
-        const QString error = cartel.iniciar(carpeta);
+        CartelDePrueba cartel(CartelDePrueba::Manual, carpeta, {QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const char byte : bytes({195, 2}) + datos + kCierre)
             QVERIFY(cartel.intercambiar(quint8(byte)) >= 0);
@@ -337,8 +200,8 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        Cartel cartel(dir.path(), opciones + QStringList{QStringLiteral("--memoria"), memoria});
-        const QString error = cartel.iniciar(dir.path());
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), opciones + QStringList{QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         QList<int> vistas;
@@ -458,8 +321,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), puertos + "/COM1"));
         }
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        Cartel cartel(dir.path(), {QStringLiteral("--memoria"), memoria});
-        const QString error = cartel.iniciar(dir.path());
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), {QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(cartel.puerto, puertosExistia ? 2 : 1);
         QCOMPARE(QFileInfo(cartel.enlace).symLinkTarget(), cartel.dispositivo);
@@ -521,7 +384,7 @@ private Q_SLOTS:
             QStringLiteral(CARTEL_VIRTUAL),
             QStringList{QStringLiteral("--carpeta"), dir.path(), QStringLiteral("--sin-ventana")} +
                 opciones);
-        QVERIFY(proceso.waitForFinished(EsperaInicio));
+        QVERIFY(proceso.waitForFinished(CartelDePrueba::EsperaInicio));
         QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proceso.exitCode(), 2);
         QVERIFY(proceso.readAllStandardOutput().isEmpty());
@@ -541,7 +404,7 @@ private Q_SLOTS:
         QFETCH(QString, opcion);
         QProcess proceso;
         proceso.start(QStringLiteral(CARTEL_VIRTUAL), {opcion, QStringLiteral("--sin-ventana")});
-        QVERIFY(proceso.waitForFinished(EsperaInicio));
+        QVERIFY(proceso.waitForFinished(CartelDePrueba::EsperaInicio));
         QCOMPARE(proceso.exitCode(), 0);
         const QString texto = QString::fromUtf8(proceso.readAllStandardOutput());
         for (const char *parte : {"--carpeta",
@@ -593,7 +456,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString imagen = dir.filePath(QStringLiteral("cartel.png"));
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        Cartel cartel(dir.path(),
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(),
                       {QStringLiteral("--imagen"), imagen, QStringLiteral("--memoria"), memoria},
                       ventana);
         if (ventana) {
@@ -602,14 +465,14 @@ private Q_SLOTS:
             variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             cartel.entorno(variables);
         }
-        const QString error = cartel.iniciar(dir.path());
+        const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         // Each completed recording replaces the picture of the one before.
         for (const QByteArray &grabacion : {bytes({1, 2, 3, 201}), datos}) {
             for (const char byte : bytes({195, 2}) + grabacion + kCierre)
                 QVERIFY(cartel.intercambiar(quint8(byte)) >= 0);
-            QTRY_COMPARE_WITH_TIMEOUT(QImage(imagen), shared::dibujarCartel(enteros(grabacion)),
+            QTRY_COMPARE_WITH_TIMEOUT(QImage(imagen), shared::dibujarCartel(grabacion),
                                       EsperaMemoria);
         }
         QCOMPARE(QImageReader(imagen).format(), QByteArray("png"));
@@ -626,9 +489,9 @@ private Q_SLOTS:
     void sinPantallaSigueSinVentana()
     {
         QTemporaryDir dir;
-        Cartel cartel(dir.path(), {}, true);
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), {}, true);
         cartel.entorno(sinPantalla());
-        const QString error = cartel.iniciar(dir.path());
+        const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(cartel.intercambiar(195), 196);
         QVERIFY(cartel.detener());
@@ -646,9 +509,9 @@ private Q_SLOTS:
             return;
 
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        Cartel cartel(dir.path(),
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(),
                       {QStringLiteral("--cargar"), guardada, QStringLiteral("--memoria"), memoria});
-        const QString error = cartel.iniciar(dir.path());
+        const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
 
@@ -719,38 +582,6 @@ private Q_SLOTS:
         if (!quieta.isEmpty())
             QVERIFY2(estadia(cuadros, quieta) >= minimo,
                      qPrintable(QString::number(estadia(cuadros, quieta))));
-    }
-
-    void velocidad()
-    {
-        QTemporaryDir dir;
-        Cartel cartel(dir.path(), {QStringLiteral("--velocidad")});
-        const QString error = cartel.iniciar(dir.path());
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-
-        constexpr int Intercambios = 200;
-        QElapsedTimer reloj;
-        reloj.start();
-        for (int i = 0; i < Intercambios; ++i)
-            QCOMPARE(cartel.intercambiar(quint8(1 + i % 127)), 1 + i % 127);
-        QVERIFY2(reloj.nsecsElapsed() >= qint64(Intercambios * MsPorIntercambio * 1e6),
-                 qPrintable(QString::number(reloj.nsecsElapsed() / 1e6)));
-
-        // Bytes that arrive together are answered one wire time after another.
-        constexpr int Rafaga = 50;
-        QByteArray rafaga(Rafaga, char(65));
-        reloj.restart();
-        QVERIFY(cartel.enviar(rafaga));
-        QByteArray vuelta;
-        for (int byte = 0; vuelta.size() < Rafaga && byte >= 0;) {
-            byte = cartel.recibir(EsperaRespuesta);
-            if (byte >= 0)
-                vuelta.append(char(byte));
-        }
-        QCOMPARE(vuelta, rafaga);
-        QVERIFY2(reloj.nsecsElapsed() >= qint64(Rafaga * MsPorIntercambio * 1e6),
-                 qPrintable(QString::number(reloj.nsecsElapsed() / 1e6)));
-        QVERIFY(cartel.detener());
     }
 };
 

@@ -8,15 +8,6 @@
 namespace cartel
 {
 
-QList<int> comoEnteros(const QByteArray &datos)
-{
-    QList<int> lista;
-    lista.reserve(datos.size());
-    for (const char byte : datos)
-        lista << int(quint8(byte));
-    return lista;
-}
-
 bool guardarImagen(const QString &archivo, const QByteArray &datos, QString *error)
 {
     QString motivo;
@@ -24,7 +15,7 @@ bool guardarImagen(const QString &archivo, const QByteArray &datos, QString *err
         archivo,
         [&](QIODevice &salida) {
             QImageWriter escritor(&salida, "png");
-            if (escritor.write(shared::dibujarCartel(comoEnteros(datos))))
+            if (escritor.write(shared::dibujarCartel(datos)))
                 return true;
             motivo = escritor.errorString();
             return false;

@@ -2,6 +2,7 @@
 #include "tools/cartel/Protocolo.h"
 
 #include "shared/core/Archivos.h"
+#include "sign/core/Efectos.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,7 +36,7 @@ QJsonObject parrafoJson(const Parrafo &parrafo)
             elementos.append(QJsonObject{{QStringLiteral("columna"), int(byte)}});
         else
             elementos.append(QJsonObject{{QStringLiteral("efecto"), int(byte)},
-                                         {QStringLiteral("nombre"), nombreEfecto(byte)}});
+                                         {QStringLiteral("nombre"), sign::nombreComando(byte)}});
     }
     return {{QStringLiteral("columnas"), arreglo(parrafo.columnas())},
             {QStringLiteral("elementos"), elementos},
@@ -59,7 +60,7 @@ void dibujar(QStringList &lineas, const QByteArray &elementos)
                 const auto byte = quint8(c);
                 if (!esColumna(byte))
                     linea += QLatin1Char('|');
-                else if (byte != 128 && (byte >> fila) & 1)
+                else if (byte != sign::byte::BlankColumn && (byte >> fila) & 1)
                     linea += QLatin1Char('#');
                 else
                     linea += QLatin1Char('.');
@@ -97,45 +98,9 @@ QStringList efectosParrafo(const Parrafo &parrafo)
     QStringList efectos;
     for (const char byte : parrafo.elementos) {
         if (!esColumna(quint8(byte)))
-            efectos << nombreEfecto(quint8(byte));
+            efectos << sign::nombreComando(quint8(byte));
     }
     return efectos;
-}
-
-QString nombreEfecto(quint8 byte)
-{
-    switch (byte) {
-    case 0:
-        return QStringLiteral("Efecto desconocido");
-    case 200:
-        return QStringLiteral("Pausa larga");
-    case 201:
-        return QStringLiteral("Espacios");
-    case 202:
-        return QStringLiteral("Barrido izq.");
-    case 203:
-        return QStringLiteral("Sale x der.");
-    case 204:
-        return QStringLiteral("Desaparece");
-    case 205:
-        return QStringLiteral("Sale x abajo");
-    case 206:
-        return QStringLiteral("Detenido");
-    case 207:
-        return QStringLiteral("Apagado");
-    case 208:
-        return QStringLiteral("Fin de número");
-    case 209:
-        return QStringLiteral("Separa Msj.");
-    case 210:
-        return QStringLiteral("Código 210");
-    case 211:
-        return QStringLiteral("Parpadea");
-    case 212:
-        return QStringLiteral("Pausa corta");
-    default:
-        return QStringLiteral("Desconocido %1").arg(byte);
-    }
 }
 
 QList<Parrafo> decodificar(const QByteArray &datos)
@@ -144,18 +109,18 @@ QList<Parrafo> decodificar(const QByteArray &datos)
     Parrafo actual;
     for (qsizetype i = 0; i < datos.size(); ++i) {
         const auto byte = quint8(datos[i]);
-        if (byte != codigo::Espacios) {
+        if (byte != sign::byte::ParagraphEnd) {
             actual.elementos.append(char(byte));
             continue;
         }
-        if (i + 1 < datos.size() && quint8(datos[i + 1]) == codigo::SeparaMsj) {
-            actual.elementos.append(char(codigo::SeparaMsj));
+        if (i + 1 < datos.size() && quint8(datos[i + 1]) == sign::byte::MessageSeparator) {
+            actual.elementos.append(char(sign::byte::MessageSeparator));
             ++i;
             continue;
         }
         actual.cerrado = true;
         actual.numero =
-            !actual.elementos.isEmpty() && quint8(actual.elementos.back()) == codigo::FinNumero;
+            !actual.elementos.isEmpty() && quint8(actual.elementos.back()) == sign::byte::NumberEnd;
         parrafos << actual;
         actual = {};
     }

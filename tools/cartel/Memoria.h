@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sign/core/Lenguaje.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,7 +15,8 @@ class Protocolo;
 enum class Formato { Texto, Json };
 
 /// One paragraph of a recording, as the sign reads it. Each element is a data byte: a
-/// column (1 to 128) or an effect. The message separator 201, 209 is the one element 209.
+/// column or an effect. The message separator (paragraph end, then MessageSeparator) is the
+/// one element MessageSeparator.
 struct Parrafo {
     QByteArray elementos;
     bool cerrado = false; ///< a 201 closed it
@@ -24,11 +27,8 @@ struct Parrafo {
 
 inline bool esColumna(quint8 byte)
 {
-    return byte >= 1 && byte <= 128;
+    return sign::byte::isColumn(byte);
 }
-
-/// The name of a data byte that is not a column.
-QString nombreEfecto(quint8 byte);
 
 /// "N columnas", and whether it is a turnero number or was never closed.
 QString resumenParrafo(const Parrafo &parrafo);

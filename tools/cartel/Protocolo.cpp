@@ -3,6 +3,8 @@
 namespace cartel
 {
 
+namespace byte = sign::byte;
+
 Protocolo::Resultado Protocolo::recibir(quint8 byte)
 {
     Resultado resultado;
@@ -28,38 +30,38 @@ Protocolo::Resultado Protocolo::recibir(quint8 byte)
 
 int Protocolo::responder(quint8 byte, Resultado &resultado)
 {
-    if (byte == codigo::Atencion) {
+    if (byte == byte::Attention) {
         // Attention interrupts a recording: what was kept stays, incomplete.
         m_estado = Estado::Atento;
-        return codigo::Atento;
+        return byte::Acknowledge;
     }
     switch (m_estado) {
     case Estado::Reposo:
         return byte;
     case Estado::Atento:
         m_estado = Estado::Reposo;
-        if (byte == codigo::Modelo)
+        if (byte == byte::ModelQuery)
             return m_fallas.modelo;
-        if (byte == codigo::Inicio) {
+        if (byte == byte::Start) {
             if (m_fallas.rechazarInicio)
-                return codigo::Rechazo;
+                return Rechazo;
             m_estado = Estado::Grabando;
             m_datos.clear();
             m_completa = false;
             ++m_grabaciones;
-            return codigo::Atento;
+            return byte::Acknowledge;
         }
         return byte;
     case Estado::Grabando:
-        if (byte == codigo::Fin) {
+        if (byte == byte::End) {
             const qsizetype n = m_datos.size();
-            if (n >= 2 && quint8(m_datos[n - 2]) == codigo::Espacios &&
-                quint8(m_datos[n - 1]) == codigo::Cierre)
+            if (n >= 2 && quint8(m_datos[n - 2]) == byte::ParagraphEnd &&
+                quint8(m_datos[n - 1]) == byte::ClosingMark)
                 m_datos.chop(2);
             m_estado = Estado::Reposo;
             m_completa = true;
             resultado.grabacionCompleta = true;
-            return codigo::Atento;
+            return byte::Acknowledge;
         }
         m_datos.append(char(byte));
         return byte;

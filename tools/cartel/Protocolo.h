@@ -1,26 +1,16 @@
 #pragma once
 
+#include "sign/core/Lenguaje.h"
+
 #include <QByteArray>
 #include <QList>
 
 namespace cartel
 {
 
-/// Bytes with a meaning of their own on the sign's line.
-namespace codigo
-{
-inline constexpr quint8 Modelo = 1;      ///< after attention: asks the model code
-inline constexpr quint8 Inicio = 2;      ///< after attention: starts a recording
-inline constexpr quint8 Rechazo = 21;    ///< answer of a sign that refuses to record
-inline constexpr quint8 Atencion = 195;  ///< wakes the sign in any state
-inline constexpr quint8 Atento = 196;    ///< answer to attention, start and end
-inline constexpr quint8 Fin = 197;       ///< ends a recording
-inline constexpr quint8 Espacios = 201;  ///< closes a paragraph; first byte of the closing
-inline constexpr quint8 FinNumero = 208; ///< ends a turnero number
-inline constexpr quint8 SeparaMsj = 209; ///< after 201: the message separator
-inline constexpr quint8 Cierre = 210;    ///< second byte of the closing 201, 210, 197
-inline constexpr int ModeloPorOmision = 90;
-} // namespace codigo
+/// The answer of a virtual sign told to refuse a recording: it answers the start byte with
+/// this instead of the acknowledgement.
+inline constexpr quint8 Rechazo = 21;
 
 /// Faults the virtual sign can be told to show. Byte numbers count every byte received in
 /// the session from 1; 0 leaves the fault off.
@@ -29,7 +19,7 @@ struct Fallas {
     qint64 sinRespuesta = 0; ///< this byte alone is not answered
     qint64 ecoErroneo = 0;   ///< the answer to this byte is one less (mod 256)
     qint64 cortarEn = 0;     ///< this byte is not answered and the line goes down
-    int modelo = codigo::ModeloPorOmision;
+    int modelo = sign::byte::CompatibleModel;
     bool rechazarInicio = false; ///< the start byte is answered 21 and nothing is recorded
 };
 

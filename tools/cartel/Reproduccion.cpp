@@ -1,7 +1,8 @@
 #include "tools/cartel/Reproduccion.h"
 
 #include "tools/cartel/Memoria.h"
-#include "tools/cartel/Protocolo.h"
+
+#include "sign/core/Lenguaje.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace cartel
 namespace
 {
 
-constexpr char Oscura = char(0x80);
+constexpr char Oscura = char(sign::byte::BlankColumn);
 
 constexpr int MsColumna = 40;
 constexpr int MsPausaLarga = 2000;
@@ -70,7 +71,7 @@ public:
         while (!vacia()) {
             // Row 1 is bit 0: a row lower is a bit higher; row 7 falls off the bottom.
             for (char &c : m_pantalla) {
-                const int abajo = (quint8(c) << 1) & 0x7F;
+                const int abajo = (quint8(c) << 1) & sign::byte::RowBits;
                 c = c == Oscura || abajo == 0 ? Oscura : char(abajo);
             }
             mostrar(MsSaleAbajo);
@@ -107,44 +108,44 @@ QList<Cuadro> reproducir(const QByteArray &datos, int ancho)
             continue;
         }
         switch (byte) {
-        case 200: // Pausa larga
+        case sign::byte::LongPause:
             pasada.mostrar(MsPausaLarga);
             break;
-        case 212: // Pausa corta
+        case sign::byte::ShortPause:
             pasada.mostrar(MsPausaCorta);
             break;
-        case 206: // Detenido
+        case sign::byte::Still:
             pasada.mostrar(MsDetenido);
             break;
-        case 211: // Parpadea
+        case sign::byte::Blink:
             for (int k = 0; k < Parpadeos; ++k) {
                 pasada.oscura(MsParpadeo);
                 pasada.mostrar(MsParpadeo);
             }
             break;
-        case 207: // Apagado
+        case sign::byte::Off:
             pasada.oscura(MsApagado);
             break;
-        case 202: // Barrido izq.
+        case sign::byte::WipeLeft:
             pasada.barrer();
             break;
-        case 203: // Sale x der.
+        case sign::byte::ExitRight:
             pasada.salirDerecha();
             break;
-        case 204: // Desaparece
+        case sign::byte::Vanish:
             pasada.borrar();
             break;
-        case 205: // Sale x abajo
+        case sign::byte::ExitDown:
             pasada.salirAbajo();
             break;
-        case codigo::Espacios:
+        case sign::byte::ParagraphEnd:
             pasada.salirIzquierda();
-            if (i + 1 < datos.size() && quint8(datos[i + 1]) == codigo::SeparaMsj) {
+            if (i + 1 < datos.size() && quint8(datos[i + 1]) == sign::byte::MessageSeparator) {
                 ++i;
                 pasada.oscura(MsSeparador);
             }
             break;
-        case codigo::SeparaMsj: // alone, without its 201: still a separator
+        case sign::byte::MessageSeparator: // alone, without its paragraph end: still a separator
             pasada.salirIzquierda();
             pasada.oscura(MsSeparador);
             break;

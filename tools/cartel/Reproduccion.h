@@ -8,7 +8,7 @@ namespace cartel
 
 /// One still of the window's display and how long it stays.
 struct Cuadro {
-    QByteArray columnas; ///< one column byte per display column, left first; 128 is dark
+    QByteArray columnas; ///< one column byte per display column, left first
     int ms = 0;
 
     friend bool operator==(const Cuadro &, const Cuadro &) = default;

@@ -2,6 +2,8 @@
 
 #include "tools/cartel/Memoria.h"
 
+#include "sign/core/Lenguaje.h"
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -15,7 +17,7 @@ namespace cartel
 {
 
 PantallaCartel::PantallaCartel(int ancho, QWidget *parent)
-    : QWidget(parent), m_columnas(ancho, shared::ColumnaOscura)
+    : QWidget(parent), m_columnas(ancho, char(sign::byte::BlankColumn))
 {
     // Large dots for the usual widths; smaller ones keep a wide display within a screen.
     const int paso = std::clamp(1200 / std::max(ancho, 1), 4, 10);
@@ -26,7 +28,7 @@ PantallaCartel::PantallaCartel(int ancho, QWidget *parent)
 void PantallaCartel::mostrar(const QByteArray &columnas)
 {
     for (qsizetype i = 0; i < m_columnas.size(); ++i)
-        m_columnas[i] = i < columnas.size() ? int(quint8(columnas[i])) : shared::ColumnaOscura;
+        m_columnas[i] = i < columnas.size() ? columnas[i] : char(sign::byte::BlankColumn);
     update();
 }
 

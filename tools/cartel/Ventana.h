@@ -33,7 +33,7 @@ protected:
 
 private:
     shared::EstiloPuntos m_estilo;
-    QList<int> m_columnas;
+    QByteArray m_columnas;
 };
 
 /// CartelVirtual's window: the memory played on the display, what it holds and the line's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/core/mdlPuertoSerie.h"
+#include "recording/core/Grabador.h"
 
 #include <QStringList>
 
@@ -30,3 +30,15 @@ public:
     int iniciados = 0;
     bool terminado = false;
 };
+
+/// Short waits for the tests: a tick of 10 ms, an answer awaited 250 ms (the virtual sign
+/// answers within a millisecond; the margin is for a loaded machine), pauses of one tick.
+inline recording::Duraciones duracionesDePrueba()
+{
+    recording::Duraciones d;
+    d.TickMs = 10;
+    d.ReplyTimeoutTicks = 25;
+    d.SettleTicks = 1;
+    d.SettleTicksOnce = 1;
+    return d;
+}

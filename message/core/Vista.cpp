@@ -1,0 +1,59 @@
+#include "message/core/Vista.h"
+
+#include "message/core/Planes.h"
+#include "message/core/mdlArchivos.h"
+#include "sign/core/Efectos.h"
+
+namespace message
+{
+
+Vista vistaParrafo(const QString &text, const mdlArchivos::MedidaFuente &font, bool fuenteElegida,
+                   int separation, int spaceColumns)
+{
+    Vista vista;
+    vista.plan = PlanTexto(text, font, separation, spaceColumns);
+    vista.columnas = mdlArchivos::ContarColumnas(text, font, separation, spaceColumns);
+    if (fuenteElegida)
+        vista.sinDiseno = mdlArchivos::caracteresSinDiseno(text, font);
+    return vista;
+}
+
+qsizetype posicionEnTexto(QStringView editorText, qsizetype caret)
+{
+    const qsizetype hasta = std::clamp<qsizetype>(caret, 0, editorText.size());
+    return hasta + editorText.first(hasta).count(QLatin1Char('\n'));
+}
+
+qsizetype celdaDelCaret(const sign::Plan &plan, qsizetype posicion)
+{
+    const qsizetype k = plan.unidadTrasPosicion(posicion);
+    return k < plan.unidades.size() ? plan.unidades.at(k).desde : plan.bytes.size();
+}
+
+QString etiquetaCelda(const sign::Plan &plan, qsizetype celda)
+{
+    const qsizetype k = plan.unidadDeCelda(celda);
+    if (k < 0)
+        return {};
+    const sign::Unidad &unidad = plan.unidades.at(k);
+    const QChar caracter(unidad.caracter);
+    const qsizetype columna = celda - unidad.desde;
+    switch (unidad.clase) {
+    case sign::ClaseUnidad::Efecto:
+        if (const sign::Efecto *efecto = sign::buscarEfecto(caracter))
+            return QStringLiteral("Efecto %1").arg(efecto->entrada());
+        return QStringLiteral("Efecto desconocido <%1>").arg(caracter);
+    case sign::ClaseUnidad::Espacio:
+        return QStringLiteral("Espacio");
+    case sign::ClaseUnidad::Caracter:
+        if (columna >= unidad.columnas)
+            return QStringLiteral("Separación tras «%1»").arg(caracter);
+        return QStringLiteral("«%1», columna %2").arg(caracter).arg(columna + 1);
+    case sign::ClaseUnidad::Digito:
+    case sign::ClaseUnidad::Control:
+        break;
+    }
+    return {};
+}
+
+} // namespace message
