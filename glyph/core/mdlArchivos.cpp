@@ -50,17 +50,140 @@ QString rutaArchivo(const QString &carpeta, const QString &nombre)
     return carpeta + u'/' + nombre;
 }
 
-Creacion crearArchivo(const QString &carpeta, const QString &nombre)
+bool esDelNombre(Resultado resultado)
 {
+    switch (resultado) {
+    case Resultado::FaltaNombre:
+    case Resultado::FaltaArchivo:
+    case Resultado::NoExiste:
+    case Resultado::Inaccesible:
+    case Resultado::YaExiste:
+    case Resultado::NoSePuedeCrear:
+        return true;
+    case Resultado::Hecho:
+    case Resultado::FaltaCaracter:
+    case Resultado::FormatoInadecuado:
+    case Resultado::NoEstaElCaracter:
+    case Resultado::Lleno:
+    case Resultado::NoSePuedeEscribir:
+        break;
+    }
+    return false;
+}
+
+Resultado ExisteArchivo(const QString &archivo)
+{
+    switch (shared::probeFile(archivo)) {
+    case shared::FileAccess::Readable:
+        return Resultado::Hecho;
+    case shared::FileAccess::Missing:
+        return Resultado::NoExiste;
+    case shared::FileAccess::Unreadable:
+        break;
+    }
+    return Resultado::Inaccesible;
+}
+
+Resultado crearArchivo(const QString &carpeta, const QString &nombre)
+{
+    if (nombre.isEmpty())
+        return Resultado::FaltaNombre;
     if (!shared::esNombreSimple(nombre))
-        return Creacion::NoSePuede;
+        return Resultado::NoSePuedeCrear;
     const QString ruta = rutaArchivo(carpeta, nombre);
-    if (shared::probeFile(ruta) == shared::FileAccess::Readable)
-        return Creacion::YaExiste;
+    if (ExisteArchivo(ruta) == Resultado::Hecho)
+        return Resultado::YaExiste;
     QFile file(ruta);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Creacion::NoSePuede;
-    return Creacion::Creado;
+        return Resultado::NoSePuedeCrear;
+    return Resultado::Hecho;
+}
+
+namespace
+{
+
+/// The work file read whole after its existence check. A file that could be opened a moment
+/// ago but not now is Inaccesible as well.
+Resultado leerFuente(const QString &ruta, shared::FontFile &fuente)
+{
+    if (const Resultado existe = ExisteArchivo(ruta); existe != Resultado::Hecho)
+        return existe;
+    fuente = shared::readFontFile(ruta);
+    return fuente.access == shared::FileAccess::Readable ? Resultado::Hecho
+                                                         : Resultado::Inaccesible;
+}
+
+} // namespace
+
+PlanGrabar planGrabar(const QString &carpeta, const QString &nombre, const QString &caracter)
+{
+    PlanGrabar plan;
+    if (nombre.isEmpty()) {
+        plan.resultado = Resultado::FaltaArchivo;
+        return plan;
+    }
+    plan.ruta = rutaArchivo(carpeta, nombre);
+    shared::FontFile fuente;
+    plan.resultado = leerFuente(plan.ruta, fuente);
+    if (plan.resultado != Resultado::Hecho)
+        return plan;
+    if (caracter.isEmpty()) {
+        plan.resultado = Resultado::FaltaCaracter;
+        return plan;
+    }
+    plan.caracter = caracter;
+    const shared::Lookup busqueda = shared::findCharacter(fuente, caracter);
+    if (busqueda.malformed != 0) {
+        // A record that cannot be read may be the character's own: neither appending nor
+        // overwriting is safe.
+        plan.resultado = Resultado::FormatoInadecuado;
+        return plan;
+    }
+    plan.existente = busqueda.record != 0;
+    // Where ContarRegistros appends: after the last whole record.
+    plan.registro = plan.existente ? busqueda.record : int(fuente.records.size()) + 1;
+    return plan;
+}
+
+Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo)
+{
+    if (plan.resultado != Resultado::Hecho)
+        return plan.resultado;
+    switch (shared::writeRecord(plan.ruta, plan.registro, {plan.caracter, glifo})) {
+    case shared::WriteResult::Written:
+        return Resultado::Hecho;
+    case shared::WriteResult::Full:
+        return Resultado::Lleno;
+    case shared::WriteResult::Unwritable:
+    case shared::WriteResult::Unencodable:
+        break;
+    }
+    return Resultado::NoSePuedeEscribir;
+}
+
+Lectura leerCaracter(const QString &carpeta, const QString &nombre, const QString &caracter)
+{
+    Lectura lectura;
+    if (caracter.isEmpty()) {
+        lectura.resultado = Resultado::FaltaCaracter;
+        return lectura;
+    }
+    if (nombre.isEmpty()) {
+        lectura.resultado = Resultado::FaltaArchivo;
+        return lectura;
+    }
+    shared::FontFile fuente;
+    lectura.resultado = leerFuente(rutaArchivo(carpeta, nombre), fuente);
+    if (lectura.resultado != Resultado::Hecho)
+        return lectura;
+    const shared::Lookup busqueda = shared::findCharacter(fuente, caracter);
+    if (busqueda.malformed != 0)
+        lectura.resultado = Resultado::FormatoInadecuado;
+    else if (busqueda.record == 0)
+        lectura.resultado = Resultado::NoEstaElCaracter;
+    else
+        lectura.glifo = fuente.records[busqueda.record - 1]->columns;
+    return lectura;
 }
 
 Chequeo chequearArchivo(const QString &ruta)

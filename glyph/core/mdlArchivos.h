@@ -32,11 +32,64 @@ ReglaNombre aplicarReglaNombre(const QString &nombre);
 /// Full path of a work file inside the font folder.
 QString rutaArchivo(const QString &carpeta, const QString &nombre);
 
-enum class Creacion { Creado, YaExiste, NoSePuede };
+/// How an operation on the work file ("Crear", "Grabar", "Leer") ends. Every outcome but Hecho
+/// stops the operation; the window tells the user which one it was.
+enum class Resultado {
+    Hecho,             ///< the file was created or written, or the glyph read
+    FaltaNombre,       ///< "Crear" with an empty work-file name
+    FaltaArchivo,      ///< "Grabar" or "Leer" with an empty work-file name
+    FaltaCaracter,     ///< no character is chosen
+    NoExiste,          ///< the work file does not exist
+    Inaccesible,       ///< the work file exists but cannot be opened for reading
+    YaExiste,          ///< "Crear" on a name that is already a font file
+    NoSePuedeCrear,    ///< "Crear" on a name that cannot be a new file there
+    FormatoInadecuado, ///< a malformed record stands before the character, or in a file without it
+    NoEstaElCaracter,  ///< the file does not hold the character
+    Lleno,             ///< a new record would be past the last record a font file can address
+    NoSePuedeEscribir, ///< the file cannot be written, or the character has no Windows-1252 form
+};
 
-/// Creates an empty font file named `nombre` in `carpeta`. Never touches an existing file. A
-/// name that is not a plain file name (a path separator, "." or "..") cannot be created.
-Creacion crearArchivo(const QString &carpeta, const QString &nombre);
+/// Whether what stopped the operation is the work file's name or the file it names, so that the
+/// user goes back to the name to change it.
+bool esDelNombre(Resultado resultado);
+
+/// Whether the work file can be opened for reading: Hecho, NoExiste when there is no such file
+/// (the one case the window reports), Inaccesible otherwise. Never creates the file.
+Resultado ExisteArchivo(const QString &archivo);
+
+/// "Crear": an empty font file named `nombre` in `carpeta`. An empty name is FaltaNombre, a name
+/// that already opens for reading YaExiste; any other file there, or a name that is not a plain
+/// file name (a path separator, "." or ".."), NoSePuedeCrear. Never touches an existing file.
+Resultado crearArchivo(const QString &carpeta, const QString &nombre);
+
+/// Where "Grabar" stores a character, decided before anything is written.
+struct PlanGrabar {
+    Resultado resultado = Resultado::Hecho; ///< anything else: nothing is to be written
+    QString ruta;                           ///< the work file
+    QString caracter;
+    int registro = 0;       ///< the record the character goes into
+    bool existente = false; ///< the record already holds it: overwrite only if the user agrees
+};
+
+/// The checks of "Grabar" in its order (work-file name, the file, the chosen character) and then
+/// the character's record: its own when the file holds it, otherwise a new one after the last
+/// whole record. Reads the file only.
+PlanGrabar planGrabar(const QString &carpeta, const QString &nombre, const QString &caracter);
+
+/// Writes the planned record holding `glifo`. Hecho, Lleno or NoSePuedeEscribir; the file is
+/// left as it was unless the record was written.
+Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo);
+
+/// What "Leer" finds.
+struct Lectura {
+    Resultado resultado = Resultado::Hecho;
+    shared::Glyph glifo{}; ///< the glyph read, when the result is Hecho
+};
+
+/// The checks of "Leer" in its order (the chosen character, work-file name, the file) and then
+/// the character's glyph, the first record keyed by it when no malformed record stands before
+/// it. Never creates the file.
+Lectura leerCaracter(const QString &carpeta, const QString &nombre, const QString &caracter);
 
 enum class Chequeo { Valido, Malformado, Ilegible };
 

@@ -358,15 +358,52 @@ QString frmPrincipal::caracterElegido() const
     return cboCarac->currentIndex() < 0 ? QString() : cboCarac->currentText();
 }
 
-bool frmPrincipal::ExisteArchivo(const QString &archivo, bool mostrar)
+void frmPrincipal::mostrarResultado(mdlArchivos::Resultado resultado, const QString &nombre,
+                                    const QString &caracter)
 {
-    const shared::FileAccess access = shared::probeFile(archivo);
-    if (access == shared::FileAccess::Missing && mostrar) {
-        MsgBox(
-            this,
-            QStringLiteral("El archivo \"%1\" no existe.").arg(QDir::toNativeSeparators(archivo)));
+    using mdlArchivos::Resultado;
+    switch (resultado) {
+    case Resultado::Hecho:
+        return;
+    case Resultado::FaltaNombre:
+        MsgBox(this, QStringLiteral("Debe escribir un nombre para el archivo."));
+        break;
+    case Resultado::FaltaArchivo:
+        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de trabajo."));
+        break;
+    case Resultado::NoExiste:
+        MsgBox(this, QStringLiteral("El archivo \"%1\" no existe.")
+                         .arg(QDir::toNativeSeparators(
+                             mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))));
+        break;
+    case Resultado::Inaccesible:
+        break;
+    case Resultado::YaExiste:
+        MsgBox(this, QStringLiteral("El archivo ya existe."));
+        break;
+    case Resultado::NoSePuedeCrear:
+        MsgBox(this, QStringLiteral("No se puede crear el archivo \"%1\". Escriba otro nombre.")
+                         .arg(nombre));
+        break;
+    case Resultado::FaltaCaracter:
+        MsgBox(this, QStringLiteral("Seleccione un caracter de la lista."));
+        break;
+    case Resultado::FormatoInadecuado:
+        MsgBox(this, kFormatoInadecuado);
+        break;
+    case Resultado::NoEstaElCaracter:
+        MsgBox(this, QStringLiteral("El carácter ") + caracter +
+                         QStringLiteral(" no está en el archivo."));
+        break;
+    case Resultado::Lleno:
+        MsgBox(this, QStringLiteral("El archivo está lleno: no admite más caracteres."));
+        break;
+    case Resultado::NoSePuedeEscribir:
+        MsgBox(this, QStringLiteral("No se puede escribir el archivo."));
+        break;
     }
-    return access == shared::FileAccess::Readable;
+    if (mdlArchivos::esDelNombre(resultado))
+        txtArch->setFocus();
 }
 
 void frmPrincipal::txtArch_LostFocus()
@@ -393,7 +430,7 @@ void frmPrincipal::filArchivos_Click(const QString &nombre)
         txtArch->setText(nombre);
         break;
     case mdlArchivos::Chequeo::Malformado:
-        MsgBox(this, kFormatoInadecuado);
+        mostrarResultado(mdlArchivos::Resultado::FormatoInadecuado);
         break;
     case mdlArchivos::Chequeo::Ilegible:
         break;
@@ -408,104 +445,43 @@ void frmPrincipal::cmdAyuda_Click()
 void frmPrincipal::cmdCrear_Click()
 {
     const QString nombre = txtArch->text();
-    if (nombre.isEmpty()) {
-        MsgBox(this, QStringLiteral("Debe escribir un nombre para el archivo."));
-        txtArch->setFocus();
-        return;
-    }
-    switch (mdlArchivos::crearArchivo(m_carpetaFuentes, nombre)) {
-    case mdlArchivos::Creacion::Creado:
+    const mdlArchivos::Resultado resultado = mdlArchivos::crearArchivo(m_carpetaFuentes, nombre);
+    if (resultado == mdlArchivos::Resultado::Hecho) {
         filArchivos->refresh();
         seguirArchivo();
-        return;
-    case mdlArchivos::Creacion::YaExiste:
-        MsgBox(this, QStringLiteral("El archivo ya existe."));
-        break;
-    case mdlArchivos::Creacion::NoSePuede:
-        MsgBox(this, QStringLiteral("No se puede crear el archivo \"%1\". Escriba otro nombre.")
-                         .arg(nombre));
-        break;
     }
-    txtArch->setFocus();
+    mostrarResultado(resultado, nombre);
 }
 
 void frmPrincipal::cmdGrabar_Click()
 {
     const QString nombre = txtArch->text();
-    if (nombre.isEmpty()) {
-        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de trabajo."));
-        txtArch->setFocus();
+    const mdlArchivos::PlanGrabar plan =
+        mdlArchivos::planGrabar(m_carpetaFuentes, nombre, caracterElegido());
+    if (plan.resultado != mdlArchivos::Resultado::Hecho) {
+        mostrarResultado(plan.resultado, nombre);
         return;
     }
-    const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
-    if (!ExisteArchivo(ruta, true)) {
-        txtArch->setFocus();
+    if (plan.existente &&
+        MsgBox(this, QStringLiteral("El caracter ya existe, desea sobreescribirlo?"),
+               MsgBoxButtons::YesNo,
+               QStringLiteral("Sobreescribe el caracter?")) == MsgBoxResult::No)
         return;
-    }
-    const QString caracter = caracterElegido();
-    if (caracter.isEmpty()) {
-        MsgBox(this, QStringLiteral("Seleccione un caracter de la lista."));
-        return;
-    }
-    const shared::FontFile font = shared::readFontFile(ruta);
-    const shared::Lookup lookup = shared::findCharacter(font, caracter);
-    if (lookup.malformed != 0) {
-        MsgBox(this, kFormatoInadecuado);
-        return;
-    }
-    int n = lookup.record;
-    if (n != 0) {
-        if (MsgBox(this, QStringLiteral("El caracter ya existe, desea sobreescribirlo?"),
-                   MsgBoxButtons::YesNo,
-                   QStringLiteral("Sobreescribe el caracter?")) == MsgBoxResult::No)
-            return;
-    } else {
-        n = int(font.records.size()) + 1; // where ContarRegistros appends
-    }
-    switch (shared::writeRecord(ruta, n, {caracter, gridToGlyph(grid())})) {
-    case shared::WriteResult::Written:
+    const mdlArchivos::Resultado resultado = mdlArchivos::grabar(plan, gridToGlyph(grid()));
+    if (resultado == mdlArchivos::Resultado::Hecho)
         seguirArchivo();
-        break;
-    case shared::WriteResult::Full:
-        MsgBox(this, QStringLiteral("El archivo está lleno: no admite más caracteres."));
-        break;
-    case shared::WriteResult::Unwritable:
-    case shared::WriteResult::Unencodable:
-        MsgBox(this, QStringLiteral("No se puede escribir el archivo."));
-        break;
-    }
+    mostrarResultado(resultado, nombre);
 }
 
 void frmPrincipal::cmdLeer_Click()
 {
-    const QString caracter = caracterElegido();
-    if (caracter.isEmpty()) {
-        MsgBox(this, QStringLiteral("Seleccione un caracter de la lista."));
-        return;
-    }
     const QString nombre = txtArch->text();
-    if (nombre.isEmpty()) {
-        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de trabajo."));
-        txtArch->setFocus();
-        return;
-    }
-    const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
-    if (!ExisteArchivo(ruta, true)) {
-        txtArch->setFocus();
-        return;
-    }
-    const shared::FontFile font = shared::readFontFile(ruta);
-    const shared::Lookup lookup = shared::findCharacter(font, caracter);
-    if (lookup.malformed != 0) {
-        MsgBox(this, kFormatoInadecuado);
-        return;
-    }
-    if (lookup.record == 0) {
-        MsgBox(this, QStringLiteral("El carácter ") + caracter +
-                         QStringLiteral(" no está en el archivo."));
-        return;
-    }
-    cambiarDibujo([&] { setGrid(glyphToGrid(font.records[lookup.record - 1]->columns)); });
+    const QString caracter = caracterElegido();
+    const mdlArchivos::Lectura lectura =
+        mdlArchivos::leerCaracter(m_carpetaFuentes, nombre, caracter);
+    if (lectura.resultado == mdlArchivos::Resultado::Hecho)
+        cambiarDibujo([&] { setGrid(glyphToGrid(lectura.glifo)); });
+    mostrarResultado(lectura.resultado, nombre, caracter);
 }
 
 void frmPrincipal::cmdLlenar_Click()

@@ -2,6 +2,7 @@
 
 #include "glyph/core/GlyphGrid.h"
 #include "glyph/core/Historial.h"
+#include "glyph/core/mdlArchivos.h"
 
 #include <QWidget>
 
@@ -79,7 +80,10 @@ private:
 
     void cambiar(qint16 valor);
     void setGrid(const GlyphGrid &grid);
-    bool ExisteArchivo(const QString &archivo, bool mostrar);
+    /// Tells the user how an operation on the work file ended: its message, then the focus back
+    /// to the work-file field when the name is what stopped it. The one place that does.
+    void mostrarResultado(mdlArchivos::Resultado resultado, const QString &nombre = {},
+                          const QString &caracter = {});
     QString caracterElegido() const;
 
     QString m_carpetaTrabajo;

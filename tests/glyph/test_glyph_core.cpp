@@ -40,6 +40,14 @@ int lit(const GlyphGrid &g)
     return n;
 }
 
+// What "Grabar" stores in the tests of the work file.
+const Glyph kDrawn{126, 9, 9, 9, 126};
+
+QByteArray rec(const char *character, const Glyph &columns)
+{
+    return *shared::encodeRecord({QString::fromUtf8(character), columns});
+}
+
 template <typename F> GlyphGrid times(int n, F f, GlyphGrid g)
 {
     while (n-- > 0)
@@ -254,24 +262,143 @@ private Q_SLOTS:
     void createFile()
     {
         QTemporaryDir dir;
-        using mdlArchivos::Creacion;
+        using mdlArchivos::Resultado;
+        QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QString()), Resultado::FaltaNombre);
         QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QStringLiteral("nueva.ffg")),
-                 Creacion::Creado);
+                 Resultado::Hecho);
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("nueva.ffg"))).size(), 0);
         QVERIFY(
             writeBytes(dir.filePath(QStringLiteral("llena.ffg")), QByteArray("\x01\x00\x41", 3)));
         QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QStringLiteral("llena.ffg")),
-                 Creacion::YaExiste);
+                 Resultado::YaExiste);
         QCOMPARE(readBytes(dir.filePath(QStringLiteral("llena.ffg"))),
                  QByteArray("\x01\x00\x41", 3));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.ffg")));
         for (const char *bad : {"carpeta.ffg", "../fuera.ffg", "sub/x.ffg", "..", "."})
             QCOMPARE(mdlArchivos::crearArchivo(dir.path(), QString::fromLatin1(bad)),
-                     Creacion::NoSePuede);
+                     Resultado::NoSePuedeCrear);
         QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("../fuera.ffg"))));
         QCOMPARE(mdlArchivos::crearArchivo(dir.filePath(QStringLiteral("no-such")),
                                            QStringLiteral("x.ffg")),
-                 Creacion::NoSePuede);
+                 Resultado::NoSePuedeCrear);
+    }
+
+    // "Grabar": where the character goes, and what the file holds after it is written.
+    void store_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("planned");   // Resultado of the plan
+        QTest::addColumn<int>("record");    // where it goes, when planned
+        QTest::addColumn<bool>("existing"); // the user is asked before it is overwritten
+        QTest::addColumn<int>("written");   // Resultado of the write
+        QTest::addColumn<QByteArray>("after");
+        using R = mdlArchivos::Resultado;
+        const Glyph old{9, 9};
+        const QByteArray a = rec("a", old), A = rec("A", old), b = rec("b", old);
+        const QByteArray drawn = rec("A", kDrawn), zero(shared::RecordSize, '\0');
+        const QByteArray bad = fromHex("04 00") + QByteArray(22, 'x');
+        const QByteArray full = QByteArray(shared::MaxRecords * shared::RecordSize, '\0');
+        auto row = [](const char *name, const QByteArray &before, const QString &character,
+                      R planned, int record, bool existing, R written, const QByteArray &after) {
+            QTest::newRow(name) << before << character << int(planned) << record << existing
+                                << int(written) << after;
+        };
+        row("empty file: record 1, 24 bytes", {}, "A", R::Hecho, 1, false, R::Hecho, drawn);
+        row("another character: appended", a, "A", R::Hecho, 2, false, R::Hecho, a + drawn);
+        row("stored again: in place", a + A + b, "A", R::Hecho, 2, true, R::Hecho, a + drawn + b);
+        row("a zero record is skipped", zero + A, "A", R::Hecho, 2, true, R::Hecho, zero + drawn);
+        row("a zero record is not free room", zero, "A", R::Hecho, 2, false, R::Hecho,
+            zero + drawn);
+        row("malformed before the character", a + bad + A, "A", R::FormatoInadecuado, 0, false,
+            R::FormatoInadecuado, a + bad + A);
+        row("malformed, character absent", a + bad, "A", R::FormatoInadecuado, 0, false,
+            R::FormatoInadecuado, a + bad);
+        row("character before a malformed record", A + bad, "A", R::Hecho, 1, true, R::Hecho,
+            drawn + bad);
+        row("full file: no new record", full, "A", R::Hecho, shared::MaxRecords + 1, false,
+            R::Lleno, full);
+        const QByteArray fullWithA = full.left(full.size() - shared::RecordSize) + A;
+        row("full file: its characters can still change", fullWithA, "A", R::Hecho,
+            shared::MaxRecords, true, R::Hecho,
+            full.left(full.size() - shared::RecordSize) + drawn);
+        row("no Windows-1252 form", a, "Ω", R::Hecho, 2, false, R::NoSePuedeEscribir, a);
+    }
+    void store()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, character);
+        QFETCH(int, planned);
+        QFETCH(int, record);
+        QFETCH(bool, existing);
+        QFETCH(int, written);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("f.ffg")), before));
+        const mdlArchivos::PlanGrabar plan =
+            mdlArchivos::planGrabar(dir.path(), QStringLiteral("f.ffg"), character);
+        QCOMPARE(int(plan.resultado), planned);
+        if (plan.resultado == mdlArchivos::Resultado::Hecho) {
+            QCOMPARE(plan.registro, record);
+            QCOMPARE(plan.existente, existing);
+        }
+        // Planning reads only.
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("f.ffg"))), before);
+        QCOMPARE(int(mdlArchivos::grabar(plan, kDrawn)), written);
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("f.ffg"))), after);
+    }
+
+    // "Leer": the glyph found, or why there is none.
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // "-": no file
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<Glyph>("glyph");
+        using R = mdlArchivos::Resultado;
+        const QByteArray zero(shared::RecordSize, '\0'), bad = fromHex("03 00") + zero.left(22);
+        const QByteArray a = rec("a", {1}), A = rec("A", kDrawn);
+        auto row = [](const char *name, const QByteArray &file, const QString &character, R outcome,
+                      const Glyph &glyph = {}) {
+            QTest::newRow(name) << file << character << int(outcome) << glyph;
+        };
+        row("found after a zero record", zero + a + A, "A", R::Hecho, kDrawn);
+        row("the first of two records wins", A + rec("A", {5}), "A", R::Hecho, kDrawn);
+        row("character before a malformed record", A + bad, "A", R::Hecho, kDrawn);
+        row("malformed before the character", a + bad + A, "A", R::FormatoInadecuado);
+        row("absent", a, "A", R::NoEstaElCaracter);
+        row("empty file", {}, "a", R::NoEstaElCaracter);
+        row("missing file", "-", "a", R::NoExiste);
+    }
+    void read()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, character);
+        QFETCH(int, outcome);
+        QFETCH(Glyph, glyph);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("f.ffg"));
+        if (file != "-")
+            QVERIFY(writeBytes(p, file));
+        const mdlArchivos::Lectura lectura =
+            mdlArchivos::leerCaracter(dir.path(), QStringLiteral("f.ffg"), character);
+        QCOMPARE(int(lectura.resultado), outcome);
+        QCOMPARE(lectura.glifo, glyph);
+        QCOMPARE(QFileInfo::exists(p), file != "-");
+    }
+
+    // A work file that exists but cannot be opened stops both, with nothing to say about it.
+    void workFileThatCannotBeOpened()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.ffg")));
+        const QString nombre = QStringLiteral("carpeta.ffg");
+        using mdlArchivos::Resultado;
+        QCOMPARE(mdlArchivos::ExisteArchivo(dir.filePath(nombre)), Resultado::Inaccesible);
+        QCOMPARE(mdlArchivos::planGrabar(dir.path(), nombre, QStringLiteral("a")).resultado,
+                 Resultado::Inaccesible);
+        QCOMPARE(mdlArchivos::leerCaracter(dir.path(), nombre, QStringLiteral("a")).resultado,
+                 Resultado::Inaccesible);
     }
 
     void checkChosenFile_data()
