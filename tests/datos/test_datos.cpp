@@ -26,6 +26,43 @@ int ancho(const shared::Glyph &columnas)
     return message::mdlArchivos::anchoGlifo(columnas);
 }
 
+/// Writes a shell script that stands in for one of the programs.
+bool escribirPrograma(const QString &ruta, const QByteArray &guion)
+{
+    return writeBytes(ruta, "#!/bin/sh\n" + guion) &&
+           QFile::setPermissions(ruta, QFile::permissions(ruta) | QFile::ExeOwner);
+}
+
+/// Runs the start script for `programa`, found in `programas`, with `trabajo` as the working
+/// folder; empty when it ended well, otherwise what it wrote.
+QString iniciar(const QString &programa, const QString &programas, const QString &trabajo)
+{
+    QProcess proceso;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("CARTEL_DIR"), trabajo);
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    proceso.setProcessEnvironment(entorno);
+    proceso.setProcessChannelMode(QProcess::MergedChannels);
+    proceso.start(QStringLiteral(INICIAR), {programa, programas, QStringLiteral(DATOS_HECHOS)});
+    if (!proceso.waitForFinished(10000))
+        return QStringLiteral("iniciar no terminó");
+    if (proceso.exitStatus() != QProcess::NormalExit || proceso.exitCode() != 0)
+        return QString::fromLocal8Bit(proceso.readAll());
+    return {};
+}
+
+/// The id of a process that has ended.
+qint64 procesoTerminado()
+{
+    QProcess proceso;
+    proceso.start(QStringLiteral("true"), QStringList());
+    if (!proceso.waitForStarted())
+        return 0;
+    const qint64 pid = proceso.processId();
+    proceso.waitForFinished();
+    return pid;
+}
+
 } // namespace
 
 class TestDatos : public QObject
@@ -189,18 +226,12 @@ private Q_SLOTS:
         QVERIFY(raiz.mkpath(QStringLiteral("Cartel/tipografias")));
         const QString propia = raiz.filePath(QStringLiteral("Cartel/tipografias/estandar.ffg"));
         QVERIFY(writeBytes(propia, "mia"));
-        const QString programa = raiz.filePath(QStringLiteral("programas/Glifora"));
-        QVERIFY(writeBytes(programa, "#!/bin/sh\npwd > iniciado\n"));
-        QVERIFY(QFile::setPermissions(programa, QFile::permissions(programa) | QFile::ExeOwner));
-        QProcess iniciar;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("CARTEL_DIR"), raiz.filePath(QStringLiteral("Cartel")));
-        iniciar.setProcessEnvironment(entorno);
-        iniciar.start(QStringLiteral(INICIAR),
-                      {QStringLiteral("Glifora"), raiz.filePath(QStringLiteral("programas")),
-                       QStringLiteral(DATOS_HECHOS)});
-        QVERIFY(iniciar.waitForFinished(10000));
-        QCOMPARE(iniciar.exitCode(), 0);
+        QVERIFY(escribirPrograma(raiz.filePath(QStringLiteral("programas/Glifora")),
+                                 "pwd > iniciado\n"));
+        const QString error =
+            iniciar(QStringLiteral("Glifora"), raiz.filePath(QStringLiteral("programas")),
+                    raiz.filePath(QStringLiteral("Cartel")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         const QDir trabajo(raiz.filePath(QStringLiteral("Cartel")));
         QCOMPARE(leerTexto(trabajo.filePath(QStringLiteral("iniciado"))).trimmed(), trabajo.path());
@@ -209,6 +240,68 @@ private Q_SLOTS:
                                     "ayuda/editor.html", "ayuda/pasacor.html"})
             QVERIFY2(trabajo.exists(QLatin1String(copiado)), copiado);
         QVERIFY(trabajo.exists(QStringLiteral("ayuda/Archivos")));
+    }
+
+    // Before Pasacor starts, the links a killed virtual sign left in puertos go; the user's own
+    // links stay, even when what they point at is not there now. COM1 is the user's; COM2 is
+    // the sign's, with its mark, or the user's own made again on the number a sign had.
+    void enlacesQueDejoElCartelVirtual_data()
+    {
+        QTest::addColumn<bool>("delUsuario");    // COM1, pointing at a pseudo-terminal now gone
+        QTest::addColumn<bool>("enMarcha");      // the process the mark names is still running
+        QTest::addColumn<bool>("rehecho");       // COM2 points elsewhere than its mark says
+        QTest::addColumn<QStringList>("quedan"); // what puertos holds after; none: it is gone
+        const QString marca = QStringLiteral(".COM2.cartel-virtual");
+        QTest::newRow("el enlace del usuario queda")
+            << true << false << false << QStringList{"COM1"};
+        QTest::newRow("el del cartel terminado se va con su marca")
+            << false << false << false << QStringList{};
+        QTest::newRow("el del cartel en marcha queda")
+            << true << true << false << QStringList{marca, "COM1", "COM2"};
+        QTest::newRow("el número rehecho por el usuario queda, sin la marca")
+            << false << false << true << QStringList{"COM2"};
+    }
+
+    void enlacesQueDejoElCartelVirtual()
+    {
+        QFETCH(bool, delUsuario);
+        QFETCH(bool, enMarcha);
+        QFETCH(bool, rehecho);
+        QFETCH(QStringList, quedan);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir raiz(dir.path());
+        const QString programas = raiz.filePath(QStringLiteral("programas"));
+        QVERIFY(raiz.mkpath(QStringLiteral("programas")));
+        QVERIFY(raiz.mkpath(QStringLiteral("Cartel/puertos")));
+        QVERIFY(escribirPrograma(programas + QStringLiteral("/Pasacor"), "exit 0\n"));
+        QVERIFY(escribirPrograma(programas + QStringLiteral("/CartelVirtual"),
+                                 "echo 'Cartel virtual listo en COM3 (/dev/pts/999990)'\n"
+                                 "exec sleep 30\n"));
+
+        const QDir puertos(raiz.filePath(QStringLiteral("Cartel/puertos")));
+        const QString idos[] = {QStringLiteral("/dev/pts/999998"),
+                                QStringLiteral("/dev/pts/999999")};
+        for (const QString &ido : idos)
+            QVERIFY(!QFileInfo::exists(ido));
+        if (delUsuario)
+            QVERIFY(QFile::link(idos[0], puertos.filePath(QStringLiteral("COM1"))));
+        QVERIFY(QFile::link(rehecho ? idos[0] : idos[1], puertos.filePath(QStringLiteral("COM2"))));
+        const qint64 pid = enMarcha ? QCoreApplication::applicationPid() : procesoTerminado();
+        QVERIFY(pid > 0);
+        QVERIFY(writeBytes(puertos.filePath(QStringLiteral(".COM2.cartel-virtual")),
+                           QByteArray::number(pid) + '\n' + idos[1].toLatin1() + '\n'));
+
+        const QString error =
+            iniciar(QStringLiteral("Pasacor"), programas, raiz.filePath(QStringLiteral("Cartel")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(puertos.exists(), !quedan.isEmpty());
+        QCOMPARE(
+            puertos.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                              QDir::Name),
+            quedan);
+        if (delUsuario)
+            QCOMPARE(QFileInfo(puertos.filePath(QStringLiteral("COM1"))).symLinkTarget(), idos[0]);
     }
 };
 

@@ -44,15 +44,17 @@ constexpr qint64 NsDeVigilia = 300'000;
 
 int g_tuboSenales = -1;
 
-/// The link and its target once more, in plain buffers, for a process that ends through exit()
-/// with the line still up: a window whose display goes away ends that way.
+/// The link, its target and its mark once more, in plain buffers, for a process that ends
+/// through exit() with the line still up: a window whose display goes away ends that way.
 char g_enlaceAlSalir[PATH_MAX];
 char g_destinoAlSalir[PATH_MAX];
+char g_marcaAlSalir[PATH_MAX];
 char g_carpetaAlSalir[PATH_MAX];
 
 void quitarEnlaceAlSalir()
 {
-    // Only a link that is still ours: another sign may have taken the number since.
+    // Only a link that is still ours: another sign may have taken the number since, and the
+    // mark beside it is then that sign's too.
     if (g_enlaceAlSalir[0] == 0)
         return;
     char destino[PATH_MAX];
@@ -63,8 +65,35 @@ void quitarEnlaceAlSalir()
     if (std::strcmp(destino, g_destinoAlSalir) != 0)
         return;
     ::unlink(g_enlaceAlSalir);
+    if (g_marcaAlSalir[0] != 0)
+        ::unlink(g_marcaAlSalir);
     if (g_carpetaAlSalir[0] != 0)
         ::rmdir(g_carpetaAlSalir);
+}
+
+/// The mark beside the link puertos/COM<n>: puertos/.COM<n>.cartel-virtual. The programs list
+/// only the entries COM<n>, so they never see it; the start script reads it to tell the links a
+/// killed sign left behind from the user's own.
+QByteArray marcaDe(const QByteArray &carpeta, int puerto)
+{
+    return carpeta + "/.COM" + QByteArray::number(puerto) + ".cartel-virtual";
+}
+
+/// Writes the mark: this process's id and the device the link points at, one a line.
+bool escribirMarca(const QByteArray &marca, const QByteArray &dispositivo)
+{
+    const int fd =
+        ::open(marca.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray texto = QByteArray::number(qint64(::getpid())) + '\n' + dispositivo + '\n';
+    const bool escrito = ::write(fd, texto.constData(), size_t(texto.size())) == texto.size();
+    if (::close(fd) == 0 && escrito)
+        return true;
+    const int error = errno;
+    ::unlink(marca.constData()); // half a mark would name no process
+    errno = error;
+    return false;
 }
 
 void alLlegarSenal(int senal)
@@ -231,10 +260,20 @@ int Linea::enlazar()
         if (::symlink(m_dispositivo.constData(), camino.constData()) == 0) {
             m_enlace = camino;
             m_puerto = n;
+            // The number is ours once the link is made; the mark follows it.
+            const QByteArray marca = marcaDe(m_carpetaPuertos, n);
+            if (escribirMarca(marca, m_dispositivo)) {
+                m_marca = marca;
+            } else {
+                aviso(QStringLiteral("no se pudo escribir la marca %1: %2")
+                          .arg(QFile::decodeName(marca), errorSistema()));
+            }
             if (qsizetype(sizeof g_enlaceAlSalir) > camino.size() &&
                 qsizetype(sizeof g_destinoAlSalir) > m_dispositivo.size() &&
+                qsizetype(sizeof g_marcaAlSalir) > marca.size() &&
                 qsizetype(sizeof g_carpetaAlSalir) > m_carpetaPuertos.size()) {
                 std::strcpy(g_destinoAlSalir, m_dispositivo.constData());
+                std::strcpy(g_marcaAlSalir, m_marca.constData());
                 std::strcpy(g_carpetaAlSalir, m_carpetaCreada ? m_carpetaPuertos.constData() : "");
                 std::strcpy(g_enlaceAlSalir, camino.constData());
                 static const bool registrado = std::atexit(quitarEnlaceAlSalir) == 0;
@@ -383,7 +422,10 @@ void Linea::cerrar()
     m_maestro = m_esclavo = -1;
     if (!m_enlace.isEmpty())
         ::unlink(m_enlace.constData());
+    if (!m_marca.isEmpty())
+        ::unlink(m_marca.constData());
     m_enlace.clear();
+    m_marca.clear();
     g_enlaceAlSalir[0] = 0;
     if (m_carpetaCreada)
         ::rmdir(m_carpetaPuertos.constData()); // only goes if nothing else was put there

@@ -32,8 +32,9 @@ public:
     virtual void cambio(const Instantanea &memoria) = 0;
 };
 
-/// The virtual sign on its line: a pseudo-terminal linked as CARPETA/puertos/COM<n>, answered
-/// byte by byte through Protocolo until a signal, a cut or detener() ends it.
+/// The virtual sign on its line: a pseudo-terminal linked as CARPETA/puertos/COM<n>, marked as
+/// the sign's own by CARPETA/puertos/.COM<n>.cartel-virtual, answered byte by byte through
+/// Protocolo until a signal, a cut or detener() ends it.
 class Linea
 {
 public:
@@ -79,6 +80,7 @@ private:
     QByteArray m_dispositivo; ///< the slave's path
     QByteArray m_carpetaPuertos;
     QByteArray m_enlace;
+    QByteArray m_marca; ///< puertos/.COM<n>.cartel-virtual, written beside the link
     bool m_carpetaCreada = false;
     int m_puerto = 0;
     std::deque<Pendiente> m_pendientes;
