@@ -1,30 +1,46 @@
-// Records a message that fills the sign (2046 column units) into the virtual sign with the
-// line speed emulated, and compares the time taken with what the wire alone needs: every
-// byte and its answer are 10 bits each at 9600 baud. Prints the ratio and the CPU time used.
+// Measures the recorder against the virtual sign with the line speed emulated (every byte and
+// its answer take 10 bits each at 9600 baud), with the recorder's real waits. Prints figures;
+// judges none.
+//  - A message that fills the sign (2046 column units), recorded without a window and with
+//    the status window drawn offscreen: the time taken against what the wire alone needs, the
+//    CPU used, and the host's turnaround, from an answer's arrival to the next byte written
+//    (median, 99th percentile, and its share of the recording's time).
+//  - One answer that never comes: how long it is awaited (0.9 to 1 s) and the CPU used.
+//  - The virtual sign alone: 200 exchanges and a burst of 50 bytes, against the wire's time.
 //   banco_grabacion CARTEL_VIRTUAL
 
+#include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
-#include "recording/core/Grabacion.h"
-#include "recording/core/mdlPuertoSerie.h"
+#include "recording/core/Grabador.h"
+#include "recording/forms/frmGraba.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace
 {
 
-double cpuSeconds()
+constexpr double SegundosPorIntercambio = 2.0 * 10 / 9600;
+
+double cpuSegundos()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -32,118 +48,261 @@ double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Times the exchange itself: from the start handshake ("Comenzando grabación...") to the end,
-// leaving out the fixed settling waits of the recognition.
-class Estado : public recording::EstadoGrabacion
+double percentil(std::vector<double> v, double fraccion)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = std::size_t(std::max(0.0, fraccion * double(v.size()) - 1));
+    return v[std::min(i, v.size() - 1)];
+}
+
+[[noreturn]] void fallar(const char *que)
+{
+    std::fprintf(stderr, "banco_grabacion: %s\n", que);
+    std::exit(1);
+}
+
+// The virtual sign on COM `puerto` of `carpeta`, at line speed, with no window.
+class Cartel
 {
 public:
-    void iniciar() override {}
-    void setProgreso(const QString &) override {}
-    bool LogLine(const QString &texto, bool nuevaLinea) override
+    Cartel(const QString &programa, const QString &carpeta, int puerto,
+           const QStringList &opciones = {})
     {
-        log += (nuevaLinea ? QStringLiteral("\n") : QString()) + texto;
-        if (texto == QStringLiteral("Comenzando grabación...")) {
-            clock.start();
-            cpuAtStart = cpuSeconds();
-        }
-        return true;
+        m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proceso.start(programa, QStringList{QStringLiteral("--carpeta"), carpeta,
+                                              QStringLiteral("--puerto"), QString::number(puerto),
+                                              QStringLiteral("--velocidad"),
+                                              QStringLiteral("--sin-ventana")} +
+                                      opciones);
+        QByteArray salida;
+        while (!salida.contains('\n') && m_proceso.waitForReadyRead(10000))
+            salida += m_proceso.readAllStandardOutput();
+        const auto m = QRegularExpression(QStringLiteral("listo en COM\\d+ \\((\\S+)\\)"))
+                           .match(QString::fromUtf8(salida));
+        if (!m.hasMatch())
+            fallar("el cartel virtual no arrancó");
+        dispositivo = m.captured(1);
     }
-    void terminar() override
+    ~Cartel()
     {
-        wallTransfer = double(clock.nsecsElapsed()) / 1e9;
-        cpuTransfer = cpuSeconds() - cpuAtStart;
+        m_proceso.terminate();
+        m_proceso.waitForFinished(5000);
     }
+    QString dispositivo;
 
-    QString log;
-    QElapsedTimer clock;
-    double cpuAtStart = 0, wallTransfer = 0, cpuTransfer = 0;
+private:
+    QProcess m_proceso;
 };
+
+// What the status window would be told, kept only to find the moment the data start.
+struct Reloj {
+    QElapsedTimer reloj;
+    double cpu = 0;
+    bool corriendo = false;
+    void arrancar()
+    {
+        reloj.start();
+        cpu = cpuSegundos();
+        corriendo = true;
+    }
+};
+
+struct Figuras {
+    double segundos = 0, cpu = 0;
+    std::vector<double> vueltasMs;
+    bool bien = false;
+};
+
+// Records `plan` on COM `puerto`; the times count from the start handshake to the end, leaving
+// out the recognition's fixed settling pauses.
+Figuras grabar(const QString &carpeta, const QString &puerto, const sign::Plan &plan,
+               recording::frmGraba *ventana)
+{
+    recording::Grabador grabador(carpeta);
+    if (ventana)
+        grabador.mostrarEn(*ventana);
+    QList<qint64> vueltas;
+    Reloj reloj;
+    QObject::connect(&grabador, &recording::Grabador::linea, [&](const QString &texto) {
+        if (texto == QStringLiteral("Comenzando grabación...")) {
+            vueltas.clear();
+            grabador.medirVueltas(&vueltas);
+            reloj.arrancar();
+        }
+    });
+    Figuras f;
+    QObject::connect(&grabador, &recording::Grabador::progreso, [&](const QString &texto) {
+        if (texto == QStringLiteral("Grabación finalizada.") && reloj.corriendo) {
+            f.segundos = double(reloj.reloj.nsecsElapsed()) / 1e9;
+            f.cpu = cpuSegundos() - reloj.cpu;
+        }
+    });
+    const recording::Resultado r = grabador.grabarYEsperar(plan, puerto);
+    f.bien = r.sinErrores && r.cerrada;
+    for (const qint64 ns : vueltas)
+        f.vueltasMs.push_back(double(ns) / 1e6);
+    return f;
+}
+
+void informar(const char *como, const Figuras &f, qsizetype intercambios)
+{
+    const double cable = double(intercambios) * SegundosPorIntercambio;
+    double suma = 0;
+    for (const double v : f.vueltasMs)
+        suma += v;
+    std::printf("%s: %s; %.3f s, el cable %.3f s, razón %.4f; CPU %.1f %%\n", como,
+                f.bien ? "sin errores" : "CON ERRORES", f.segundos, cable, f.segundos / cable,
+                100 * f.cpu / f.segundos);
+    std::printf("  vuelta del anfitrión (respuesta -> byte siguiente): mediana %.4f ms, p99 "
+                "%.4f ms, máx %.3f ms, %.2f %% del tiempo (%zu vueltas)\n",
+                percentil(f.vueltasMs, 0.5), percentil(f.vueltasMs, 0.99),
+                f.vueltasMs.empty() ? 0.0
+                                    : *std::max_element(f.vueltasMs.begin(), f.vueltasMs.end()),
+                100 * suma / 1000 / f.segundos, f.vueltasMs.size());
+    std::fflush(stdout);
+}
+
+// A pseudo-terminal that never answers, linked as COM `n` of `carpeta`.
+int terminalMudo(const QString &carpeta, int n)
+{
+    const int maestro = posix_openpt(O_RDWR | O_NOCTTY);
+    if (maestro < 0 || grantpt(maestro) != 0 || unlockpt(maestro) != 0)
+        fallar("no hay pseudoterminal");
+    if (!QFile::link(QString::fromLocal8Bit(ptsname(maestro)),
+                     QDir(carpeta).filePath(QStringLiteral("puertos/COM%1").arg(n))))
+        fallar("no se pudo enlazar el pseudoterminal");
+    return maestro;
+}
+
+// One exchange left unanswered, with the recorder's own waits.
+void tiempoDeEspera(const QString &carpeta)
+{
+    const int maestro = terminalMudo(carpeta, 9);
+    recording::Grabador g(carpeta);
+    g.MSComm1.CommPort = 9;
+    if (!g.MSComm1.setPortOpen(true))
+        fallar("no se abrió el pseudoterminal");
+    const auto intercambio = [&g]() -> recording::Tarea<int> {
+        co_return co_await g.SendAndRead(5);
+    };
+    std::vector<double> ms, cpu;
+    for (int k = 0; k < 3; ++k) {
+        auto tarea = intercambio();
+        QElapsedTimer reloj;
+        const double cpu0 = cpuSegundos();
+        reloj.start();
+        tarea.empezar();
+        while (!tarea.terminada())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ms.push_back(double(reloj.nsecsElapsed()) / 1e6);
+        cpu.push_back((cpuSegundos() - cpu0) * 1000);
+    }
+    g.MSComm1.setPortOpen(false);
+    ::close(maestro);
+    std::printf("respuesta que no llega: esperada %.0f, %.0f y %.0f ms (de 900 a 1000); CPU "
+                "%.1f ms la que más\n",
+                ms[0], ms[1], ms[2], *std::max_element(cpu.begin(), cpu.end()));
+}
+
+// The virtual sign alone, through the test's own end of its line.
+void cartelSolo(const QString &programa, const QString &carpeta)
+{
+    Cartel cartel(programa, carpeta, 8);
+    const int fd =
+        ::open(QFile::encodeName(cartel.dispositivo).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios modo{};
+    if (fd < 0 || tcgetattr(fd, &modo) != 0)
+        fallar("no se abre la línea del cartel virtual");
+    cfmakeraw(&modo);
+    tcsetattr(fd, TCSANOW, &modo);
+    const auto recibir = [fd] {
+        pollfd p{fd, POLLIN, 0};
+        unsigned char b = 0;
+        return ::poll(&p, 1, 2000) == 1 && ::read(fd, &b, 1) == 1 ? int(b) : -1;
+    };
+    constexpr int Intercambios = 200, Rafaga = 50;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int i = 0; i < Intercambios; ++i) {
+        const char b = char(1 + i % 127);
+        if (::write(fd, &b, 1) != 1 || recibir() != 1 + i % 127)
+            fallar("el cartel virtual no devolvió el eco");
+    }
+    const double uno = double(reloj.nsecsElapsed()) / 1e9;
+    const QByteArray rafaga(Rafaga, char(65));
+    reloj.restart();
+    if (::write(fd, rafaga.constData(), Rafaga) != Rafaga)
+        fallar("no se envió la ráfaga");
+    for (int i = 0; i < Rafaga; ++i)
+        if (recibir() != 65)
+            fallar("la ráfaga no volvió entera");
+    const double rafagaS = double(reloj.nsecsElapsed()) / 1e9;
+    ::close(fd);
+    std::printf("cartel virtual solo: %d intercambios uno a uno, razón con el cable %.3f; una "
+                "ráfaga de %d bytes, razón %.3f (ninguna debe bajar de 1)\n",
+                Intercambios, uno / (Intercambios * SegundosPorIntercambio), Rafaga,
+                rafagaS / (Rafaga * SegundosPorIntercambio));
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: banco_grabacion CARTEL_VIRTUAL\n");
-        return 2;
-    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2)
+        fallar("uso: banco_grabacion CARTEL_VIRTUAL");
+    const QString programa = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     QDir work(dir.path());
     work.mkpath(QStringLiteral("tipografias"));
+    work.mkpath(QStringLiteral("puertos"));
     const QString fontPath = work.filePath(QStringLiteral("tipografias/banco.ffg"));
 
     // A 5-column glyph: with separation 1 it takes 6 units; 340 of them, a blink, four spaces
-    // of one column and the 201 that follows the paragraph fill the sign exactly.
+    // of one column and the paragraph end fill the sign exactly.
     QByteArray record(24, '\0');
     record[0] = 1;
     record[2] = 'M';
     const qint16 columns[5] = {127, 2, 4, 2, 127};
     for (int c = 0; c < 5; ++c) {
-        record[4 + 2 * c] = char(columns[c] & 0xFF);
-        record[5 + 2 * c] = char(columns[c] >> 8);
+        record[3 + 2 * c] = char(columns[c] & 0xFF);
+        record[4 + 2 * c] = char(columns[c] >> 8);
     }
     QFile font(fontPath);
     if (!font.open(QIODevice::WriteOnly) || font.write(record) != record.size())
-        return 1;
+        fallar("no se pudo escribir la fuente");
     font.close();
-    const QString text = QString(340, QLatin1Char('M')) + QStringLiteral("<0>    ");
-    const int spaceColumns = 1;
+    message::Mensaje mensaje;
+    mensaje.spaceColumns = 1;
     message::ParagraphRecord p = message::nuevoParrafo(1);
-    p.text = text;
+    p.text = QString(340, QLatin1Char('M')) + QStringLiteral("<0>    ");
     p.fontFile = QStringLiteral("banco.ffg");
-    p.columnCount = message::mdlArchivos::ContarColumnas(text, fontPath, 1, spaceColumns);
-    const int units = message::CapacidadOcupada({p}, 0);
+    p.columnCount = message::mdlArchivos::ContarColumnas(p.text, fontPath, 1, mensaje.spaceColumns);
+    mensaje.paragraphs = {p};
+    const int unidades = message::CapacidadOcupada(mensaje.paragraphs, mensaje.joined);
+    const sign::Plan plan =
+        message::planTotal(mensaje, work.filePath(QStringLiteral("tipografias")));
+    // Start and data and closing: every exchange after the recognition.
+    const qsizetype intercambios = 2 + plan.bytes.size() + 3;
+    std::printf("mensaje: %d unidades de columna de %d, %lld bytes de datos\n", unidades,
+                message::SignCapacity, static_cast<long long>(plan.bytes.size()));
 
-    QProcess sign;
-    const QString memory = work.filePath(QStringLiteral("memoria.json"));
-    sign.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sign.start(QString::fromLocal8Bit(argv[1]),
-               {QStringLiteral("--carpeta"), dir.path(), QStringLiteral("--puerto"),
-                QStringLiteral("1"), QStringLiteral("--velocidad"), QStringLiteral("--memoria"),
-                memory, QStringLiteral("--sin-ventana")});
-    QByteArray out;
-    while (!out.contains("listo en COM") && sign.waitForReadyRead(10000))
-        out += sign.readAllStandardOutput();
-    if (!out.contains("listo en COM")) {
-        std::fprintf(stderr, "el cartel virtual no arrancó\n");
-        return 1;
+    {
+        Cartel cartel(programa, dir.path(), 1);
+        informar("sin ventana", grabar(dir.path(), QStringLiteral("1"), plan, nullptr),
+                 intercambios);
     }
-
-    recording::PuertoSerie link(dir.path());
-    Estado estado;
-    QElapsedTimer whole;
-    const double cpu0 = cpuSeconds();
-    whole.start();
-    const bool ok = recording::Grabacion(link, estado, QStringLiteral("1"), spaceColumns)
-                        .GrabarTotal({p}, work.filePath(QStringLiteral("tipografias")), false);
-    const double wallWhole = double(whole.nsecsElapsed()) / 1e9;
-    const double cpuWhole = cpuSeconds() - cpu0;
-
-    sign.terminate();
-    sign.waitForFinished(5000);
-    QFile file(memory);
-    file.open(QIODevice::ReadOnly);
-    const QJsonObject received = QJsonDocument::fromJson(file.readAll()).object();
-    const qsizetype bytes = received.value(QStringLiteral("recibidos")).toArray().size();
-    const qsizetype transferBytes = bytes - 2; // all but the recognition's 195 and 1
-    const double wire = double(transferBytes) * 2 * 10 / 9600;
-
-    std::printf("mensaje: %d unidades de columna de %d; grabación %s\n", units,
-                message::SignCapacity, ok ? "correcta" : "CON ERRORES");
-    std::printf("bytes intercambiados: %lld (%lld desde el inicio de la grabación)\n",
-                static_cast<long long>(bytes), static_cast<long long>(transferBytes));
-    std::printf("tiempo total: %.3f s (incluye 1 s de esperas fijas del reconocimiento)\n",
-                wallWhole);
-    std::printf("grabación: %.3f s; límite del cable: %.3f s; razón: %.4f\n", estado.wallTransfer,
-                wire, estado.wallTransfer / wire);
-    std::printf("CPU del proceso: %.3f s en la grabación (%.2f %% del tiempo), %.3f s en total "
-                "(%.2f %%)\n",
-                estado.cpuTransfer, 100 * estado.cpuTransfer / estado.wallTransfer, cpuWhole,
-                100 * cpuWhole / wallWhole);
-    if (!ok || units != message::SignCapacity) {
-        std::fprintf(stderr, "%s\n", qPrintable(estado.log));
-        return 1;
+    {
+        Cartel cartel(programa, dir.path(), 2);
+        auto ventana = std::make_unique<recording::frmGraba>(nullptr);
+        informar("con la ventana de grabación",
+                 grabar(dir.path(), QStringLiteral("2"), plan, ventana.get()), intercambios);
     }
+    tiempoDeEspera(dir.path());
+    cartelSolo(programa, dir.path());
     return 0;
 }

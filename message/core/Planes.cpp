@@ -56,8 +56,7 @@ sign::Plan PlanTexto(const QString &text, const mdlArchivos::MedidaFuente &font,
     return plan;
 }
 
-sign::Plan PlanTexto(const QString &text, const QString &fontPath, int separation,
-                     int spaceColumns)
+sign::Plan PlanTexto(const QString &text, const QString &fontPath, int separation, int spaceColumns)
 {
     return PlanTexto(text, mdlArchivos::MedidaFuente(fontPath), separation, spaceColumns);
 }
@@ -93,8 +92,8 @@ sign::Plan planParcial(const QString &texto, const QString &seleccion, const QSt
         plan.abrirTramo(QStringLiteral("Grabando párrafo actual..."), QStringLiteral("OK"));
     else
         plan.abrirTramo(QStringLiteral("Grabando selección: ") + seleccion);
-    agregarTexto(plan, seleccion.isEmpty() ? texto : seleccion,
-                 mdlArchivos::MedidaFuente(fontPath), separation, spaceColumns);
+    agregarTexto(plan, seleccion.isEmpty() ? texto : seleccion, mdlArchivos::MedidaFuente(fontPath),
+                 separation, spaceColumns);
     return plan;
 }
 

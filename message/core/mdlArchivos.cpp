@@ -1,9 +1,9 @@
 #include "message/core/mdlArchivos.h"
 
 #include "shared/core/Archivos.h"
+#include "shared/core/Windows1252.h"
 #include "sign/core/Efectos.h"
 #include "sign/core/Plan.h"
-#include "shared/core/Windows1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -47,8 +47,7 @@ private:
     const VistaPrevia &m_vista;
 };
 
-VistaPrevia::VistaPrevia(QWidget *parent)
-    : QScrollArea(parent), m_lienzo(new Lienzo(*this))
+VistaPrevia::VistaPrevia(QWidget *parent) : QScrollArea(parent), m_lienzo(new Lienzo(*this))
 {
     setWidget(m_lienzo);
     setWidgetResizable(false);
@@ -72,8 +71,8 @@ void VistaPrevia::mostrar(const sign::Plan &plan)
 void VistaPrevia::verCelda(qsizetype celda)
 {
     const shared::EstiloPuntos estilo;
-    ensureVisible(estilo.margen + int(celda) * estilo.paso, m_lienzo->height() / 2,
-                  4 * estilo.paso, 0);
+    ensureVisible(estilo.margen + int(celda) * estilo.paso, m_lienzo->height() / 2, 4 * estilo.paso,
+                  0);
 }
 
 QString VistaPrevia::etiqueta(int x) const

@@ -1,7 +1,6 @@
 #include "message/forms/frmArchivo.h"
 
 #include "message/core/mdlArchivos.h"
-#include "message/forms/frmPasacor.h"
 #include "shared/core/Archivos.h"
 #include "shared/forms/Controles.h"
 #include "shared/forms/FileListBox.h"
@@ -23,9 +22,9 @@ using shared::MsgBox;
 using shared::MsgBoxButtons;
 using shared::MsgBoxResult;
 
-frmArchivo::frmArchivo(frmPasacor *principal, const QString &messageFolder)
+frmArchivo::frmArchivo(QWidget *principal, const QString &messageFolder)
     : QWidget(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_principal(principal), m_messageFolder(messageFolder)
+      m_messageFolder(messageFolder)
 {
     setObjectName(QStringLiteral("frmArchivo"));
     setWindowModality(Qt::WindowModal);
@@ -97,7 +96,7 @@ void frmArchivo::filArchivo_DblClick(const QString &nombre)
 void frmArchivo::cmdCancelar_Click()
 {
     hide();
-    m_principal->activateWindow();
+    Q_EMIT cerrado();
 }
 
 void frmArchivo::cmdAccion_Click()
@@ -118,8 +117,7 @@ void frmArchivo::cmdAccion_Click()
             return;
         }
         cmdCancelar_Click();
-        if (!m_principal->AbrirMensaje(path))
-            return;
+        Q_EMIT abrir(path, nombre);
     } else {
         // Message files live in the message folder only.
         if (!shared::esNombreSimple(nombre)) {
@@ -132,12 +130,8 @@ void frmArchivo::cmdAccion_Click()
             MsgBox(this, QStringLiteral("El archivo existe, desea sobreescribirlo?"),
                    MsgBoxButtons::YesNo, QStringLiteral("Sobreescribir?")) == MsgBoxResult::No)
             return;
-        m_principal->cmdParGuardar_Click();
-        cmdCancelar_Click();
-        if (!m_principal->GuardarMensaje(path))
-            return;
+        Q_EMIT guardar(path, nombre);
     }
-    m_principal->mensajeNombrado(txtNombre->text());
 }
 
 // A close box, where the desktop gives one anyway, acts as "Cancelar".

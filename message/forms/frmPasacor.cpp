@@ -1,14 +1,13 @@
 #include "message/forms/frmPasacor.h"
 
+#include "message/core/Planes.h"
+#include "message/core/Vista.h"
 #include "message/core/mdlArchivos.h"
 #include "message/forms/ResaltadorEfectos.h"
 #include "message/forms/VistaPrevia.h"
 #include "message/forms/frmArchivo.h"
-#include "message/core/Planes.h"
-#include "message/core/Vista.h"
 #include "recording/core/Grabador.h"
 #include "recording/core/Turnero.h"
-#include "sign/core/Efectos.h"
 #include "recording/forms/frmAvanzadas.h"
 #include "recording/forms/frmGraba.h"
 #include "shared/core/Archivos.h"
@@ -17,6 +16,7 @@
 #include "shared/forms/Controles.h"
 #include "shared/forms/FileListBox.h"
 #include "shared/forms/MsgBox.h"
+#include "sign/core/Efectos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -71,16 +72,6 @@ QLineEdit *soloLectura(QWidget *parent, const char *name, int left, int top, int
     auto *box = control<QLineEdit>(parent, name, left, top, width, height, tooltip);
     box->setReadOnly(true);
     return box;
-}
-
-void habilitar(std::initializer_list<QObject *> controls, bool enabled)
-{
-    for (QObject *object : controls) {
-        if (auto *widget = qobject_cast<QWidget *>(object))
-            widget->setEnabled(enabled);
-        else if (auto *action = qobject_cast<QAction *>(object))
-            action->setEnabled(enabled);
-    }
 }
 
 } // namespace
@@ -333,6 +324,9 @@ void frmPasacor::Form_Load()
     filArchArchivos->setFolder(m_fontFolder, {QStringLiteral("*.ffg")});
     m_messageFolder = QDir(m_carpetaTrabajo).filePath(QStringLiteral("mensajes"));
     m_frmArchivo = new frmArchivo(this, m_messageFolder);
+    connect(m_frmArchivo, &frmArchivo::cerrado, this, [this] { activateWindow(); });
+    connect(m_frmArchivo, &frmArchivo::abrir, this, &frmPasacor::abrirDesdeDialogo);
+    connect(m_frmArchivo, &frmArchivo::guardar, this, &frmPasacor::guardarDesdeDialogo);
     m_frmGraba = new recording::frmGraba(this);
     connect(m_frmGraba, &recording::frmGraba::cerrado, this, &frmPasacor::devolverPrincipal);
 
@@ -341,7 +335,6 @@ void frmPasacor::Form_Load()
     m_grabador->mostrarEn(*m_frmGraba);
 
     DeshabilitarEdicion();
-    menArchGuardar->setEnabled(false);
 
     if (m_frmAvanzadas->FindPorts() > 0) {
         m_frmAvanzadas->seleccionarUltimoPuerto();
@@ -386,9 +379,21 @@ bool frmPasacor::Confirmar(QWidget *parent, const QString &prompt, const QString
 
 void frmPasacor::DeshabilitarEdicion()
 {
-    habilitar({txtMsjMensaje, frmEfectos, frmSepar, frmArchivos, chkMsjIgnora, cmdParGuardar,
-               menGrabTotal, menGrabParcial, menArchGuardar, menArchGuardarComo},
-              false);
+    m_estado.deshabilitarEdicion();
+    aplicarEstado();
+}
+
+void frmPasacor::aplicarEstado()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{txtMsjMensaje, frmEfectos, frmSepar,
+                                                       frmArchivos, chkMsjIgnora, cmdParGuardar})
+        w->setEnabled(m_estado.edicion);
+    menGrabParcial->setEnabled(m_estado.edicion);
+    cmdParNuevo->setEnabled(m_estado.nuevoParrafo);
+    cboParParrafos->setEnabled(m_estado.listaParrafos);
+    menGrabTotal->setEnabled(m_estado.grabarTotal);
+    menArchGuardarComo->setEnabled(m_estado.guardarComo);
+    menArchGuardar->setEnabled(m_estado.guardar);
 }
 
 void frmPasacor::NuevoMensaje()
@@ -400,8 +405,8 @@ void frmPasacor::NuevoMensaje()
     txtMsjArchivo->clear();
     txtMsjSeparSepar->setText(QString::number(DefaultSeparation));
     chkMsjIgnora->setChecked(false);
-    DeshabilitarEdicion();
-    cmdParNuevo->setEnabled(true);
+    m_estado.nuevoMensaje();
+    aplicarEstado();
 }
 
 void frmPasacor::mostrarParrafo(int number)
@@ -437,12 +442,10 @@ void frmPasacor::cmdParNuevo_Click()
     txtMsjMensaje->clear();
     txtMsjArchivo->clear();
     chkMsjIgnora->setChecked(false);
-    habilitar({cboParParrafos, cmdParNuevo, menGrabTotal}, false);
-    habilitar({txtMsjMensaje, cmdParGuardar, menGrabParcial, chkMsjIgnora, frmEfectos, frmSepar},
-              true);
+    m_estado.parrafoNuevo();
+    aplicarEstado();
     if (cboParParrafos->count() >= MaxParagraphs) {
-        MsgBox(this, QStringLiteral("Se alcanzó la cantidad máxima de párrafos permitidos (%1)")
-                         .arg(MaxParagraphs));
+        MsgBox(this, avisoMaximoParrafos());
         return;
     }
     const int n = cboParParrafos->count();
@@ -450,30 +453,28 @@ void frmPasacor::cmdParNuevo_Click()
     cboParParrafos->addItem(QString::number(n + 1));
     cboParParrafos->setCurrentIndex(n);
     mostrarParrafo(n + 1);
-    habilitar({frmMensaje, frmArchivos}, true);
     txtMsjMensaje->setFocus();
 }
 
 // The editor holds a text and a font file is chosen; otherwise the user is told which is missing.
 bool frmPasacor::textoYFuenteElegidos()
 {
-    if (textoEditor().isEmpty()) {
-        MsgBox(this, QStringLiteral("Debe ingresar texto en el mensaje."));
+    const QString texto = textoEditor();
+    const QString aviso = chequeoParrafo(texto, txtMsjArchivo->text());
+    if (aviso.isEmpty())
+        return true;
+    MsgBox(this, aviso);
+    if (texto.isEmpty())
         txtMsjMensaje->setFocus();
-        return false;
-    }
-    if (txtMsjArchivo->text().isEmpty()) {
-        MsgBox(this, QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje."));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void frmPasacor::cmdParGuardar_Click()
 {
     if (!textoYFuenteElegidos())
         return;
-    menArchGuardarComo->setEnabled(true);
+    m_estado.chequeosPasados();
+    aplicarEstado();
     const int number = cboParParrafos->currentText().toInt();
     if (number < 1 || number > m_paragraphs.size())
         return;
@@ -487,7 +488,8 @@ void frmPasacor::cmdParGuardar_Click()
         mdlArchivos::ContarColumnas(p.text, mdlArchivos::rutaFuente(m_fontFolder, p.fontFile),
                                     p.separation, m_frmAvanzadas->SpaceColumns());
     mostrarCapacidad();
-    habilitar({cmdParNuevo, cboParParrafos, menGrabTotal}, true);
+    m_estado.parrafoGuardado();
+    aplicarEstado();
 }
 
 void frmPasacor::cboParParrafos_Click()
@@ -653,7 +655,6 @@ void frmPasacor::menArchNuevo_Click()
     NuevoMensaje();
     mostrarCapacidad();
     cmdParNuevo->setFocus();
-    menArchGuardar->setEnabled(false);
     m_messageModified = false;
 }
 
@@ -751,9 +752,25 @@ void frmPasacor::devolverPrincipal()
         txtMsjMensaje->setFocus();
 }
 
+void frmPasacor::abrirDesdeDialogo(const QString &path, const QString &nombre)
+{
+    if (AbrirMensaje(path))
+        mensajeNombrado(nombre);
+}
+
+// The paragraph in the editor is stored first; the dialog closes before the file is written.
+void frmPasacor::guardarDesdeDialogo(const QString &path, const QString &nombre)
+{
+    cmdParGuardar_Click();
+    m_frmArchivo->cmdCancelar_Click();
+    if (GuardarMensaje(path))
+        mensajeNombrado(nombre);
+}
+
 void frmPasacor::mensajeNombrado(const QString &nombre)
 {
-    menArchGuardar->setEnabled(true);
+    m_estado.nombrado();
+    aplicarEstado();
     m_messageModified = false;
     txtNomMensaje->setText(nombre);
 }
@@ -806,24 +823,32 @@ bool frmPasacor::AbrirMensaje(const QString &path)
     }
     }
 
+    // The message is built whole in core, then shown once.
     NuevoMensaje();
     m_frmAvanzadas->setEspacio(lectura.espacioTexto, lectura.mensaje.spaceColumns);
     m_frmAvanzadas->setUnidos(lectura.mensaje.joined);
-    const auto &leidos = lectura.mensaje.paragraphs;
-    for (qsizetype k = 0; k < leidos.size() && k < MaxParagraphs; ++k) {
-        cmdParNuevo_Click();
-        ponerEnEditor(leidos[k]);
-        cmdParGuardar_Click();
+    const Apertura apertura = abrirMensaje(lectura.mensaje, m_fontFolder, m_estado);
+    m_paragraphs = apertura.mensaje.paragraphs;
+    m_estado = apertura.estado;
+    {
+        const QSignalBlocker bloqueo(cboParParrafos);
+        for (const ParagraphRecord &p : std::as_const(m_paragraphs))
+            cboParParrafos->addItem(QString::number(p.number));
     }
-    // Paragraphs past the last one a message may have are not read: the first ones stay
-    // as they are in the file.
-    if (leidos.size() > MaxParagraphs)
-        MsgBox(this, QStringLiteral("Se alcanzó la cantidad máxima de párrafos permitidos (%1)")
-                         .arg(MaxParagraphs));
+    aplicarEstado();
+    if (apertura.capacidad)
+        mostrarCapacidad();
+    for (const QString &aviso : apertura.avisos)
+        MsgBox(this, aviso);
     if (cboParParrafos->count() > 0) {
-        cboParParrafos->setCurrentIndex(0);
+        {
+            const QSignalBlocker bloqueo(cboParParrafos);
+            cboParParrafos->setCurrentIndex(0);
+        }
         mostrarParrafo(1);
     }
+    if (txtMsjMensaje->isEnabled())
+        txtMsjMensaje->setFocus();
     m_messageModified = false;
     return true;
 }

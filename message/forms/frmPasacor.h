@@ -1,5 +1,6 @@
 #pragma once
 
+#include "message/core/Edicion.h"
 #include "message/core/mdlParrafos.h"
 
 #include <QMainWindow>
@@ -80,6 +81,9 @@ public:
     bool GuardarMensaje(const QString &path);
     /// After the dialog opened or saved a message under `nombre`.
     void mensajeNombrado(const QString &nombre);
+    /// The dialog's requests: open or save the message file `path`, named `nombre`.
+    void abrirDesdeDialogo(const QString &path, const QString &nombre);
+    void guardarDesdeDialogo(const QString &path, const QString &nombre);
     /// Writes the picture of the stored message, as the sign will hold it after a total
     /// recording, to the PNG file `path`; a failure is reported and gives false.
     bool guardarImagenMensaje(const QString &path);
@@ -117,6 +121,8 @@ private:
     void conectar();
     void Form_Load();
 
+    /// Sets every control's use from the editing state.
+    void aplicarEstado();
     void mostrarParrafo(int number);
     /// Shows a paragraph's text, font file, separation and ignore flag in the editor.
     void ponerEnEditor(const ParagraphRecord &p);
@@ -142,6 +148,7 @@ private:
     QString m_messageFolder;
     QList<ParagraphRecord> m_paragraphs;
     bool m_messageModified = false;
+    EstadoEdicion m_estado;
     bool m_capacityExceeded = false;
     bool m_puedeContinuar = true;
     QString m_textoEditor; ///< the editor's text as last seen, to tell edits from recolouring

@@ -1,8 +1,8 @@
 #include "datos/FuenteTexto.h"
 #include "glyph/core/mdlArchivos.h"
 #include "message/core/mdlArchivos.h"
-#include "sign/core/Efectos.h"
 #include "shared/core/FontFile.h"
+#include "sign/core/Efectos.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>

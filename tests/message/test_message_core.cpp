@@ -1,8 +1,9 @@
+#include "message/core/Edicion.h"
 #include "message/core/mdlArchivos.h"
 #include "message/core/mdlParrafos.h"
-#include "sign/core/Efectos.h"
 #include "recording/core/Puertos.h"
 #include "recording/core/mdlPuertoSerie.h"
+#include "sign/core/Efectos.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TestFiles.h"
@@ -777,6 +778,73 @@ private Q_SLOTS:
         QCOMPARE(c.texto, text);
         QCOMPARE(c.excedida, exceeded);
         QCOMPARE(capacidadInicial(), QStringLiteral("Capacidad ocupada: 0%"));
+    }
+
+    // Opening -----------------------------------------------------------------------------------
+
+    // A message read from a file becomes what adding and storing each paragraph in turn
+    // leaves: checks, counts from the fonts as they are now, and the controls' state.
+    void abrirMensaje_data()
+    {
+        QTest::addColumn<QStringList>("textos"); // each "font|text"
+        QTest::addColumn<bool>("listaAntes");
+        QTest::addColumn<QStringList>("avisos");
+        QTest::addColumn<QList<int>>("cuentas");
+        QTest::addColumn<QString>("estado"); // edicion nuevo lista total guardarComo
+        QTest::addColumn<bool>("capacidad");
+        const QString texto = QStringLiteral("Debe ingresar texto en el mensaje.");
+        const QString fuente =
+            QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje.");
+        QTest::newRow("all stored") << QStringList{"plain.ffg|AB", "plain.ffg|A B"} << true
+                                    << QStringList{} << QList<int>{11, 15} << "11111" << true;
+        QTest::newRow("the last one without text")
+            << QStringList{"plain.ffg|AB", "plain.ffg|"} << true << QStringList{texto}
+            << QList<int>{11, 0} << "10001" << true;
+        QTest::newRow("one without a font, one without text")
+            << QStringList{"|AB", "|"} << true << QStringList{fuente, texto} << QList<int>{0, 0}
+            << "10000" << false;
+        QTest::newRow("no paragraph: the list keeps its state")
+            << QStringList{} << false << QStringList{} << QList<int>{} << "01000" << false;
+    }
+    void abrirMensaje()
+    {
+        QFETCH(QStringList, textos);
+        QFETCH(bool, listaAntes);
+        QFETCH(QStringList, avisos);
+        QFETCH(QList<int>, cuentas);
+        QFETCH(QString, estado);
+        QFETCH(bool, capacidad);
+        Mensaje leido;
+        leido.spaceColumns = 4;
+        for (qsizetype k = 0; k < textos.size(); ++k) {
+            ParagraphRecord p = nuevoParrafo(int(k + 1));
+            p.fontFile = textos[k].section(u'|', 0, 0);
+            p.text = textos[k].section(u'|', 1);
+            p.columnCount = 999; // not trusted
+            leido.paragraphs << p;
+        }
+        EstadoEdicion antes;
+        antes.listaParrafos = listaAntes;
+        antes.guardar = true;
+        const Apertura a = message::abrirMensaje(leido, m_fonts, antes);
+        QCOMPARE(a.avisos, avisos);
+        QList<int> counts;
+        for (const ParagraphRecord &p : a.mensaje.paragraphs)
+            counts << p.columnCount;
+        QCOMPARE(counts, cuentas);
+        const EstadoEdicion &e = a.estado;
+        const QString flags = QString::number(e.edicion) + QString::number(e.nuevoParrafo) +
+                              QString::number(e.listaParrafos) + QString::number(e.grabarTotal) +
+                              QString::number(e.guardarComo);
+        QCOMPARE(flags, estado);
+        QVERIFY(!e.guardar); // named again only by whoever opened it
+        QCOMPARE(a.capacidad, capacidad);
+        QCOMPARE(a.mensaje.spaceColumns, 4);
+        // A paragraph that failed its checks keeps the values of a new one.
+        for (qsizetype k = 0; k < textos.size(); ++k) {
+            if (cuentas[k] == 0)
+                QCOMPARE(a.mensaje.paragraphs[k], nuevoParrafo(int(k + 1)));
+        }
     }
 
     // Effects ---------------------------------------------------------------------------------

@@ -16,8 +16,8 @@
 #include <QtTest>
 
 using namespace recording;
-using message::PlanTexto;
 using message::planParcial;
+using message::PlanTexto;
 using message::planTotal;
 
 namespace
@@ -223,9 +223,9 @@ private Q_SLOTS:
         QCOMPARE(plan.unidadDeCelda(9), 2);
         QCOMPARE(plan.unidadDeCelda(10), -1);
         // A font that does not exist: only spaces and effects.
-        QCOMPARE(enteros(PlanTexto(QStringLiteral("I <1>"), QStringLiteral("/no/such.ffg"), 1, 2)
-                             .bytes),
-                 (QList<int>{128, 128, 201}));
+        QCOMPARE(
+            enteros(PlanTexto(QStringLiteral("I <1>"), QStringLiteral("/no/such.ffg"), 1, 2).bytes),
+            (QList<int>{128, 128, 201}));
     }
 
     void total_data()
@@ -312,9 +312,9 @@ private Q_SLOTS:
         CartelDePrueba cartel(carpeta(), {QStringLiteral("--eco-erroneo"), QStringLiteral("6")});
         QVERIFY(cartel.listo());
         Prueba prueba(carpeta());
-        const Resultado r = prueba.grabar(planTotal(
-            mensajeDe(parrafos({QStringLiteral("I"), QStringLiteral("I")}), false),
-            carpetaFuentes()));
+        const Resultado r = prueba.grabar(
+            planTotal(mensajeDe(parrafos({QStringLiteral("I"), QStringLiteral("I")}), false),
+                      carpetaFuentes()));
         QVERIFY(r.cerrada);
         QVERIFY(!r.sinErrores);
         QCOMPARE(
@@ -331,9 +331,9 @@ private Q_SLOTS:
         CartelDePrueba cartel(carpeta());
         QVERIFY(cartel.listo());
         Prueba prueba(carpeta());
-        QVERIFY(prueba
-                    .grabar(planParcial(QStringLiteral("oI"), QStringLiteral("I"), fuente(), 1, 3))
-                    .cerrada);
+        QVERIFY(
+            prueba.grabar(planParcial(QStringLiteral("oI"), QStringLiteral("I"), fuente(), 1, 3))
+                .cerrada);
         QCOMPARE(prueba.estado.log,
                  lineas({kInicio, QStringLiteral("Grabando selección: I"), kCierreBien}));
         QCOMPARE(cartel.recibidos(), sesionCompleta({65, 127, 65, 128}));
@@ -439,9 +439,10 @@ private Q_SLOTS:
     void puertoQueNoAbre()
     {
         Prueba prueba(carpeta());
-        QVERIFY(!prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3),
-                               QStringLiteral("7"))
-                     .cerrada);
+        QVERIFY(
+            !prueba
+                 .grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3), QStringLiteral("7"))
+                 .cerrada);
         QCOMPARE(prueba.estado.log,
                  lineas({"Usando puerto COM 7.", "Reconociendo dispositivo...",
                          "Error: no se pudo abrir el puerto COM 7: no existe o está en uso.",
@@ -484,8 +485,8 @@ private Q_SLOTS:
         QCOMPARE(datos.size(), 100 * bytesPorNumero);
         for (int n = 0; n < 100; ++n) {
             const QList<int> numero = datos.mid(n * bytesPorNumero, bytesPorNumero);
-            const QList<int> digitos = enteros(columnasDigito(n / 10, estilo)) +
-                                       QList<int>{128} + enteros(columnasDigito(n % 10, estilo));
+            const QList<int> digitos = enteros(columnasDigito(n / 10, estilo)) + QList<int>{128} +
+                                       enteros(columnasDigito(n % 10, estilo));
             QCOMPARE(numero.first(numero.size() - 2), digitos);
             QCOMPARE(numero.mid(numero.size() - 2), (QList<int>{208, 201}));
             QVERIFY(!numero.contains(0));
@@ -523,8 +524,9 @@ private Q_SLOTS:
         QVERIFY(cartel.listo());
         Prueba prueba(carpeta());
         QVERIFY(!prueba.grabar(planTurnero(1)).cerrada);
-        QCOMPARE(prueba.estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
-                                            "El modelo de cartel no coincide.", kCierreMal}));
+        QCOMPARE(prueba.estado.log,
+                 lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
+                         "El modelo de cartel no coincide.", kCierreMal}));
         QCOMPARE(cartel.recibidos(), (QList<int>{195, 1}));
     }
 

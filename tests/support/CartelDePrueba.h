@@ -83,7 +83,10 @@ public:
     CartelDePrueba(const CartelDePrueba &) = delete;
     CartelDePrueba &operator=(const CartelDePrueba &) = delete;
 
-    void entorno(const QProcessEnvironment &variables) { m_proceso.setProcessEnvironment(variables); }
+    void entorno(const QProcessEnvironment &variables)
+    {
+        m_proceso.setProcessEnvironment(variables);
+    }
 
     /// Starts the sign, waits for its ready line and opens the line. Empty when all went
     /// well, otherwise what went wrong.

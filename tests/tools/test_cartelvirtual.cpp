@@ -120,7 +120,8 @@ class TestCartelVirtual : public QObject
     /// Records `datos` through a fresh sign and leaves the memory in `memoria`.
     void grabar(const QString &carpeta, const QString &memoria, const QByteArray &datos)
     {
-        CartelDePrueba cartel(CartelDePrueba::Manual, carpeta, {QStringLiteral("--memoria"), memoria});
+        CartelDePrueba cartel(CartelDePrueba::Manual, carpeta,
+                              {QStringLiteral("--memoria"), memoria});
         const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const char byte : bytes({195, 2}) + datos + kCierre)
@@ -200,7 +201,8 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), opciones + QStringList{QStringLiteral("--memoria"), memoria});
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(),
+                              opciones + QStringList{QStringLiteral("--memoria"), memoria});
         const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
@@ -321,7 +323,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), puertos + "/COM1"));
         }
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), {QStringLiteral("--memoria"), memoria});
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(),
+                              {QStringLiteral("--memoria"), memoria});
         const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(cartel.puerto, puertosExistia ? 2 : 1);
@@ -456,9 +459,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString imagen = dir.filePath(QStringLiteral("cartel.png"));
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(),
-                      {QStringLiteral("--imagen"), imagen, QStringLiteral("--memoria"), memoria},
-                      ventana);
+        CartelDePrueba cartel(
+            CartelDePrueba::Manual, dir.path(),
+            {QStringLiteral("--imagen"), imagen, QStringLiteral("--memoria"), memoria}, ventana);
         if (ventana) {
             // The window on Qt's offscreen platform: it must need no display at all.
             QProcessEnvironment variables = sinPantalla();
@@ -509,8 +512,9 @@ private Q_SLOTS:
             return;
 
         const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(),
-                      {QStringLiteral("--cargar"), guardada, QStringLiteral("--memoria"), memoria});
+        CartelDePrueba cartel(
+            CartelDePrueba::Manual, dir.path(),
+            {QStringLiteral("--cargar"), guardada, QStringLiteral("--memoria"), memoria});
         const QString error = cartel.iniciar();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
