@@ -339,17 +339,17 @@ Lectura leerMensaje(const QByteArray &bytes)
 
     while (!in.alFinal()) {
         ParagraphRecord p = nuevoParrafo(int(lectura.mensaje.paragraphs.size() + 1));
-        // a: the number, not kept.
+        // The paragraph's number, not kept.
         if (!numero(*in.leer(), -32768, 32767))
             return malformado(in.linea(), fueraDeRango);
-        // b: the font file.
+        // The font file.
         const auto font = in.leer();
         if (!font)
             return malformado(in.linea() + 1, termina);
         if (font->size() < 2)
             return malformado(in.linea(), corta);
         p.fontFile = DesdoblarComillas(QuitarComillas(*font));
-        // c, d: the text up to the marker line. Its first line is always text, so that a
+        // The text up to the marker line. Its first line is always text, so that a
         // text that reads "fin_parrafo" is not taken for the marker.
         const auto first = in.leer();
         if (!first)
@@ -367,7 +367,7 @@ Lectura leerMensaje(const QByteArray &bytes)
         if (text.size() < 2)
             return malformado(firstLine, corta);
         p.text = DesdoblarComillas(QuitarComillas(text));
-        // e: the count, recomputed when the paragraph is stored.
+        // The count, recomputed when the paragraph is stored.
         const auto count = in.leer();
         if (!count)
             return malformado(in.linea() + 1, termina);
@@ -375,12 +375,12 @@ Lectura leerMensaje(const QByteArray &bytes)
         if (!countValue)
             return malformado(in.linea(), fueraDeRango);
         p.columnCount = *countValue;
-        // f: ignored unless exactly #FALSE#.
+        // Ignored unless exactly #FALSE#.
         const auto ignore = in.leer();
         if (!ignore)
             return malformado(in.linea() + 1, termina);
         p.ignore = *ignore != QLatin1String("#FALSE#");
-        // g: the separation.
+        // The separation.
         const auto separation = in.leer();
         if (!separation)
             return malformado(in.linea() + 1, termina);

@@ -96,8 +96,14 @@ public:
     struct Comparacion : Intercambio {
         bool await_resume() const { return g->comparar(b, g->m_respuesta); }
     };
-    Intercambio SendAndRead(int b) { return {this, quint8(b)}; }
-    Comparacion SendAndCompare(int b) { return {{this, quint8(b)}}; }
+    Intercambio SendAndRead(int b)
+    {
+        return {this, quint8(b)};
+    }
+    Comparacion SendAndCompare(int b)
+    {
+        return {{this, quint8(b)}};
+    }
 #endif
 
     MSComm MSComm1;
@@ -136,7 +142,10 @@ private:
         void await_resume() const noexcept {}
     };
 
-    Espera esperar(int ticks) { return {this, ticks}; }
+    Espera esperar(int ticks)
+    {
+        return {this, ticks};
+    }
 
     Tarea<Resultado> ejecutar(sign::Plan plan);
     Tarea<bool> StartRecording();

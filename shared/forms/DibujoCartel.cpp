@@ -60,8 +60,8 @@ QSize tamanoDibujo(qsizetype celdas, const EstiloPuntos &estilo)
             2 * estilo.margen + FilasCartel * estilo.paso};
 }
 
-void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsizetype hasta,
-                  int x0, const EstiloPuntos &estilo)
+void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsizetype hasta, int x0,
+                  const EstiloPuntos &estilo)
 {
     const int hueco = (estilo.paso - estilo.punto) / 2;
     const int y0 = estilo.margen;

@@ -32,8 +32,8 @@ QSize tamanoDibujo(qsizetype celdas, const EstiloPuntos &estilo = {});
 /// Paints data bytes `desde` to `hasta` (exclusive) of `datos` with the first at x = `x0`:
 /// a column as seven dots (row 1, bit 0, on top; a blank column all dark), a command as a bar
 /// in its colour as high as the dots.
-void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsizetype hasta,
-                  int x0, const EstiloPuntos &estilo = {});
+void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsizetype hasta, int x0,
+                  const EstiloPuntos &estilo = {});
 
 /// The whole drawing of `datos` as a picture: what a preview shows and what the sign holds.
 QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo = {});

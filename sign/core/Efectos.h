@@ -16,12 +16,12 @@ struct Rgb {
 };
 
 struct Efecto {
-    char16_t letra;  ///< "0" to "9" or "A"
+    char16_t letra; ///< "0" to "9" or "A"
     const char16_t *nombre;
     quint8 bytes[2]; ///< its command bytes, `cuantos` of them
     int cuantos;
-    int unidades;    ///< column units its code counts in the sign's memory
-    Rgb color;       ///< the colour of its code in the composer's editor
+    int unidades; ///< column units its code counts in the sign's memory
+    Rgb color;    ///< the colour of its code in the composer's editor
 
     /// Its entry in the composer's effect list: the letter, " - " and the name.
     QString entrada() const;

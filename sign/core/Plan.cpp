@@ -30,8 +30,7 @@ void Plan::abrirTramo(const QString &encabezado, const QString &logrado)
     tramos.append({encabezado, logrado, n, n});
 }
 
-Unidad &Plan::agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios,
-                      int separacion)
+Unidad &Plan::agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios, int separacion)
 {
     if (tramos.isEmpty())
         abrirTramo({});

@@ -74,7 +74,10 @@ struct Plan {
     QByteArray bytes; ///< every byte sent when every exchange goes well, in order
 
     /// The bytes of one unit, separation included.
-    QByteArrayView de(const Unidad &u) const { return QByteArrayView(bytes).sliced(u.desde, u.total()); }
+    QByteArrayView de(const Unidad &u) const
+    {
+        return QByteArrayView(bytes).sliced(u.desde, u.total());
+    }
     /// Index of the unit that cell (byte index) `celda` belongs to; -1 when none.
     qsizetype unidadDeCelda(qsizetype celda) const;
     /// Index of the first unit whose text ends after `posicion` characters; unidades.size()

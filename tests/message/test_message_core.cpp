@@ -26,23 +26,8 @@ using shared::FontRecord;
 namespace
 {
 
-const QByteArray kGolden = QByteArrayLiteral("3\r\n"
-                                             "0\r\n"
-                                             "1\r\n"
-                                             "\"letras.ffg\"\r\n"
-                                             "\"HOLA <0>A TODOS\"\r\n"
-                                             "\"fin_parrafo\"\r\n"
-                                             "61\r\n"
-                                             "#FALSE#\r\n"
-                                             "1\r\n"
-                                             "2\r\n"
-                                             "\"letras.ffg\"\r\n"
-                                             "\"LINEA UNO\r\n"
-                                             "LINEA DOS\"\r\n"
-                                             "\"fin_parrafo\"\r\n"
-                                             "98\r\n"
-                                             "#TRUE#\r\n"
-                                             "0\r\n");
+// A message file as the writer lays it out, byte for byte: two paragraphs, one of two lines.
+const QByteArray kGolden = readBytes(QStringLiteral(TEST_DATA_DIR "/saludo.fmg"));
 
 ParagraphRecord paragraph(int number, const QString &font, const QString &text, int count,
                           bool ignore, int separation)
@@ -459,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(decimal.mensaje.spaceColumns, 3);
         QCOMPARE(decimal.espacioTexto, QStringLiteral("3.0"));
 
-        // Item a is not kept; a number line that is not a number reads as 0.
+        // The paragraph number is not kept; a number line that is not a number reads as 0.
         const Lectura number = leerMensaje(goldenWithLine(3, "uno"));
         QCOMPARE(number.estado, Lectura::Leido);
         compareMessages(number.mensaje, goldenMessage());

@@ -32,7 +32,7 @@ shared::Glyph glifo(std::initializer_list<int> columns)
     return g;
 }
 
-// "I" as the worked example has it; "o" with leading and inner dark columns; "x" all dark;
+// "I" with the columns 65, 127, 65; "o" with leading and inner dark columns; "x" all dark;
 // "<" a glyph of its own; "h" with a bit above the seven rows.
 const QList<shared::FontRecord> kFuente = {
     {QStringLiteral("I"), glifo({65, 127, 65})},

@@ -168,6 +168,32 @@ private Q_SLOTS:
         QCOMPARE(readBytes(p), record('A', {7}) + record('c', {3}));
     }
 
+    // A small font file as the record writer lays it out, byte for byte, and read back.
+    void goldenFont()
+    {
+        const QList<FontRecord> golden = {
+            {QStringLiteral("A"), kCapitalA},
+            {QStringLiteral("ñ"), {32, 122, 18, 18, 122}},
+            {QStringLiteral("€"), {20, 62, 85, 85, 65}},
+            {QStringLiteral("º"), {6, 9, 9, 6}},
+        };
+        const QString goldenPath = QStringLiteral(TEST_DATA_DIR "/letras.ffg");
+        const QString p = path(QStringLiteral("golden.ffg"));
+        QVERIFY(writeBytes(p, {}));
+        for (qsizetype n = 0; n < golden.size(); ++n)
+            QCOMPARE(writeRecord(p, int(n + 1), golden[n]), WriteResult::Written);
+        QCOMPARE(readBytes(p), readBytes(goldenPath));
+
+        const FontFile read = readFontFile(goldenPath);
+        QCOMPARE(read.access, FileAccess::Readable);
+        QCOMPARE(read.records.size(), golden.size());
+        for (qsizetype n = 0; n < golden.size(); ++n) {
+            QVERIFY(read.records[n]);
+            QCOMPARE(*read.records[n], golden[n]);
+            QCOMPARE(BuscarCaracter(goldenPath, golden[n].character), int(n + 1));
+        }
+    }
+
     void writeRefusedLeavesFileWhole()
     {
         const QString p = path(QStringLiteral("readonly.ffg"));

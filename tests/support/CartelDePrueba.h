@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ public:
           m_memoria(QDir(carpeta).filePath(QStringLiteral("memoria-COM%1.json").arg(numero)))
     {
         m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        terminaConLaPrueba();
         m_proceso.setProgram(QStringLiteral(CARTEL_VIRTUAL));
         m_proceso.setArguments(QStringList{QStringLiteral("--carpeta"), carpeta,
                                            QStringLiteral("--puerto"), QString::number(numero),
@@ -60,6 +62,7 @@ public:
                    bool ventana = false)
         : m_carpeta(carpeta)
     {
+        terminaConLaPrueba();
         m_proceso.setProgram(QStringLiteral(CARTEL_VIRTUAL));
         QStringList argumentos{QStringLiteral("--carpeta"), carpeta};
         argumentos += opciones;
@@ -194,6 +197,13 @@ public:
     int puerto = 0;
 
 private:
+    // A test that dies (an assertion, a sanitizer) takes its sign with it, so that nothing
+    // keeps the test's output open and CTest does not wait for the sign.
+    void terminaConLaPrueba()
+    {
+        m_proceso.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+
     // Reads the ready line: "Cartel virtual listo en COM<n> (<device>)".
     bool leerListo()
     {
