@@ -4,7 +4,11 @@
 //  - A message that fills the sign (2046 column units), recorded without a window and with
 //    the status window drawn offscreen: the time taken against what the wire alone needs, the
 //    CPU used, and the host's turnaround, from an answer's arrival to the next byte written
-//    (median, 99th percentile, and its share of the recording's time).
+//    (median, 99th percentile, and its share of the recording's time), twice: as the recorder
+//    sees it (from its port's notice to its write) and as the sign sees it (from its answer
+//    leaving to the next byte arriving: the same, plus the pseudo-terminal both ways and the
+//    event loop's delay in noticing). The sign's own delay, the wire's time it emulates, is
+//    apart from both.
 //  - One answer that never comes: how long it is awaited (0.9 to 1 s) and the CPU used.
 //  - The virtual sign alone: 200 exchanges and a burst of 50 bytes, against the wire's time.
 //   banco_grabacion CARTEL_VIRTUAL
@@ -69,13 +73,15 @@ class Cartel
 public:
     Cartel(const QString &programa, const QString &carpeta, int puerto,
            const QStringList &opciones = {})
+        : m_tiempos(QDir(carpeta).filePath(QStringLiteral("tiempos-%1.txt").arg(puerto)))
     {
         m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proceso.start(programa, QStringList{QStringLiteral("--carpeta"), carpeta,
-                                              QStringLiteral("--puerto"), QString::number(puerto),
-                                              QStringLiteral("--velocidad"),
-                                              QStringLiteral("--sin-ventana")} +
-                                      opciones);
+        m_proceso.start(programa,
+                        QStringList{QStringLiteral("--carpeta"), carpeta,
+                                    QStringLiteral("--puerto"), QString::number(puerto),
+                                    QStringLiteral("--velocidad"), QStringLiteral("--tiempos"),
+                                    m_tiempos, QStringLiteral("--sin-ventana")} +
+                            opciones);
         QByteArray salida;
         while (!salida.contains('\n') && m_proceso.waitForReadyRead(10000))
             salida += m_proceso.readAllStandardOutput();
@@ -85,14 +91,30 @@ public:
             fallar("el cartel virtual no arrancó");
         dispositivo = m.captured(1);
     }
-    ~Cartel()
+    ~Cartel() { detener(); }
+    void detener()
     {
         m_proceso.terminate();
         m_proceso.waitForFinished(5000);
     }
+    /// After detener(): for every byte received, when it arrived and when its answer left.
+    std::vector<std::pair<qint64, qint64>> tiempos() const
+    {
+        std::vector<std::pair<qint64, qint64>> lista;
+        QFile archivo(m_tiempos);
+        if (!archivo.open(QIODevice::ReadOnly))
+            return lista;
+        for (const QByteArray &linea : archivo.readAll().split('\n')) {
+            const QList<QByteArray> campos = linea.split(' ');
+            if (campos.size() == 2)
+                lista.emplace_back(campos[0].toLongLong(), campos[1].toLongLong());
+        }
+        return lista;
+    }
     QString dispositivo;
 
 private:
+    QString m_tiempos;
     QProcess m_proceso;
 };
 
@@ -111,14 +133,31 @@ struct Reloj {
 
 struct Figuras {
     double segundos = 0, cpu = 0;
-    std::vector<double> vueltasMs;
+    std::vector<double> vueltasMs;       ///< as the recorder sees them
+    std::vector<double> vueltasCartelMs; ///< as the sign sees them
+    std::vector<double> demoraCartelMs;  ///< the sign's own delay before each answer
     bool bien = false;
 };
 
+// From the sign's moments: every gap between an answer leaving and the next byte arriving,
+// within the recording's data (the settling pauses of the start, of half a second, are not
+// the host's turnaround), and the sign's own delay.
+void vueltasDelCartel(const std::vector<std::pair<qint64, qint64>> &t, Figuras &f)
+{
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i].second < 0)
+            continue;
+        f.demoraCartelMs.push_back(double(t[i].second - t[i].first) / 1e6);
+        const double hueco = double(t[i + 1].first - t[i].second) / 1e6;
+        if (hueco < 50)
+            f.vueltasCartelMs.push_back(hueco);
+    }
+}
+
 // Records `plan` on COM `puerto`; the times count from the start handshake to the end, leaving
 // out the recognition's fixed settling pauses.
-Figuras grabar(const QString &carpeta, const QString &puerto, const sign::Plan &plan,
-               recording::frmGraba *ventana)
+Figuras grabar(const QString &carpeta, Cartel &cartel, const QString &puerto,
+               const sign::Plan &plan, recording::frmGraba *ventana)
 {
     recording::Grabador grabador(carpeta);
     if (ventana)
@@ -143,24 +182,34 @@ Figuras grabar(const QString &carpeta, const QString &puerto, const sign::Plan &
     f.bien = r.sinErrores && r.cerrada;
     for (const qint64 ns : vueltas)
         f.vueltasMs.push_back(double(ns) / 1e6);
+    cartel.detener();
+    vueltasDelCartel(cartel.tiempos(), f);
     return f;
+}
+
+void vuelta(const char *como, const std::vector<double> &ms, double segundos)
+{
+    double suma = 0;
+    for (const double v : ms)
+        suma += v;
+    std::printf("  %s: mediana %.4f ms, p99 %.4f ms, máx %.3f ms, %.2f %% del tiempo (%zu)\n", como,
+                percentil(ms, 0.5), percentil(ms, 0.99),
+                ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
+                100 * suma / 1000 / segundos, ms.size());
 }
 
 void informar(const char *como, const Figuras &f, qsizetype intercambios)
 {
     const double cable = double(intercambios) * SegundosPorIntercambio;
-    double suma = 0;
-    for (const double v : f.vueltasMs)
-        suma += v;
     std::printf("%s: %s; %.3f s, el cable %.3f s, razón %.4f; CPU %.1f %%\n", como,
                 f.bien ? "sin errores" : "CON ERRORES", f.segundos, cable, f.segundos / cable,
                 100 * f.cpu / f.segundos);
-    std::printf("  vuelta del anfitrión (respuesta -> byte siguiente): mediana %.4f ms, p99 "
-                "%.4f ms, máx %.3f ms, %.2f %% del tiempo (%zu vueltas)\n",
-                percentil(f.vueltasMs, 0.5), percentil(f.vueltasMs, 0.99),
-                f.vueltasMs.empty() ? 0.0
-                                    : *std::max_element(f.vueltasMs.begin(), f.vueltasMs.end()),
-                100 * suma / 1000 / f.segundos, f.vueltasMs.size());
+    vuelta("vuelta del anfitrión según el grabador (aviso del puerto -> byte siguiente)",
+           f.vueltasMs, f.segundos);
+    vuelta("según el cartel (su respuesta sale -> llega el byte siguiente)", f.vueltasCartelMs,
+           f.segundos);
+    std::printf("  demora del propio cartel (el cable que emula): mediana %.3f ms\n",
+                percentil(f.demoraCartelMs, 0.5));
     std::fflush(stdout);
 }
 
@@ -293,14 +342,15 @@ int main(int argc, char **argv)
 
     {
         Cartel cartel(programa, dir.path(), 1);
-        informar("sin ventana", grabar(dir.path(), QStringLiteral("1"), plan, nullptr),
+        informar("sin ventana", grabar(dir.path(), cartel, QStringLiteral("1"), plan, nullptr),
                  intercambios);
     }
     {
         Cartel cartel(programa, dir.path(), 2);
         auto ventana = std::make_unique<recording::frmGraba>(nullptr);
         informar("con la ventana de grabación",
-                 grabar(dir.path(), QStringLiteral("2"), plan, ventana.get()), intercambios);
+                 grabar(dir.path(), cartel, QStringLiteral("2"), plan, ventana.get()),
+                 intercambios);
     }
     tiempoDeEspera(dir.path());
     cartelSolo(programa, dir.path());

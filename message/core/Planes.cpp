@@ -20,6 +20,8 @@ void agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::Medi
     const QByteArray espacio(std::max(spaceColumns, 0), char(sign::byte::BlankColumn));
     const qint64 largo = text.size();
     plan.unidades.reserve(plan.unidades.size() + text.size());
+    // A glyph and its separation rarely pass seven bytes.
+    plan.bytes.reserve(plan.bytes.size() + 7 * text.size());
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];

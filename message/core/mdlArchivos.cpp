@@ -35,6 +35,7 @@ int anchoGlifo(const shared::Glyph &columns)
 MedidaFuente::MedidaFuente(const QString &fontPath)
     : m_font(fontPath.isEmpty() ? shared::FontFile{} : shared::readFontFile(fontPath))
 {
+    m_latin1.fill(-1);
     // The lookup keeps the first record of a character, provided no malformed record stands
     // before it: one pass in record order decides every character at once.
     bool malformado = false;
@@ -46,22 +47,38 @@ MedidaFuente::MedidaFuente(const QString &fontPath)
         if (record->character.size() != 1)
             continue;
         const char16_t c = record->character.at(0).unicode();
-        if (m_indice.contains(c))
+        if (c < 256 ? m_latin1[c] != -1 : m_otros.contains(c))
             continue;
-        Entrada entrada;
+        Entrada nueva;
         if (!malformado) {
-            entrada.glifo = &record->columns;
-            entrada.ancho = anchoGlifo(record->columns);
-            entrada.enviadas = sign::columnasGlifo(record->columns);
+            nueva.glifo = &record->columns;
+            nueva.ancho = anchoGlifo(record->columns);
+            nueva.enviadas = sign::columnasGlifo(record->columns);
         }
-        m_indice.insert(c, entrada);
+        const auto indice = qint16(m_entradas.size());
+        m_entradas.append(nueva);
+        if (c < 256)
+            m_latin1[c] = indice;
+        else
+            m_otros.insert(c, indice);
     }
+}
+
+const MedidaFuente::Entrada *MedidaFuente::entrada(QChar character) const
+{
+    const char16_t c = character.unicode();
+    qint16 indice = -1;
+    if (c < 256)
+        indice = m_latin1[c];
+    else if (const auto it = m_otros.constFind(c); it != m_otros.cend())
+        indice = *it;
+    return indice < 0 ? nullptr : &m_entradas[indice];
 }
 
 const shared::Glyph *MedidaFuente::glifo(QChar character) const
 {
-    const auto it = m_indice.constFind(character.unicode());
-    return it == m_indice.cend() ? nullptr : it->glifo;
+    const Entrada *e = entrada(character);
+    return e ? e->glifo : nullptr;
 }
 
 const shared::Glyph *MedidaFuente::glifo(const QString &character) const
@@ -71,14 +88,14 @@ const shared::Glyph *MedidaFuente::glifo(const QString &character) const
 
 int MedidaFuente::ancho(QChar character) const
 {
-    const auto it = m_indice.constFind(character.unicode());
-    return it == m_indice.cend() ? 0 : it->ancho;
+    const Entrada *e = entrada(character);
+    return e ? e->ancho : 0;
 }
 
 QByteArrayView MedidaFuente::enviadas(QChar character) const
 {
-    const auto it = m_indice.constFind(character.unicode());
-    return it == m_indice.cend() ? QByteArrayView() : QByteArrayView(it->enviadas);
+    const Entrada *e = entrada(character);
+    return e ? QByteArrayView(e->enviadas) : QByteArrayView();
 }
 
 int MedidaFuente::ancho(const QString &character) const

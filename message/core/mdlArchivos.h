@@ -4,6 +4,9 @@
 #include "shared/core/FontFile.h"
 
 #include <QHash>
+#include <QList>
+
+#include <array>
 #include <QString>
 #include <QStringList>
 
@@ -46,8 +49,14 @@ private:
         int ancho = 0;
         QByteArray enviadas;
     };
+    const Entrada *entrada(QChar character) const;
+
     shared::FontFile m_font;
-    QHash<char16_t, Entrada> m_indice;
+    QList<Entrada> m_entradas; ///< one for each character the font keys, in record order
+    /// Where each character's entry is: the first 256 code points straight, any other through
+    /// the hash. -1 for none.
+    std::array<qint16, 256> m_latin1;
+    QHash<char16_t, qint16> m_otros;
 };
 
 /// Separation plus the width of the character's glyph (0 when the font has none). Reads the

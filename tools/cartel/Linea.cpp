@@ -2,6 +2,8 @@
 #include "tools/cartel/Imagen.h"
 #include "tools/cartel/Memoria.h"
 
+#include "shared/core/Archivos.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -169,6 +171,7 @@ int Linea::ejecutar()
 
     const int codigo = atender();
     cerrar();
+    guardarTiempos();
     if (!guardar() && codigo == 0)
         return 1;
     return codigo;
@@ -360,6 +363,10 @@ bool Linea::leer(bool &cortar)
     const qint64 llegada = ahora();
     for (ssize_t i = 0; i < n; ++i) {
         const qsizetype indice = m_protocolo.recibidos().size();
+        if (!m_opciones.tiempos.isEmpty()) {
+            m_llegadas.append(llegada);
+            m_salidas.append(-1);
+        }
         const Protocolo::Resultado r = m_protocolo.recibir(bytes[i]);
         if (r.cortar) {
             // What came after the cut byte never reached the sign.
@@ -388,6 +395,8 @@ bool Linea::escribirVencidas(bool &bloqueada)
         const Pendiente p = m_pendientes.front();
         const ssize_t n = ::write(m_maestro, &p.byte, 1);
         if (n == 1) {
+            if (!m_opciones.tiempos.isEmpty() && p.indice < m_salidas.size())
+                m_salidas[p.indice] = ahora();
             m_pendientes.pop_front();
             if (p.guardarDespues)
                 completada();
@@ -463,6 +472,19 @@ void Linea::completada()
                       .arg(m_opciones.imagen, error));
     }
     guardar();
+}
+
+void Linea::guardarTiempos()
+{
+    if (m_opciones.tiempos.isEmpty())
+        return;
+    QByteArray texto;
+    for (qsizetype i = 0; i < m_llegadas.size(); ++i)
+        texto += QByteArray::number(m_llegadas[i]) + ' ' + QByteArray::number(m_salidas[i]) + '\n';
+    QString error;
+    if (!shared::guardarArchivo(m_opciones.tiempos, texto, &error))
+        aviso(QStringLiteral("no se pudieron escribir los tiempos %1: %2")
+                  .arg(m_opciones.tiempos, error));
 }
 
 bool Linea::guardar()

@@ -66,6 +66,7 @@ private:
     void descartarPendientes();
     void cerrar();
     bool guardar();
+    void guardarTiempos();
     void completada();
     void avisar();
 
@@ -84,6 +85,8 @@ private:
     bool m_carpetaCreada = false;
     int m_puerto = 0;
     std::deque<Pendiente> m_pendientes;
+    QList<qint64> m_llegadas; ///< with --tiempos: when each byte arrived
+    QList<qint64> m_salidas;  ///< ... and when its answer left, -1 for none
     qint64 m_ultimaRespuesta = 0;
 };
 

@@ -45,10 +45,11 @@ Analisis analizarOpciones(const QStringList &argumentos)
     const QCommandLineOption ancho(QStringLiteral("ancho"), {}, QStringLiteral("n"));
     const QCommandLineOption imagen(QStringLiteral("imagen"), {}, QStringLiteral("archivo"));
     const QCommandLineOption cargar(QStringLiteral("cargar"), {}, QStringLiteral("archivo"));
+    const QCommandLineOption tiempos(QStringLiteral("tiempos"), {}, QStringLiteral("archivo"));
 
     QCommandLineParser parser;
     parser.addOptions({ayuda, carpeta, puerto, velocidad, memoria, formato, modelo, rechazar, mudo,
-                       callar, eco, cortar, sinVentana, ancho, imagen, cargar});
+                       callar, eco, cortar, sinVentana, ancho, imagen, cargar, tiempos});
 
     Analisis analisis;
     const auto error = [&analisis](const QString &mensaje) {
@@ -145,6 +146,9 @@ Analisis analizarOpciones(const QStringList &argumentos)
     if (parser.isSet(imagen))
         if (const auto mal = salida(imagen, QStringLiteral("la imagen"), o.imagen))
             return error(*mal);
+    if (parser.isSet(tiempos))
+        if (const auto mal = salida(tiempos, QStringLiteral("los tiempos"), o.tiempos))
+            return error(*mal);
     if (parser.isSet(cargar)) {
         o.cargar = parser.value(cargar);
         QString motivo;
@@ -215,6 +219,9 @@ QString textoAyuda()
         "  --cargar ARCHIVO       Empieza con la memoria de ARCHIVO, un json escrito antes\n"
         "                         con --memoria (sus datos y si estaba completa), como si se\n"
         "                         hubiera grabado: sirve para volver a ver una grabación.\n"
+        "  --tiempos ARCHIVO      Al terminar escribe en ARCHIVO, un byte recibido por línea,\n"
+        "                         cuándo llegó y cuándo salió su respuesta (nanosegundos de\n"
+        "                         un reloj monótono; -1 si no hubo respuesta): para medir.\n"
         "\n"
         "La ventana (titulada \"Cartel virtual — COM<n>\") pasa la memoria en una pantalla\n"
         "de 7 filas: las columnas entran por la derecha y corren a la izquierda, una cada\n"

@@ -20,6 +20,7 @@ struct Opciones {
     int ancho = 80;          ///< columns of the window's display
     QString imagen;          ///< where the picture of each completed recording goes; empty for none
     QString cargar;          ///< a json memory the sign starts with; empty for an empty memory
+    QString tiempos; ///< where the moments of every byte and answer go on exit; empty for none
     QByteArray cargados;     ///< the data bytes read from `cargar`
     bool cargadosCompleta = false;
 };
