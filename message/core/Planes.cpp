@@ -19,6 +19,7 @@ void agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::Medi
 {
     const QByteArray espacio(std::max(spaceColumns, 0), char(sign::byte::BlankColumn));
     const qint64 largo = text.size();
+    qint64 porcentaje = 0; // of the text ended so far, rounded down; it only grows
     plan.unidades.reserve(plan.unidades.size() + text.size());
     // A glyph and its separation rarely pass seven bytes.
     plan.bytes.reserve(plan.bytes.size() + 7 * text.size());
@@ -44,7 +45,9 @@ void agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::Medi
         }
         unidad->posicion = qint32(i + 1);
         unidad->fin = qint32(fin);
-        unidad->progreso = qint16(fin * 100 / largo);
+        while (fin * 100 >= (porcentaje + 1) * largo)
+            ++porcentaje;
+        unidad->progreso = qint16(porcentaje);
         i = fin;
     }
 }

@@ -13,29 +13,24 @@ using namespace byte;
 constexpr Rgb Verde{0, 150, 0};
 
 constexpr Efecto kEfectos[] = {
-    {u'0', u"Parpadea", {Blink}, 1, 1, {0, 0, 255}},
-    {u'1', u"Espacios", {ParagraphEnd}, 1, 1, {0, 200, 200}},
-    {u'2', u"Pausa corta", {ShortPause}, 1, 1, Verde},
-    {u'3', u"Pausa larga", {LongPause}, 1, 1, {255, 0, 0}},
-    {u'4', u"Barrido izq.", {WipeLeft}, 1, 1, Verde},
-    {u'5', u"Sale x der.", {ExitRight}, 1, 1, {255, 150, 0}},
-    {u'6', u"Sale x abajo", {ExitDown}, 1, 1, {255, 150, 0}},
-    {u'7', u"Detenido", {Still}, 1, 1, Verde},
-    {u'8', u"Desaparece", {Vanish}, 1, 1, Verde},
-    {u'9', u"Apagado", {Off}, 1, 2, {255, 0, 255}},
-    {u'A', u"Separa Msj.", {ParagraphEnd, MessageSeparator}, 2, 1, Verde},
+    {u"0 - Parpadea", {Blink}, 1, 1, {0, 0, 255}},
+    {u"1 - Espacios", {ParagraphEnd}, 1, 1, {0, 200, 200}},
+    {u"2 - Pausa corta", {ShortPause}, 1, 1, Verde},
+    {u"3 - Pausa larga", {LongPause}, 1, 1, {255, 0, 0}},
+    {u"4 - Barrido izq.", {WipeLeft}, 1, 1, Verde},
+    {u"5 - Sale x der.", {ExitRight}, 1, 1, {255, 150, 0}},
+    {u"6 - Sale x abajo", {ExitDown}, 1, 1, {255, 150, 0}},
+    {u"7 - Detenido", {Still}, 1, 1, Verde},
+    {u"8 - Desaparece", {Vanish}, 1, 1, Verde},
+    {u"9 - Apagado", {Off}, 1, 2, {255, 0, 255}},
+    {u"A - Separa Msj.", {ParagraphEnd, MessageSeparator}, 2, 1, Verde},
 };
 
 } // namespace
 
-QString Efecto::entrada() const
-{
-    return QChar(letra) + QStringLiteral(" - ") + QString::fromUtf16(nombre);
-}
-
 QString Efecto::codigo() const
 {
-    return QLatin1Char('<') + QChar(letra) + QLatin1Char('>');
+    return QLatin1Char('<') + letra() + QLatin1Char('>');
 }
 
 QByteArray Efecto::comandos() const
@@ -51,7 +46,7 @@ std::span<const Efecto> efectos()
 const Efecto *buscarEfecto(QChar letra)
 {
     for (const Efecto &efecto : kEfectos) {
-        if (efecto.letra == letra.unicode())
+        if (efecto.letra() == letra)
             return &efecto;
     }
     return nullptr;
@@ -87,7 +82,7 @@ QString nombreComando(quint8 b)
         // A command byte is named after the effect it alone stands for; the second byte of
         // a pair after the pair's effect.
         if (efecto.bytes[efecto.cuantos - 1] == b)
-            return QString::fromUtf16(efecto.nombre);
+            return efecto.nombre();
     }
     switch (b) {
     case UnknownEffect:

@@ -16,15 +16,17 @@ struct Rgb {
 };
 
 struct Efecto {
-    char16_t letra; ///< "0" to "9" or "A"
-    const char16_t *nombre;
+    /// Its entry in the composer's effect list: its letter ("0" to "9" or "A"), " - " and its
+    /// name.
+    const char16_t *lista;
     quint8 bytes[2]; ///< its command bytes, `cuantos` of them
     int cuantos;
     int unidades; ///< column units its code counts in the sign's memory
     Rgb color;    ///< the colour of its code in the composer's editor
 
-    /// Its entry in the composer's effect list: the letter, " - " and the name.
-    QString entrada() const;
+    QString entrada() const { return QString::fromUtf16(lista); }
+    QChar letra() const { return QChar(lista[0]); }
+    QString nombre() const { return entrada().mid(4); }
     QString codigo() const; ///< "<" + letter + ">"
     QByteArray comandos() const;
 };

@@ -3,6 +3,7 @@
 #include "sign/core/Lenguaje.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sign
 {
@@ -34,17 +35,22 @@ Unidad &Plan::agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propi
 {
     if (tramos.isEmpty())
         abrirTramo({});
-    Unidad unidad;
+    const qsizetype desde = bytes.size();
+    const qsizetype blancas = std::max(separacion, 0);
+    bytes.resize(desde + propios.size() + blancas);
+    char *destino = bytes.data() + desde;
+    if (!propios.isEmpty())
+        std::memcpy(destino, propios.data(), std::size_t(propios.size()));
+    if (blancas > 0)
+        std::memset(destino + propios.size(), byte::BlankColumn, std::size_t(blancas));
+    Unidad &unidad = unidades.emplaceBack();
     unidad.clase = clase;
     unidad.caracter = caracter;
-    unidad.desde = qint32(bytes.size());
+    unidad.desde = qint32(desde);
     unidad.columnas = qint16(propios.size());
-    unidad.separacion = qint16(std::max(separacion, 0));
-    bytes += propios;
-    bytes.append(unidad.separacion, char(byte::BlankColumn));
-    unidades.append(unidad);
+    unidad.separacion = qint16(blancas);
     tramos.last().ultima = qint32(unidades.size());
-    return unidades.last();
+    return unidad;
 }
 
 QByteArray columnasGlifo(std::span<const qint16> columnas)
