@@ -190,6 +190,7 @@ public:
     }
 
     QString errores() { return QString::fromUtf8(m_proceso.readAllStandardError()); }
+    qint64 pid() const { return m_proceso.processId(); }
 
     QString lineaListo;  ///< its ready line
     QString dispositivo; ///< the pseudo-terminal it answers on

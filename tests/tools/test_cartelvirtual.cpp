@@ -329,9 +329,16 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(cartel.puerto, puertosExistia ? 2 : 1);
         QCOMPARE(QFileInfo(cartel.enlace).symLinkTarget(), cartel.dispositivo);
+        // Beside its link, the marker that tells its link from one a user made.
+        const QString marca = puertos + QStringLiteral("/.COM%1.cartel-virtual").arg(cartel.puerto);
+        QFile archivoMarca(marca);
+        QVERIFY(archivoMarca.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(archivoMarca.readAll()),
+                 QStringLiteral("%1\n%2\n").arg(cartel.pid()).arg(cartel.dispositivo));
         QCOMPARE(cartel.intercambiar(195), 196);
 
         QVERIFY2(cartel.detener(senal), qPrintable(cartel.errores()));
+        QVERIFY(!QFileInfo::exists(marca));
         QVERIFY(!QFileInfo(cartel.enlace).isSymLink());
         QCOMPARE(QFileInfo(puertos).isDir(), puertosExistia);
         if (puertosExistia)
