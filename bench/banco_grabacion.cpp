@@ -11,7 +11,9 @@
 //    apart from both.
 //  - One answer that never comes: how long it is awaited (0.9 to 1 s) and the CPU used.
 //  - The virtual sign alone: 200 exchanges and a burst of 50 bytes, against the wire's time.
-//   banco_grabacion CARTEL_VIRTUAL
+//   banco_grabacion CARTEL_VIRTUAL             without a window (a QtCore program, as a
+//                                              command-line recorder is), then the rest
+//   banco_grabacion CARTEL_VIRTUAL --ventana   the recording with the status window only
 
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
@@ -299,11 +301,16 @@ void cartelSolo(const QString &programa, const QString &carpeta)
 
 int main(int argc, char **argv)
 {
+    const bool conVentana = argc == 3 && QByteArray(argv[2]) == "--ventana";
+    if (argc != 2 && !conVentana)
+        fallar("uso: banco_grabacion CARTEL_VIRTUAL [--ventana]");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2)
-        fallar("uso: banco_grabacion CARTEL_VIRTUAL");
+    std::unique_ptr<QCoreApplication> app;
+    if (conVentana)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     const QString programa = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     QDir work(dir.path());
@@ -340,16 +347,17 @@ int main(int argc, char **argv)
     std::printf("mensaje: %d unidades de columna de %d, %lld bytes de datos\n", unidades,
                 message::SignCapacity, static_cast<long long>(plan.bytes.size()));
 
-    {
-        Cartel cartel(programa, dir.path(), 1);
-        informar("sin ventana", grabar(dir.path(), cartel, QStringLiteral("1"), plan, nullptr),
-                 intercambios);
-    }
-    {
+    if (conVentana) {
         Cartel cartel(programa, dir.path(), 2);
         auto ventana = std::make_unique<recording::frmGraba>(nullptr);
         informar("con la ventana de grabación",
                  grabar(dir.path(), cartel, QStringLiteral("2"), plan, ventana.get()),
+                 intercambios);
+        return 0;
+    }
+    {
+        Cartel cartel(programa, dir.path(), 1);
+        informar("sin ventana", grabar(dir.path(), cartel, QStringLiteral("1"), plan, nullptr),
                  intercambios);
     }
     tiempoDeEspera(dir.path());

@@ -320,6 +320,26 @@ int main(int argc, char **argv)
         informarTeclas(what, times);
     }
 
+    // For comparison: the same keys in a bare editor of the same size and font holding the same
+    // text, with nothing of the window's own. What a keystroke costs the window beyond this
+    // is the composer's work (colouring, counting, the preview).
+    for (const auto &[largo, semilla, what] :
+         {std::tuple{kLargo, 101u, "tecla en 2000, editor solo"},
+          std::tuple{kMuyLargo, 102u, "tecla en 10000, editor solo"}}) {
+        QTextEdit solo;
+        solo.setAcceptRichText(false);
+        solo.setFont(editor->font());
+        solo.resize(editor->size());
+        solo.setPlainText(texto(largo, semilla));
+        solo.show();
+        QTextCursor cursor = solo.textCursor();
+        cursor.setPosition(largo / 2);
+        solo.setTextCursor(cursor);
+        solo.setFocus();
+        vaciarEventos();
+        informarTeclas(what, teclas(&solo, letrasYEspacios(), kTeclas));
+    }
+
     // 3. Caret moves to the right in the paragraph of 10 000 characters.
     abrirParrafo(w, rutaP10000);
     {

@@ -47,6 +47,23 @@ QString chequeoParrafo(const QString &texto, const QString &fontFile)
     return {};
 }
 
+QString chequeoGrabacionParcial(const QString &texto, const QString &fontFile,
+                                const QString &fontFolder, int separation, int spaceColumns)
+{
+    if (QString aviso = chequeoParrafo(texto, fontFile); !aviso.isEmpty())
+        return aviso;
+    const QString fontPath = mdlArchivos::rutaFuente(fontFolder, fontFile);
+    if (mdlArchivos::ContarColumnas(texto, fontPath, separation, spaceColumns) > SignCapacity)
+        return QStringLiteral("El texto supera la capacidad del cartel. Debe reducir el texto.");
+    return {};
+}
+
+int separacionTrasBoton(int separacion, int paso)
+{
+    const int nueva = separacion + paso;
+    return nueva < 0 || nueva > MaxSeparation ? separacion : nueva;
+}
+
 QString avisoMaximoParrafos()
 {
     return QStringLiteral("Se alcanzó la cantidad máxima de párrafos permitidos (%1)")

@@ -46,6 +46,16 @@ QString avisoMaximoParrafos();
 /// The checks "Guardar párrafo" makes of the editor: the message that refuses it, or empty.
 QString chequeoParrafo(const QString &texto, const QString &fontFile);
 
+/// The check the partial recording makes of the text in the editor (line breaks CR LF) before
+/// anything is opened: those of "Guardar párrafo", then the sign's capacity (a text of exactly
+/// the capacity is recorded). The message that refuses it, or empty.
+QString chequeoGrabacionParcial(const QString &texto, const QString &fontFile,
+                                const QString &fontFolder, int separation, int spaceColumns);
+
+/// The separation after "+" (`paso` 1) or "-" (`paso` -1): it stays within 0 to
+/// MaxSeparation, and a press past either end changes nothing.
+int separacionTrasBoton(int separacion, int paso);
+
 /// A message file read into the composer, as adding and storing each of its paragraphs in
 /// turn leaves it.
 struct Apertura {

@@ -517,16 +517,14 @@ void frmPasacor::filArchArchivos_Click(const QString &nombre)
 
 void frmPasacor::cmdMsjSeparMas_Click()
 {
-    const int value = txtMsjSeparSepar->text().toInt();
-    if (value < MaxSeparation)
-        txtMsjSeparSepar->setText(QString::number(value + 1));
+    txtMsjSeparSepar->setText(
+        QString::number(separacionTrasBoton(txtMsjSeparSepar->text().toInt(), 1)));
 }
 
 void frmPasacor::cmdMsjSeparMenos_Click()
 {
-    const int value = txtMsjSeparSepar->text().toInt();
-    if (value > 0)
-        txtMsjSeparSepar->setText(QString::number(value - 1));
+    txtMsjSeparSepar->setText(
+        QString::number(separacionTrasBoton(txtMsjSeparSepar->text().toInt(), -1)));
 }
 
 void frmPasacor::cmdMsjFxAgrega_Click()
@@ -700,17 +698,17 @@ void frmPasacor::menGrabTotal_Click()
 
 void frmPasacor::menGrabParcial_Click()
 {
-    if (!textoYFuenteElegidos())
-        return;
     const QString texto = aSaltosMensaje(textoEditor());
     const int separation = txtMsjSeparSepar->text().toInt();
-    const QString fontPath = mdlArchivos::rutaFuente(m_fontFolder, txtMsjArchivo->text());
-    if (mdlArchivos::ContarColumnas(texto, fontPath, separation, m_frmAvanzadas->SpaceColumns()) >
-        SignCapacity) {
-        MsgBox(this,
-               QStringLiteral("El texto supera la capacidad del cartel. Debe reducir el texto."));
+    const QString aviso = chequeoGrabacionParcial(texto, txtMsjArchivo->text(), m_fontFolder,
+                                                  separation, m_frmAvanzadas->SpaceColumns());
+    if (!aviso.isEmpty()) {
+        MsgBox(this, aviso);
+        if (texto.isEmpty())
+            txtMsjMensaje->setFocus();
         return;
     }
+    const QString fontPath = mdlArchivos::rutaFuente(m_fontFolder, txtMsjArchivo->text());
     QString seleccion = txtMsjMensaje->textCursor().selectedText();
     seleccion.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     seleccion.replace(QChar::LineSeparator, QLatin1Char('\n'));
