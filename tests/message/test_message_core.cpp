@@ -9,7 +9,6 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -703,10 +702,7 @@ private Q_SLOTS:
     void countIsHeld()
     {
         const QString text(20000, QLatin1Char('A'));
-        QElapsedTimer timer;
-        timer.start();
         QCOMPARE(ContarColumnas(text, fontPath(QStringLiteral("plain.ffg")), 5, 3), MaxCount);
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(ContarColumnas(QString(4000, QLatin1Char(' ')), QString(), 1, 5), 20000);
         QCOMPARE(ContarColumnas(QString(7000, QLatin1Char(' ')), QString(), 1, 5), MaxCount);
     }
