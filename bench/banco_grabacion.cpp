@@ -19,6 +19,7 @@
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
 #include "recording/forms/frmGraba.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -215,22 +216,13 @@ void informar(const char *como, const Figuras &f, qsizetype intercambios)
     std::fflush(stdout);
 }
 
-// A pseudo-terminal that never answers, linked as COM `n` of `carpeta`.
-int terminalMudo(const QString &carpeta, int n)
-{
-    const int maestro = posix_openpt(O_RDWR | O_NOCTTY);
-    if (maestro < 0 || grantpt(maestro) != 0 || unlockpt(maestro) != 0)
-        fallar("no hay pseudoterminal");
-    if (!QFile::link(QString::fromLocal8Bit(ptsname(maestro)),
-                     QDir(carpeta).filePath(QStringLiteral("puertos/COM%1").arg(n))))
-        fallar("no se pudo enlazar el pseudoterminal");
-    return maestro;
-}
-
 // One exchange left unanswered, with the recorder's own waits.
 void tiempoDeEspera(const QString &carpeta)
 {
-    const int maestro = terminalMudo(carpeta, 9);
+    // A pseudo-terminal that never answers.
+    const PseudoTerminal mudo(QDir(carpeta).filePath(QStringLiteral("puertos/COM9")));
+    if (!mudo.ok())
+        fallar("no hay pseudoterminal");
     recording::Grabador g(carpeta);
     g.MSComm1.CommPort = 9;
     if (!g.MSComm1.setPortOpen(true))
@@ -251,7 +243,6 @@ void tiempoDeEspera(const QString &carpeta)
         cpu.push_back((cpuSegundos() - cpu0) * 1000);
     }
     g.MSComm1.setPortOpen(false);
-    ::close(maestro);
     std::printf("respuesta que no llega: esperada %.0f, %.0f y %.0f ms (de 900 a 1000); CPU "
                 "%.1f ms la que más\n",
                 ms[0], ms[1], ms[2], *std::max_element(cpu.begin(), cpu.end()));

@@ -5,13 +5,9 @@
 // the window leaves queued (colouring, preview, painting). Prints the figures; judges none.
 //   banco_pasacor
 
-#if __has_include("message/forms/frmPasacor.h")
 #include "message/forms/frmPasacor.h"
 #include "shared/forms/MsgBox.h"
-#else
-#include "MsgBox.h"
-#include "frmPasacor.h"
-#endif
+#include "tests/support/PseudoTerminal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,9 +18,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cmath>
@@ -44,35 +38,6 @@ constexpr int kFlechas = 200;
 // Past this much time a series stops early (it keeps at least its minimum of samples), so
 // that a slow build still finishes in a reasonable time.
 constexpr qint64 kTopeSerieMs = 7000;
-
-// A pseudo-terminal held open, linked as a COM port of the working folder, so that the
-// window finds a serial port without any machine device being opened.
-class Terminal
-{
-public:
-    explicit Terminal(const QString &link) : m_link(link)
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            return;
-        const char *slave = ptsname(m_master);
-        m_ok = slave && QFile::link(QString::fromLocal8Bit(slave), m_link);
-    }
-    ~Terminal()
-    {
-        QFile::remove(m_link);
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    Terminal(const Terminal &) = delete;
-    Terminal &operator=(const Terminal &) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    QString m_link;
-    int m_master = -1;
-    bool m_ok = false;
-};
 
 void escribir(const QString &path, const QByteArray &bytes)
 {
@@ -250,7 +215,7 @@ int main(int argc, char **argv)
     const QDir dir(work.path());
     for (const char *folder : {"tipografias", "mensajes", "puertos"})
         dir.mkdir(QString::fromLatin1(folder));
-    Terminal terminal(dir.filePath(QStringLiteral("puertos/COM1")));
+    PseudoTerminal terminal(dir.filePath(QStringLiteral("puertos/COM1")));
     if (!terminal.ok()) {
         std::fprintf(stderr, "no se pudo abrir un pseudoterminal\n");
         return 1;

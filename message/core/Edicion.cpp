@@ -76,7 +76,7 @@ Apertura abrirMensaje(const Mensaje &leido, const QString &fontFolder, EstadoEdi
     apertura.mensaje.spaceColumns = leido.spaceColumns;
     apertura.mensaje.joined = leido.joined;
     estado.nuevoMensaje();
-    QHash<QString, std::shared_ptr<const mdlArchivos::MedidaFuente>> fuentes;
+    mdlArchivos::FuentesDelMensaje fuentes(fontFolder);
     const qsizetype n = std::min<qsizetype>(leido.paragraphs.size(), MaxParagraphs);
     for (qsizetype k = 0; k < n; ++k) {
         estado.parrafoNuevo();
@@ -92,12 +92,8 @@ Apertura abrirMensaje(const Mensaje &leido, const QString &fontFolder, EstadoEdi
             p.text = texto;
             p.ignore = delArchivo.ignore;
             p.separation = delArchivo.separation;
-            auto &fuente = fuentes[p.fontFile];
-            if (!fuente)
-                fuente = std::make_shared<const mdlArchivos::MedidaFuente>(
-                    mdlArchivos::rutaFuente(fontFolder, p.fontFile));
-            p.columnCount =
-                mdlArchivos::ContarColumnas(p.text, *fuente, p.separation, leido.spaceColumns);
+            p.columnCount = mdlArchivos::ContarColumnas(p.text, fuentes.fuente(p.fontFile),
+                                                        p.separation, leido.spaceColumns);
             estado.parrafoGuardado();
             apertura.capacidad = true;
         } else {

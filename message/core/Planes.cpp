@@ -4,10 +4,7 @@
 #include "sign/core/Efectos.h"
 #include "sign/core/Lenguaje.h"
 
-#include <QHash>
-
 #include <algorithm>
-#include <memory>
 
 namespace message
 {
@@ -30,11 +27,7 @@ void agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::Medi
         qsizetype fin = i + 1;
         if (sign::esCodigoEfecto(text, i)) {
             const QChar letra = text[i + 1];
-            const sign::Efecto *efecto = sign::buscarEfecto(letra);
-            const char desconocido = char(sign::byte::UnknownEffect);
-            unidad = &plan.agregar(ClaseUnidad::Efecto, letra.unicode(),
-                                   efecto ? QByteArrayView(efecto->bytes, efecto->cuantos)
-                                          : QByteArrayView(&desconocido, 1));
+            unidad = &plan.agregar(ClaseUnidad::Efecto, letra.unicode(), sign::bytesEfecto(letra));
             fin = i + 3;
         } else if (c == QLatin1Char(' ')) {
             unidad = &plan.agregar(ClaseUnidad::Espacio, c.unicode(), espacio);
@@ -69,20 +62,16 @@ sign::Plan PlanTexto(const QString &text, const QString &fontPath, int separatio
 sign::Plan planTotal(const Mensaje &mensaje, const QString &fontFolder)
 {
     sign::Plan plan;
-    QHash<QString, std::shared_ptr<const mdlArchivos::MedidaFuente>> fuentes;
+    mdlArchivos::FuentesDelMensaje fuentes(fontFolder);
     const qsizetype n = mensaje.paragraphs.size();
     const char fin = char(sign::byte::ParagraphEnd);
     for (qsizetype i = 1; i <= n; ++i) {
         const ParagraphRecord &p = mensaje.paragraphs.at(i - 1);
         if (p.ignore)
             continue;
-        auto &fuente = fuentes[p.fontFile];
-        if (!fuente)
-            fuente = std::make_shared<const mdlArchivos::MedidaFuente>(
-                mdlArchivos::rutaFuente(fontFolder, p.fontFile));
         plan.abrirTramo(QStringLiteral("Grabando párrafo %1 de %2...").arg(i).arg(n),
                         QStringLiteral(" OK."));
-        agregarTexto(plan, p.text, *fuente, p.separation, mensaje.spaceColumns);
+        agregarTexto(plan, p.text, fuentes.fuente(p.fontFile), p.separation, mensaje.spaceColumns);
         if (mensaje.joined == 0)
             plan.agregar(ClaseUnidad::Control, u'1', QByteArrayView(&fin, 1));
     }

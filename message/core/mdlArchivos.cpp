@@ -104,6 +104,14 @@ int MedidaFuente::ancho(const QString &character) const
     return columns ? anchoGlifo(*columns) : 0;
 }
 
+const MedidaFuente &FuentesDelMensaje::fuente(const QString &fontFile)
+{
+    auto &medida = m_fuentes[fontFile];
+    if (!medida)
+        medida = std::make_shared<const MedidaFuente>(rutaFuente(m_folder, fontFile));
+    return *medida;
+}
+
 int ColumnasCaracter(const QString &character, const QString &fontPath, int separation)
 {
     return separation + MedidaFuente(fontPath).ancho(character);

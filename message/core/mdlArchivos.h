@@ -6,9 +6,10 @@
 #include <QHash>
 #include <QList>
 
-#include <array>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <memory>
 
 /// Pasacor's file procedures: measuring text with a font file, and writing and reading
 /// message files (*.fmg).
@@ -57,6 +58,19 @@ private:
     /// the hash. -1 for none.
     std::array<qint16, 256> m_latin1;
     QHash<char16_t, qint16> m_otros;
+};
+
+/// The fonts a message's paragraphs name, inside `fontFolder`, each read once however many
+/// paragraphs use it.
+class FuentesDelMensaje
+{
+public:
+    explicit FuentesDelMensaje(const QString &fontFolder) : m_folder(fontFolder) {}
+    const MedidaFuente &fuente(const QString &fontFile);
+
+private:
+    QString m_folder;
+    QHash<QString, std::shared_ptr<const MedidaFuente>> m_fuentes;
 };
 
 /// Separation plus the width of the character's glyph (0 when the font has none). Reads the

@@ -460,7 +460,13 @@ void frmPasacor::cmdParNuevo_Click()
 bool frmPasacor::textoYFuenteElegidos()
 {
     const QString texto = textoEditor();
-    const QString aviso = chequeoParrafo(texto, txtMsjArchivo->text());
+    return aceptado(chequeoParrafo(texto, txtMsjArchivo->text()), texto);
+}
+
+// Whether a check of the editor's `texto` passed; otherwise its message is shown, and with no
+// text the editor takes the focus.
+bool frmPasacor::aceptado(const QString &aviso, const QString &texto)
+{
     if (aviso.isEmpty())
         return true;
     MsgBox(this, aviso);
@@ -474,10 +480,11 @@ void frmPasacor::cmdParGuardar_Click()
     if (!textoYFuenteElegidos())
         return;
     m_estado.chequeosPasados();
-    aplicarEstado();
     const int number = cboParParrafos->currentText().toInt();
-    if (number < 1 || number > m_paragraphs.size())
+    if (number < 1 || number > m_paragraphs.size()) {
+        aplicarEstado();
         return;
+    }
     ParagraphRecord &p = m_paragraphs[number - 1];
     p.number = number;
     p.fontFile = txtMsjArchivo->text();
@@ -700,14 +707,10 @@ void frmPasacor::menGrabParcial_Click()
 {
     const QString texto = aSaltosMensaje(textoEditor());
     const int separation = txtMsjSeparSepar->text().toInt();
-    const QString aviso = chequeoGrabacionParcial(texto, txtMsjArchivo->text(), m_fontFolder,
-                                                  separation, m_frmAvanzadas->SpaceColumns());
-    if (!aviso.isEmpty()) {
-        MsgBox(this, aviso);
-        if (texto.isEmpty())
-            txtMsjMensaje->setFocus();
+    if (!aceptado(chequeoGrabacionParcial(texto, txtMsjArchivo->text(), m_fontFolder, separation,
+                                          m_frmAvanzadas->SpaceColumns()),
+                  texto))
         return;
-    }
     const QString fontPath = mdlArchivos::rutaFuente(m_fontFolder, txtMsjArchivo->text());
     QString seleccion = txtMsjMensaje->textCursor().selectedText();
     seleccion.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));

@@ -131,6 +131,7 @@ private:
     void modificado() { m_messageModified = true; }
     static bool Confirmar(QWidget *parent, const QString &prompt, const QString &title);
     bool textoYFuenteElegidos();
+    bool aceptado(const QString &aviso, const QString &texto);
     void grabarTurnero(int estilo);
     void devolverPrincipal();
     /// Reads the paragraph's font file again and marks the characters it lacks.

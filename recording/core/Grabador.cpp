@@ -12,7 +12,7 @@ using sign::ClaseUnidad;
 namespace byte = sign::byte;
 
 Grabador::Grabador(const QString &carpetaTrabajo, QObject *parent)
-    : QObject(parent), MSComm1(carpetaTrabajo), m_carpetaTrabajo(carpetaTrabajo)
+    : QObject(parent), MSComm1(carpetaTrabajo)
 {
     MSComm1.setSettings(QStringLiteral("9600,N,8,1"));
     MSComm1.setInBufferSize(1024);

@@ -169,7 +169,6 @@ private:
 
 #endif
 
-    QString m_carpetaTrabajo;
     Duraciones m_duraciones;
     QString m_puertoCom;
 #ifndef Q_MOC_RUN

@@ -33,11 +33,6 @@ QString Efecto::codigo() const
     return QLatin1Char('<') + letra() + QLatin1Char('>');
 }
 
-QByteArray Efecto::comandos() const
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes), cuantos);
-}
-
 std::span<const Efecto> efectos()
 {
     return kEfectos;
@@ -52,10 +47,12 @@ const Efecto *buscarEfecto(QChar letra)
     return nullptr;
 }
 
-QByteArray bytesEfecto(QChar letra)
+QByteArrayView bytesEfecto(QChar letra)
 {
+    static constexpr quint8 desconocido = UnknownEffect;
     const Efecto *efecto = buscarEfecto(letra);
-    return efecto ? efecto->comandos() : QByteArray(1, char(UnknownEffect));
+    return efecto ? QByteArrayView(efecto->bytes, efecto->cuantos)
+                  : QByteArrayView(&desconocido, 1);
 }
 
 int unidadesEfecto(QChar letra)

@@ -28,7 +28,6 @@ struct Efecto {
     QChar letra() const { return QChar(lista[0]); }
     QString nombre() const { return entrada().mid(4); }
     QString codigo() const; ///< "<" + letter + ">"
-    QByteArray comandos() const;
 };
 
 /// The eleven effects, in the order of the composer's list.
@@ -39,7 +38,7 @@ const Efecto *buscarEfecto(QChar letra);
 
 /// What the recording sends for a code with letter `letra`: the effect's commands, or the
 /// single byte UnknownEffect for a letter that is no effect's.
-QByteArray bytesEfecto(QChar letra);
+QByteArrayView bytesEfecto(QChar letra);
 
 /// Column units of a code with letter `letra`: the effect's, 1 for a letter that is no
 /// effect's.
