@@ -182,7 +182,7 @@ Figuras grabar(const QString &carpeta, Cartel &cartel, const QString &puerto,
         }
     });
     const recording::Resultado r = grabador.grabarYEsperar(plan, puerto);
-    f.bien = r.sinErrores && r.cerrada;
+    f.bien = r.sinErrores();
     for (const qint64 ns : vueltas)
         f.vueltasMs.push_back(double(ns) / 1e6);
     cartel.detener();

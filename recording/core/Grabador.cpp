@@ -1,5 +1,6 @@
 #include "recording/core/Grabador.h"
 
+#include "recording/core/Puertos.h"
 #include "sign/core/Lenguaje.h"
 
 #include <QEventLoop>
@@ -23,6 +24,13 @@ Grabador::Grabador(const QString &carpetaTrabajo, QObject *parent)
     MSComm1.InputMode = 0;
     connect(&MSComm1, &MSComm::OnComm, this, &Grabador::MSComm1_OnComm);
     connect(&MSComm1, &MSComm::escrito, this, &Grabador::alEscribir);
+    connect(&MSComm1, &MSComm::lineaPerdida, this, [this] {
+        if (!m_activa || m_tarea.terminada())
+            return;
+        m_resultado.causa = Causa::LineaPerdida;
+        m_resultado.etapa = m_etapa;
+        cortar(true);
+    });
 
     // Precise: a coarse timer may fire late and stretch every wait.
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -53,7 +61,8 @@ void Grabador::mostrarEn(EstadoGrabacion &estado)
     connect(this, &Grabador::linea, this, [&estado](const QString &texto, bool nuevaLinea) {
         estado.LogLine(texto, nuevaLinea);
     });
-    connect(this, &Grabador::terminada, this, [&estado] { estado.terminar(); });
+    connect(this, &Grabador::terminada, this,
+            [&estado](const Resultado &resultado) { estado.terminar(resultado); });
 }
 
 bool Grabador::grabar(sign::Plan plan, const QString &puertoCom)
@@ -68,6 +77,34 @@ bool Grabador::grabar(sign::Plan plan, const QString &puertoCom)
     m_tarea.empezar();
     comprobarFin();
     return true;
+}
+
+void Grabador::cancelar()
+{
+    if (!m_activa || m_tarea.terminada())
+        return;
+    m_cancelada = true;
+    cortar(false);
+}
+
+// Nothing more is sent; the wait under way ends at once (from the event loop, so that the
+// caller returns first). A lost line leaves the answer awaited unanswered: the log tells it as
+// the time-out it would have become.
+void Grabador::cortar(bool sinRespuesta)
+{
+    if (m_cortada)
+        return;
+    m_cortada = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, sinRespuesta] {
+            if (m_fase == Fase::Libre || !m_esperando)
+                return;
+            if (sinRespuesta && (m_fase == Fase::Enviando || m_fase == Fase::Respuesta))
+                log(QStringLiteral("Error de Timeout."));
+            reanudar(-1);
+        },
+        Qt::QueuedConnection);
 }
 
 Resultado Grabador::grabarYEsperar(sign::Plan plan, const QString &puertoCom)
@@ -89,6 +126,11 @@ Tarea<Resultado> Grabador::ejecutar(sign::Plan plan)
 {
     RecordingErrorFlag = false;
     CharErrorFlag = false;
+    m_resultado = {};
+    m_resultado.puerto = m_puertoCom;
+    m_etapa = Etapa::Apertura;
+    m_cortada = false;
+    m_cancelada = false;
     bool ok = false;
     if (plan.arranque == sign::Arranque::ConReintentos)
         ok = co_await StartRecording();
@@ -100,9 +142,12 @@ Tarea<Resultado> Grabador::ejecutar(sign::Plan plan)
         if (!tramo.encabezado.isEmpty())
             log(tramo.encabezado);
         CharErrorFlag = false;
+        m_etapa = Etapa::Datos;
         for (qint32 k = tramo.primera; ok && k < tramo.ultima; ++k) {
             const sign::Unidad &unidad = plan.unidades.at(k);
             ok = co_await RecordUnit(plan, unidad);
+            if (!ok)
+                parar(Causa::SinRespuesta, Etapa::Datos);
             if (unidad.progreso < 0)
                 continue;
             if (plan.formaProgreso == sign::FormaProgreso::Porcentaje)
@@ -129,35 +174,63 @@ Tarea<bool> Grabador::StartRecording()
 
     const int modelo = co_await Reconocer();
     co_await esperar(m_duraciones.SettleTicks);
-    if (modelo == -1)
+    if (modelo == -1 || m_cortada)
         co_return false;
 
     paso(QStringLiteral("Comenzando grabación..."));
+    int r = -1;
     for (int a = 0; a < RetryCount; ++a) {
-        if (co_await SendAndRead(byte::Attention) == byte::Acknowledge)
-            co_return co_await SendAndRead(byte::Start) == byte::Acknowledge;
+        m_etapa = Etapa::Inicio;
+        r = co_await SendAndRead(byte::Attention);
+        if (m_cortada)
+            co_return false;
+        if (r == byte::Acknowledge)
+            co_return co_await Comenzar();
         log(QStringLiteral("  -Reintento %1 de %2").arg(a + 1).arg(RetryCount));
         co_await esperar(m_duraciones.SettleTicks);
     }
+    parar(r == -1 ? Causa::SinRespuesta : Causa::RespuestaInesperada, Etapa::Inicio, r);
+    co_return false;
+}
+
+// The start byte, once the sign is attending.
+Tarea<bool> Grabador::Comenzar()
+{
+    m_etapa = Etapa::Inicio;
+    const int r = co_await SendAndRead(byte::Start);
+    if (r == byte::Acknowledge)
+        co_return true;
+    parar(r == -1 ? Causa::SinRespuesta : Causa::InicioRechazado, Etapa::Inicio, r);
     co_return false;
 }
 
 // Recognition with RetryCount attempts: the model code, or -1.
 Tarea<int> Grabador::Reconocer()
 {
+    int r = -1;
     for (int a = 0; a < RetryCount; ++a) {
-        if (co_await SendAndRead(byte::Attention) == byte::Acknowledge) {
-            if (co_await SendAndRead(byte::ModelQuery) == byte::CompatibleModel) {
+        m_etapa = Etapa::Atencion;
+        r = co_await SendAndRead(byte::Attention);
+        if (m_cortada)
+            co_return -1;
+        if (r == byte::Acknowledge) {
+            m_etapa = Etapa::Modelo;
+            const int m = co_await SendAndRead(byte::ModelQuery);
+            if (m == byte::CompatibleModel) {
                 log(QStringLiteral("Cartel electrónico compatible."));
                 co_return byte::CompatibleModel;
             }
+            if (m_cortada)
+                co_return -1;
             log(QStringLiteral("Error: el modelo de cartel no coincide."));
+            parar(m == -1 ? Causa::SinRespuesta : Causa::ModeloIncorrecto, Etapa::Modelo, m);
             co_return -1;
         }
         log(QStringLiteral("  -Reintento %1 de %2").arg(a + 1).arg(RetryCount));
         co_await esperar(m_duraciones.SettleTicks);
     }
     log(QStringLiteral("Error: reintentos superados."));
+    parar(r == -1 ? Causa::SinRespuesta : Causa::RespuestaInesperada, Etapa::Atencion, r);
     co_return -1;
 }
 
@@ -171,19 +244,34 @@ Tarea<bool> Grabador::StartRecordingOnce()
         co_return false;
 
     bool reconocido = false;
-    if (co_await SendAndRead(byte::Attention) == byte::Acknowledge) {
-        reconocido = co_await SendAndRead(byte::ModelQuery) == byte::CompatibleModel;
+    m_etapa = Etapa::Atencion;
+    const int r = co_await SendAndRead(byte::Attention);
+    if (r == byte::Acknowledge) {
+        m_etapa = Etapa::Modelo;
+        const int m = co_await SendAndRead(byte::ModelQuery);
+        reconocido = m == byte::CompatibleModel;
+        if (m_cortada)
+            co_return false;
         log(reconocido ? QStringLiteral("Cartel electrónico compatible.")
                        : QStringLiteral("El modelo de cartel no coincide."));
+        if (!reconocido)
+            parar(m == -1 ? Causa::SinRespuesta : Causa::ModeloIncorrecto, Etapa::Modelo, m);
+    } else {
+        parar(r == -1 ? Causa::SinRespuesta : Causa::RespuestaInesperada, Etapa::Atencion, r);
     }
     co_await esperar(m_duraciones.SettleTicksOnce);
-    if (!reconocido)
+    if (!reconocido || m_cortada)
         co_return false;
 
     paso(QStringLiteral("Comenzando grabación..."));
-    if (co_await SendAndRead(byte::Attention) != byte::Acknowledge)
+    m_etapa = Etapa::Inicio;
+    const int atento = co_await SendAndRead(byte::Attention);
+    if (atento != byte::Acknowledge) {
+        parar(atento == -1 ? Causa::SinRespuesta : Causa::RespuestaInesperada, Etapa::Inicio,
+              atento);
         co_return false;
-    co_return co_await SendAndRead(byte::Start) == byte::Acknowledge;
+    }
+    co_return co_await Comenzar();
 }
 
 // One unit of a plan, its bytes sent as its kind says (see sign::ClaseUnidad).
@@ -250,6 +338,8 @@ Tarea<bool> Grabador::enviarSinDetenerse(int b)
     if (!ok) {
         CharErrorFlag = true;
         RecordingErrorFlag = true;
+        if (!m_cortada)
+            ++m_resultado.sinRespuesta;
     }
     co_return ok;
 }
@@ -257,32 +347,89 @@ Tarea<bool> Grabador::enviarSinDetenerse(int b)
 Tarea<Resultado> Grabador::FinishRecording(bool ok)
 {
     int r = -1;
-    if (ok) {
+    // A recording cut short sends no closing sequence.
+    if (ok && !m_cortada) {
         paso(QStringLiteral("Finalizando grabación..."));
+        m_etapa = Etapa::Cierre;
         for (std::size_t k = 0; k < byte::Closing.size(); ++k) {
             r = co_await SendAndRead(byte::Closing[k]);
-            if (r != byte::ClosingAnswers[k] || k + 1 == byte::Closing.size())
+            if (r != byte::ClosingAnswers[k]) {
+                parar(r == -1 ? Causa::SinRespuesta : Causa::RespuestaInesperada, Etapa::Cierre,
+                      r);
                 break;
+            }
         }
     }
     if (MSComm1.PortOpen())
         MSComm1.setPortOpen(false);
-    Resultado resultado;
-    resultado.sinErrores = ok && r != -1 && !RecordingErrorFlag;
-    resultado.cerrada = r == byte::Acknowledge;
-    log(resultado.sinErrores ? QStringLiteral("La grabación se realizó sin errores.")
-                             : QStringLiteral("Hubo errores en la grabación."));
+    log(ok && r != -1 && !RecordingErrorFlag ? QStringLiteral("La grabación se realizó sin errores.")
+                                             : QStringLiteral("Hubo errores en la grabación."));
     paso(QStringLiteral("Grabación finalizada."));
-    co_return resultado;
+    co_return desenlace(ok, r);
+}
+
+// The outcome, exact where the log is not: a closing answered wrongly is logged as a recording
+// without errors, but the sign has not acknowledged the end of the message.
+Resultado Grabador::desenlace(bool ok, int r)
+{
+    Resultado resultado = m_resultado;
+    resultado.cerrada = r == byte::Acknowledge;
+    if (m_cancelada) {
+        resultado.desenlace = Desenlace::Cancelada;
+        resultado.causa = Causa::Ninguna;
+    } else if (resultado.causa == Causa::LineaPerdida) {
+        resultado.desenlace = Desenlace::Detenida;
+    } else if (ok && resultado.cerrada) {
+        resultado.desenlace = RecordingErrorFlag ? Desenlace::ConErrores : Desenlace::SinErrores;
+        resultado.causa = Causa::Ninguna;
+    } else {
+        resultado.desenlace = Desenlace::Detenida;
+        if (resultado.causa == Causa::Ninguna) {
+            resultado.causa = Causa::SinRespuesta;
+            resultado.etapa = m_etapa;
+        }
+        if (resultado.causa == Causa::SinRespuesta)
+            resultado.procesos = otrosProcesos(resultado.dispositivo);
+    }
+    return resultado;
+}
+
+// The first reason a recording stops is the one it is told by.
+void Grabador::parar(Causa causa, Etapa etapa, int codigo)
+{
+    if (m_resultado.causa != Causa::Ninguna)
+        return;
+    m_resultado.causa = causa;
+    m_resultado.etapa = etapa;
+    m_resultado.codigo = codigo;
 }
 
 bool Grabador::abrirPuerto()
 {
     MSComm1.CommPort = m_puertoCom.toInt();
-    if (MSComm1.setPortOpen(true))
+    const bool abierto = MSComm1.setPortOpen(true);
+    m_resultado.dispositivo = MSComm1.ruta();
+    if (abierto)
         return true;
     log(QStringLiteral("Error: no se pudo abrir el puerto COM %1: no existe o está en uso.")
             .arg(m_puertoCom));
+    switch (MSComm1.fallo()) {
+    case MSComm::Fallo::NoExiste:
+    case MSComm::Fallo::Ninguno:
+        parar(Causa::PuertoInexistente, Etapa::Apertura);
+        break;
+    case MSComm::Fallo::SinPermiso:
+        parar(Causa::SinPermiso, Etapa::Apertura);
+        break;
+    case MSComm::Fallo::Ocupado:
+        parar(Causa::PuertoOcupado, Etapa::Apertura);
+        m_resultado.procesos = otrosProcesos(m_resultado.dispositivo);
+        break;
+    case MSComm::Fallo::NoEsSerie:
+        parar(Causa::PuertoNoSirve, Etapa::Apertura);
+        m_resultado.detalle = MSComm1.errorString();
+        break;
+    }
     return false;
 }
 
@@ -321,6 +468,7 @@ void Grabador::enviar(quint8 b, std::coroutine_handle<> quien)
     m_fase = Fase::Enviando;
     TickCount = 0;
     MSComm1.Output(QByteArray(1, char(b)));
+    ++m_resultado.enviados;
     if (m_vueltas && m_llegada >= 0)
         m_vueltas->append(m_reloj.nsecsElapsed() - m_llegada);
     m_llegada = -1;
@@ -383,6 +531,7 @@ bool Grabador::comparar(int enviado, int recibido)
         return false;
     if (recibido != enviado) {
         log(QStringLiteral("Error de comparación. E: %1 R: %2").arg(enviado).arg(recibido));
+        ++m_resultado.erroresComparacion;
         CharErrorFlag = true;
         RecordingErrorFlag = true;
     }

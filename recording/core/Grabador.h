@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording/core/Resultado.h"
 #include "recording/core/mdlPuertoSerie.h"
 #include "sign/core/Plan.h"
 
@@ -25,12 +26,6 @@ struct Duraciones {
     int SettleTicksOnce = 1;    ///< the pause after the single-attempt recognition
 };
 
-/// How a recording ended.
-struct Resultado {
-    bool sinErrores = false; ///< "La grabación se realizó sin errores." was logged
-    bool cerrada = false;    ///< the closing sequence was answered to its last byte
-};
-
 /// What a recording shows while it runs: its status window, or a test's or a program's own.
 class EstadoGrabacion
 {
@@ -42,8 +37,8 @@ public:
     virtual void setProgreso(const QString &texto) = 0;
     /// Appends `texto` to the log, on a new line or not.
     virtual bool LogLine(const QString &texto, bool nuevaLinea) = 0;
-    /// The recording has ended: Cerrar is shown and takes the focus.
-    virtual void terminar() = 0;
+    /// The recording has ended as `resultado` tells: Cerrar is shown and takes the focus.
+    virtual void terminar(const Resultado &resultado) = 0;
 };
 
 /// The recorder: the serial link to one sign and the recordings made over it. It sends any
@@ -73,6 +68,9 @@ public:
     /// Records and returns when the recording has ended, letting events run meanwhile.
     Resultado grabarYEsperar(sign::Plan plan, const QString &puertoCom);
     bool grabando() const { return m_activa; }
+    /// Stops the recording under way after the byte in flight: nothing more is sent (no
+    /// closing sequence either) and the port is closed; it ends as Desenlace::Cancelada.
+    void cancelar();
 
     /// Sends the recordings' progress and log to `estado`.
     void mostrarEn(EstadoGrabacion &estado);
@@ -86,12 +84,14 @@ public:
     // caller's own, with the port open): `co_await SendAndRead(b)` gives the answer 0-255, or
     // -1 after logging the time-out; `co_await SendAndCompare(b)` is false only when no answer
     // came, and a wrong echo is logged and sets both error flags.
+    // Once the recording is cut short (cancelled, the line lost) nothing more is sent: an
+    // exchange then gives -1 at once, as if unanswered, and logs nothing.
     struct Intercambio {
         Grabador *g;
         quint8 b;
-        bool await_ready() const noexcept { return false; }
+        bool await_ready() const noexcept { return g->m_cortada; }
         void await_suspend(std::coroutine_handle<> quien) { g->enviar(b, quien); }
-        int await_resume() const noexcept { return g->m_respuesta; }
+        int await_resume() const noexcept { return g->m_cortada ? -1 : g->m_respuesta; }
     };
     struct Comparacion : Intercambio {
         bool await_resume() const { return g->comparar(b, g->m_respuesta); }
@@ -137,7 +137,7 @@ private:
     struct Espera {
         Grabador *g;
         int ticks;
-        bool await_ready() const noexcept { return false; }
+        bool await_ready() const noexcept { return g->m_cortada; }
         void await_suspend(std::coroutine_handle<> quien) { g->pausar(ticks, quien); }
         void await_resume() const noexcept {}
     };
@@ -151,6 +151,7 @@ private:
     Tarea<bool> StartRecording();
     Tarea<int> Reconocer();
     Tarea<bool> StartRecordingOnce();
+    Tarea<bool> Comenzar();
     Tarea<bool> RecordUnit(const sign::Plan &plan, const sign::Unidad &unidad);
     Tarea<bool> enviarTodos(QByteArrayView bytes);
     Tarea<bool> enviarSinDetenerse(int b);
@@ -163,6 +164,9 @@ private:
     void alEscribir();
     bool comparar(int enviado, int recibido);
     bool abrirPuerto();
+    void parar(Causa causa, Etapa etapa, int codigo = -1);
+    void cortar(bool sinRespuesta);
+    Resultado desenlace(bool ok, int r);
     void log(const QString &texto, bool nuevaLinea = true);
     void paso(const QString &texto);
     void setProgreso(const QString &texto);
@@ -175,6 +179,10 @@ private:
     Tarea<Resultado> m_tarea;
     std::coroutine_handle<> m_esperando;
 #endif
+    Resultado m_resultado; ///< the recording under way's outcome as known so far
+    Etapa m_etapa = Etapa::Apertura;
+    bool m_cortada = false; ///< cancelled or the line lost: nothing more is sent
+    bool m_cancelada = false;
     bool m_informada = true;
     bool m_activa = false;
     Fase m_fase = Fase::Libre;

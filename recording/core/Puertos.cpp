@@ -1,8 +1,11 @@
 #include "recording/core/Puertos.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace recording
 {
@@ -33,26 +36,96 @@ bool esConsola(const QString &device)
     return false;
 }
 
+struct Family {
+    int first;
+    const char *prefix;
+};
+constexpr Family families[] = {{1, "/dev/ttyS"}, {33, "/dev/ttyUSB"}, {65, "/dev/ttyACM"}};
+constexpr int FamilySize = 32;
+
 QString dispositivoSistema(int n)
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(n);
 #else
-    struct Family {
-        int first;
-        const char *prefix;
-    };
-    static constexpr Family families[] = {
-        {1, "/dev/ttyS"}, {33, "/dev/ttyUSB"}, {65, "/dev/ttyACM"}};
     for (const Family &family : families) {
-        if (n >= family.first && n < family.first + 32)
+        if (n >= family.first && n < family.first + FamilySize)
             return QString::fromLatin1(family.prefix) + QString::number(n - family.first);
     }
     return {};
 #endif
 }
 
+// The process id a virtual sign wrote in the mark beside the link `enlace`, or 0.
+qint64 pidDelCartelVirtual(const QString &enlace)
+{
+    const QFileInfo info(enlace);
+    QFile marca(info.dir().filePath(QLatin1Char('.') + info.fileName() +
+                                    QStringLiteral(".cartel-virtual")));
+    if (!marca.open(QIODevice::ReadOnly))
+        return 0;
+    return marca.readLine(32).trimmed().toLongLong();
+}
+
 } // namespace
+
+int numeroDeDispositivo(const QString &dispositivo)
+{
+#ifdef Q_OS_WIN
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,3})$"));
+    const auto m = com.match(dispositivo);
+    const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+    return n >= MinPort && n <= MaxPort ? n : 0;
+#else
+    for (const Family &family : families) {
+        const QString prefix = QString::fromLatin1(family.prefix);
+        if (!dispositivo.startsWith(prefix))
+            continue;
+        const QStringView resto = QStringView(dispositivo).mid(prefix.size());
+        bool ok = false;
+        const int k = resto.toInt(&ok);
+        // Only the plain decimal form: ttyS01 is not ttyS1.
+        if (ok && k >= 0 && k < FamilySize && resto == QString::number(k))
+            return family.first + k;
+    }
+    return 0;
+#endif
+}
+
+QStringList otrosProcesos(const QString &dispositivo)
+{
+    QStringList procesos;
+#ifdef Q_OS_LINUX
+    const QString real = QFileInfo(dispositivo).canonicalFilePath();
+    if (real.isEmpty())
+        return procesos;
+    const qint64 propio = QCoreApplication::applicationPid();
+    const qint64 cartel = pidDelCartelVirtual(dispositivo);
+    const QStringList pids = QDir(QStringLiteral("/proc"))
+                                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &pidTexto : pids) {
+        bool esNumero = false;
+        const qint64 pid = pidTexto.toLongLong(&esNumero);
+        if (!esNumero || pid == propio || pid == cartel)
+            continue;
+        const QString base = QStringLiteral("/proc/") + pidTexto;
+        QDirIterator fds(base + QStringLiteral("/fd"), QDir::System | QDir::NoDotAndDotDot);
+        bool abierto = false;
+        while (!abierto && fds.hasNext())
+            abierto = QFileInfo(fds.next()).symLinkTarget() == real;
+        if (!abierto)
+            continue;
+        QFile comm(base + QStringLiteral("/comm"));
+        const QString nombre = comm.open(QIODevice::ReadOnly)
+                                   ? QString::fromLocal8Bit(comm.readAll()).trimmed()
+                                   : QStringLiteral("?");
+        procesos << QStringLiteral("%1 (pid %2)").arg(nombre).arg(pid);
+    }
+#else
+    Q_UNUSED(dispositivo);
+#endif
+    return procesos;
+}
 
 QString dispositivoPuerto(int n, const QString &carpetaTrabajo)
 {

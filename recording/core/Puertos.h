@@ -23,4 +23,14 @@ QString dispositivoPuerto(int n, const QString &carpetaTrabajo);
 /// Devices that are the system console, as the kernel lists them (for example /dev/ttyS0).
 QStringList dispositivosConsola();
 
+/// The COM number that names `dispositivo` when there is no `puertos` folder (the inverse of
+/// the machine's own names above), or 0 when it names none.
+int numeroDeDispositivo(const QString &dispositivo);
+
+/// The other processes that have `dispositivo` open, as "nombre (pid N)", from /proc: a modem
+/// manager probing a new serial adapter, another program, a second copy of this one. A virtual
+/// sign that marks the link as its own (puertos/.COM<n>.cartel-virtual) is not counted: it is
+/// the sign itself. Processes of other users whose files cannot be seen are not listed.
+QStringList otrosProcesos(const QString &dispositivo);
+
 } // namespace recording

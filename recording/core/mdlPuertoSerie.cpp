@@ -2,7 +2,23 @@
 
 #include "recording/core/Puertos.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+
 #include <QHash>
+#include <QSerialPortInfo>
+
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace recording::mdlPuertoSerie
 {
@@ -16,14 +32,40 @@ bool PortExists(int n, const QString &carpetaTrabajo)
     return control.setPortOpen(false);
 }
 
+Busqueda buscarPuertos(const QString &carpetaTrabajo)
+{
+    QList<int> candidatos;
+    if (QFileInfo(QDir(carpetaTrabajo).filePath(QStringLiteral("puertos"))).isDir()) {
+        for (int n = MinPort; n <= MaxPort; ++n)
+            candidatos << n;
+    } else {
+        // Trying every name a COM number may stand for costs an opening each; the system
+        // knows which serial devices there are.
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+            const int n = numeroDeDispositivo(info.systemLocation());
+            if (n != 0)
+                candidatos << n;
+        }
+        std::sort(candidatos.begin(), candidatos.end());
+        candidatos.erase(std::unique(candidatos.begin(), candidatos.end()), candidatos.end());
+    }
+    Busqueda busqueda;
+    MSComm control(carpetaTrabajo);
+    for (int n : std::as_const(candidatos)) {
+        control.CommPort = n;
+        if (control.setPortOpen(true)) {
+            if (control.setPortOpen(false))
+                busqueda.puertos << n;
+        } else if (control.fallo() == MSComm::Fallo::SinPermiso) {
+            busqueda.sinPermiso << dispositivoPuerto(n, carpetaTrabajo);
+        }
+    }
+    return busqueda;
+}
+
 QList<int> FindPorts(const QString &carpetaTrabajo)
 {
-    QList<int> found;
-    for (int n = MinPort; n <= MaxPort; ++n) {
-        if (PortExists(n, carpetaTrabajo))
-            found << n;
-    }
-    return found;
+    return buscarPuertos(carpetaTrabajo).puertos;
 }
 
 } // namespace recording::mdlPuertoSerie
@@ -45,7 +87,9 @@ MSComm::MSComm(const QString &carpetaTrabajo, QObject *parent)
              e == QSerialPort::WriteError) &&
             m_port.isOpen()) {
             m_error = m_port.errorString();
+            m_perdida = true;
             m_port.close();
+            Q_EMIT lineaPerdida();
         }
     });
 }
@@ -96,6 +140,7 @@ void MSComm::setHandshaking(int mode)
 bool MSComm::setPortOpen(bool open)
 {
     m_error.clear();
+    m_fallo = Fallo::Ninguno;
     if (!open) {
         if (m_port.isOpen())
             m_port.close();
@@ -106,14 +151,64 @@ bool MSComm::setPortOpen(bool open)
     const QString device = dispositivoPuerto(CommPort, m_carpetaTrabajo);
     if (device.isEmpty()) {
         m_error = QStringLiteral("no existe en este equipo");
+        m_fallo = Fallo::NoExiste;
         return false;
     }
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_error = m_port.errorString();
+        m_fallo = clasificar(m_port.error(), device);
         return false;
     }
+    m_perdida = false;
+    m_bajaLatencia = pedirBajaLatencia();
     return true;
+}
+
+// The serial port reports a busy device and a forbidden one alike; the device's permissions
+// tell them apart.
+MSComm::Fallo MSComm::clasificar(QSerialPort::SerialPortError error, const QString &device)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return Fallo::NoExiste;
+    case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            return Fallo::SinPermiso;
+#endif
+        return Fallo::Ocupado;
+    default:
+#ifdef Q_OS_UNIX
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            return Fallo::SinPermiso;
+#endif
+        return Fallo::NoEsSerie;
+    }
+}
+
+// USB serial adapters hold what they receive for up to 16 ms before passing it on, which
+// makes a byte-by-byte echo several times slower than the line. Pseudo-terminals and many
+// drivers refuse the request; the port then works as it is.
+bool MSComm::pedirBajaLatencia()
+{
+#ifdef Q_OS_LINUX
+    const int fd = int(m_port.handle());
+    serial_struct serie{};
+    if (fd < 0 || ::ioctl(fd, TIOCGSERIAL, &serie) != 0)
+        return false;
+    if (serie.flags & ASYNC_LOW_LATENCY)
+        return true;
+    serie.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &serie) == 0;
+#else
+    return false;
+#endif
+}
+
+QString MSComm::ruta() const
+{
+    return dispositivoPuerto(CommPort, m_carpetaTrabajo);
 }
 
 void MSComm::Output(const QByteArray &bytes)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 /// The serial link to the sign: strictly stop-and-wait, one byte sent, one byte answered.
 namespace recording::mdlPuertoSerie
@@ -13,7 +14,15 @@ namespace recording::mdlPuertoSerie
 /// dispositivoPuerto), is a serial line and is not in use.
 bool PortExists(int n, const QString &carpetaTrabajo);
 
-/// The COM numbers 1 to 255 that PortExists accepts, in increasing order.
+/// The ports found, and the devices left out because this user may not open them.
+struct Busqueda {
+    QList<int> puertos;
+    QStringList sinPermiso;
+};
+
+/// The COM numbers 1 to 255 that PortExists accepts, in increasing order. With a `puertos`
+/// folder, its entries; otherwise only the serial devices the system reports are tried.
+Busqueda buscarPuertos(const QString &carpetaTrabajo);
 QList<int> FindPorts(const QString &carpetaTrabajo);
 
 } // namespace recording::mdlPuertoSerie
@@ -43,10 +52,21 @@ public:
     int InputMode = 0;  ///< reads return text
 
     bool PortOpen() const { return m_port.isOpen(); }
-    /// Opens COM CommPort with the settings, or closes it. False, with errorString(), when the
-    /// port does not exist here or cannot be opened (in use, not a serial line).
+    /// Opens COM CommPort with the settings, or closes it. False, with errorString() and
+    /// fallo(), when the port does not exist here or cannot be opened. Once open, the driver is
+    /// asked to pass each byte on as it arrives (USB adapters otherwise hold them for
+    /// milliseconds); a driver that cannot is used as it is.
     bool setPortOpen(bool open);
     QString errorString() const { return m_error; }
+
+    /// Why the last opening failed.
+    enum class Fallo { Ninguno, NoExiste, SinPermiso, Ocupado, NoEsSerie };
+    Fallo fallo() const { return m_fallo; }
+    /// Whether the driver took the request to pass bytes on at once.
+    bool bajaLatencia() const { return m_bajaLatencia; }
+    /// Whether the open line went away (the adapter pulled out, the other end closed): the
+    /// port was closed then.
+    bool perdida() const { return m_perdida; }
 
     /// Sends the bytes (nothing when the port is closed).
     void Output(const QByteArray &bytes);
@@ -59,6 +79,8 @@ public:
 
     /// The device the port names, as opened (tests and the options window show it).
     QString dispositivo() const { return m_port.portName(); }
+    /// The path of the device COM CommPort names here; empty when it names none.
+    QString ruta() const;
     const QSerialPort &puerto() const { return m_port; }
 
 Q_SIGNALS:
@@ -66,12 +88,20 @@ Q_SIGNALS:
     void OnComm();
     /// Bytes sent have left the send buffer.
     void escrito();
+    /// The open line went away and the port was closed.
+    void lineaPerdida();
 
 private:
+    static Fallo clasificar(QSerialPort::SerialPortError error, const QString &device);
+    bool pedirBajaLatencia();
+
     QString m_carpetaTrabajo;
     QString m_settings;
     QSerialPort m_port;
     QString m_error;
+    Fallo m_fallo = Fallo::Ninguno;
+    bool m_bajaLatencia = false;
+    bool m_perdida = false;
 };
 
 } // namespace recording

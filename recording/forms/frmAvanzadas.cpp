@@ -94,10 +94,11 @@ frmAvanzadas::frmAvanzadas(const QString &carpetaTrabajo, QWidget *principal)
 
 int frmAvanzadas::FindPorts()
 {
-    const QList<int> ports = mdlPuertoSerie::FindPorts(m_carpetaTrabajo);
-    for (int n : ports)
+    const mdlPuertoSerie::Busqueda busqueda = mdlPuertoSerie::buscarPuertos(m_carpetaTrabajo);
+    for (int n : busqueda.puertos)
         cboPuertoCom->addItem(QString::number(n));
-    return int(ports.size());
+    m_sinPermiso = busqueda.sinPermiso;
+    return int(busqueda.puertos.size());
 }
 
 void frmAvanzadas::seleccionarUltimoPuerto()

@@ -23,6 +23,8 @@ public:
 
     /// Fills the port list with the COM numbers that can be opened; returns how many.
     int FindPorts();
+    /// The devices the last search left out because this user may not open them.
+    QStringList puertosSinPermiso() const { return m_sinPermiso; }
     /// Chooses the highest port of the list.
     void seleccionarUltimoPuerto();
     /// The chosen COM number, 0 when the list is empty.
@@ -57,6 +59,7 @@ private:
     void mostrarDispositivo();
 
     QString m_carpetaTrabajo;
+    QStringList m_sinPermiso;
     int m_spaceColumns;
 
     QGroupBox *fraPuerto;

@@ -28,10 +28,14 @@ frmGraba::frmGraba(QWidget *principal)
 
     frmEstado = control<QGroupBox>(this, "frmEstado", 120, 120, 6390, 3495);
     frmEstado->setTitle(QStringLiteral("Estado de la grabación"));
-    txtLog = control<QPlainTextEdit>(frmEstado, "txtLog", 120, 300, 6150, 3075);
+    txtLog = control<QPlainTextEdit>(frmEstado, "txtLog", 120, 300, 6150, 2745);
     txtLog->setReadOnly(true);
     txtLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The outcome in one line of its own, under the log, once the recording has ended.
+    lblResultado = control<QLabel>(frmEstado, "lblResultado", 120, 3090, 6150, 300);
+    lblResultado->setTextFormat(Qt::PlainText);
+    lblResultado->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblProgreso = control<QLabel>(this, "lblProgreso", 120, 3780, 4935, 285);
     lblProgreso->setTextFormat(Qt::PlainText);
     lblProgreso->setText(QStringLiteral("Grabando"));
@@ -54,6 +58,8 @@ void frmGraba::iniciar()
     m_logPendiente.clear();
     m_hayProgreso = false;
     txtLog->clear();
+    lblResultado->clear();
+    lblResultado->setToolTip({});
     show();
     raise();
     activateWindow();
@@ -96,9 +102,14 @@ void frmGraba::mostrarPendiente()
     txtLog->ensureCursorVisible();
 }
 
-void frmGraba::terminar()
+void frmGraba::terminar(const Resultado &resultado)
 {
     mostrarPendiente();
+    // A long cause (the processes holding the port) is elided; its whole text is the tooltip.
+    const QString texto = textoResultado(resultado);
+    lblResultado->setText(lblResultado->fontMetrics().elidedText(texto, Qt::ElideRight,
+                                                                  lblResultado->width()));
+    lblResultado->setToolTip(texto);
     m_grabando = false;
     cmdCerrar->show();
     cmdCerrar->setFocus();
@@ -108,6 +119,11 @@ QString frmGraba::log()
 {
     mostrarPendiente();
     return txtLog->toPlainText();
+}
+
+QString frmGraba::resultado() const
+{
+    return lblResultado->toolTip();
 }
 
 QString frmGraba::progreso()

@@ -28,11 +28,13 @@ public:
     void iniciar() override;
     void setProgreso(const QString &texto) override;
     bool LogLine(const QString &texto, bool nuevaLinea) override;
-    void terminar() override;
+    void terminar(const Resultado &resultado) override;
 
     /// The log, lines joined by line feeds.
     QString log();
     QString progreso();
+    /// The outcome line under the log; empty while a recording runs.
+    QString resultado() const;
     /// Whether a recording is under way (Cerrar is hidden until it ends).
     bool grabando() const { return m_grabando; }
 
@@ -63,6 +65,7 @@ private:
 
     QGroupBox *frmEstado;
     QPlainTextEdit *txtLog;
+    QLabel *lblResultado;
     QLabel *lblProgreso;
     QPushButton *cmdCerrar;
 };

@@ -135,14 +135,23 @@ private Q_SLOTS:
         QVERIFY(!log->textCursor().hasSelection());
         QCOMPARE(log->textCursor().position(), log->document()->characterCount() - 1);
         QVERIFY(!cerrar->isVisible());
-        graba()->terminar();
+        QVERIFY(graba()->resultado().isEmpty());
+        recording::Resultado bien;
+        bien.desenlace = recording::Desenlace::SinErrores;
+        graba()->terminar(bien);
         QVERIFY(cerrar->isVisible());
+        // The outcome has a line of its own, under the log; the log is left as it was.
+        QCOMPARE(graba()->resultado(), recording::textoResultado(bien));
+        QCOMPARE(ctl<QLabel>("lblResultado", graba())->text(), recording::textoResultado(bien));
+        QCOMPARE(graba()->log(),
+                 lineas({"Usando puerto COM 3.", "Grabando párrafo 1 de 2... OK."}));
         QTest::mouseClick(cerrar, Qt::LeftButton);
         QVERIFY(!graba()->isVisible());
         // Emptied by the next recording only.
         QVERIFY(graba()->log().endsWith(QStringLiteral(" OK.")));
         graba()->iniciar();
         QVERIFY(graba()->log().isEmpty());
+        QVERIFY(graba()->resultado().isEmpty());
     }
 
     // The partial recording from the menu: the main window takes no input until Cerrar, which
@@ -258,6 +267,28 @@ private Q_SLOTS:
         QVERIFY(m_boxes->prompts().isEmpty());
         QVERIFY(graba()->log().contains(QStringLiteral("\nGrabando párrafo 1 de 1... OK.\n")));
         QCOMPARE(m_cartel->recibidos(), sesionCompleta({65, 127, 65, 128, 65, 127, 65, 128, 201}));
+    }
+
+    // A whole recording whose echoes came back wrong is not told as a good one: the window
+    // shows the outcome, and every caller gets it.
+    void totalConErrores()
+    {
+        m_cartel.reset();
+        m_cartel = std::make_unique<CartelDePrueba>(
+            m_work->path(), QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("6")});
+        QVERIFY(m_cartel->listo());
+        escribir(QStringLiteral("I"));
+        guardarParrafo();
+        recording::Resultado dicho;
+        QObject::connect(m_w->grabador(), &recording::Grabador::terminada, this,
+                         [&dicho](const recording::Resultado &r) { dicho = r; });
+        ctl<QAction>(QStringLiteral("menGrabTotal"))->trigger();
+        QVERIFY(graba()->log().contains(QStringLiteral("\nError de comparación. E: 127 R: 126\n")));
+        QVERIFY(graba()->log().contains(QStringLiteral("\nHubo errores en la grabación.\n")));
+        QCOMPARE(dicho.desenlace, recording::Desenlace::ConErrores);
+        QCOMPARE(dicho.erroresComparacion, 1);
+        QCOMPARE(graba()->resultado(),
+                 QStringLiteral("Resultado: el cartel quedó grabado con 1 error de comparación."));
     }
 
     // The preview shows exactly the bytes the partial recording then sends, following every

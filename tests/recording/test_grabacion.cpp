@@ -1,5 +1,6 @@
 #include "message/core/Planes.h"
 #include "recording/core/Grabador.h"
+#include "recording/core/Puertos.h"
 #include "recording/core/Turnero.h"
 #include "recording/core/mdlPuertoSerie.h"
 #include "shared/forms/DibujoCartel.h"
@@ -9,7 +10,9 @@
 #include "tests/support/PseudoTerminal.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
@@ -124,7 +127,7 @@ private Q_SLOTS:
         prueba.grabador.CharErrorFlag = true;
         const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
         QVERIFY(r.cerrada);
-        QVERIFY(r.sinErrores);
+        QVERIFY(r.sinErrores());
         const EstadoDePrueba &estado = prueba.estado;
         QCOMPARE(estado.log,
                  lineas({kInicio, QStringLiteral("Grabando párrafo actual...OK"), kCierreBien}));
@@ -316,7 +319,7 @@ private Q_SLOTS:
             planTotal(mensajeDe(parrafos({QStringLiteral("I"), QStringLiteral("I")}), false),
                       carpetaFuentes()));
         QVERIFY(r.cerrada);
-        QVERIFY(!r.sinErrores);
+        QVERIFY(!r.sinErrores());
         QCOMPARE(
             prueba.estado.log,
             lineas({kInicio, "Grabando párrafo 1 de 2...", "Error de comparación. E: 127 R: 126",
@@ -450,6 +453,135 @@ private Q_SLOTS:
         QVERIFY(prueba.estado.terminado);
     }
 
+    // What every caller is told, by the stage where the sign fails. The bytes of a partial
+    // recording of "I": 1-4 recognition and start, 5-8 the data, 9-11 the closing.
+    void desenlaces_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<Desenlace>("desenlace");
+        QTest::addColumn<Causa>("causa");
+        QTest::addColumn<Etapa>("etapa");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<int>("errores");
+        const auto fila = [](const char *nombre, std::initializer_list<const char *> opciones,
+                             Desenlace d, Causa c, Etapa e, int codigo = -1, int errores = 0) {
+            QStringList lista;
+            for (const char *o : opciones)
+                lista << QString::fromLatin1(o);
+            QTest::newRow(nombre) << lista << d << c << e << codigo << errores;
+        };
+        const Desenlace detenida = Desenlace::Detenida;
+        fila("sin errores", {}, Desenlace::SinErrores, Causa::Ninguna, Etapa::Apertura);
+        fila("eco erróneo en los datos", {"--eco-erroneo", "6"}, Desenlace::ConErrores,
+             Causa::Ninguna, Etapa::Apertura, -1, 1);
+        fila("atención sin respuesta", {"--mudo-desde", "1"}, detenida, Causa::SinRespuesta,
+             Etapa::Atencion);
+        // A wrong answer to the attention byte is tried again, as a missing one is.
+        fila("atención respondida con otro código, reintentada", {"--eco-erroneo", "1"},
+             Desenlace::SinErrores, Causa::Ninguna, Etapa::Apertura);
+        fila("modelo sin respuesta", {"--sin-respuesta", "2"}, detenida, Causa::SinRespuesta,
+             Etapa::Modelo);
+        fila("modelo ajeno", {"--modelo", "77"}, detenida, Causa::ModeloIncorrecto, Etapa::Modelo,
+             77);
+        fila("inicio rechazado", {"--rechazar-inicio"}, detenida, Causa::InicioRechazado,
+             Etapa::Inicio, 21);
+        fila("inicio sin respuesta", {"--sin-respuesta", "4"}, detenida, Causa::SinRespuesta,
+             Etapa::Inicio);
+        fila("datos sin respuesta", {"--mudo-desde", "6"}, detenida, Causa::SinRespuesta,
+             Etapa::Datos);
+        fila("línea cortada en los datos", {"--cortar-en", "6"}, detenida, Causa::LineaPerdida,
+             Etapa::Datos);
+        fila("cierre sin respuesta", {"--sin-respuesta", "9"}, detenida, Causa::SinRespuesta,
+             Etapa::Cierre);
+        fila("cierre respondido con otro código", {"--eco-erroneo", "10"}, detenida,
+             Causa::RespuestaInesperada, Etapa::Cierre, 209);
+        fila("fin respondido con otro código", {"--eco-erroneo", "11"}, detenida,
+             Causa::RespuestaInesperada, Etapa::Cierre, 195);
+    }
+    void desenlaces()
+    {
+        QFETCH(QStringList, opciones);
+        QFETCH(Desenlace, desenlace);
+        QFETCH(Causa, causa);
+        QFETCH(Etapa, etapa);
+        QFETCH(int, codigo);
+        QFETCH(int, errores);
+        CartelDePrueba cartel(carpeta(), opciones);
+        QVERIFY(cartel.listo());
+        Prueba prueba(carpeta());
+        QElapsedTimer reloj;
+        reloj.start();
+        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
+        qInfo("devuelta tras %lld ms", reloj.elapsed());
+        QCOMPARE(r.desenlace, desenlace);
+        QCOMPARE(r.causa, causa);
+        if (causa != Causa::Ninguna)
+            QCOMPARE(r.etapa, etapa);
+        QCOMPARE(r.codigo, codigo);
+        QCOMPARE(r.erroresComparacion, errores);
+        QCOMPARE(r.puerto, QStringLiteral("3"));
+        QCOMPARE(r.dispositivo, QDir(carpeta()).filePath(QStringLiteral("puertos/COM3")));
+        // The virtual sign holds its own line open; it is not another program.
+        QCOMPARE(r.procesos, QStringList());
+        QCOMPARE(r.enviados, qint64(cartel.recibidos().size()));
+        QCOMPARE(prueba.estado.resultado.desenlace, desenlace);
+        QVERIFY(!prueba.grabador.MSComm1.PortOpen());
+        QVERIFY(!textoResultado(r).isEmpty());
+    }
+
+    // A sign that stops answering while another program holds its line (a modem manager
+    // probing a new adapter steals the echoes): the outcome names that program.
+    void otroProgramaEnLaLinea()
+    {
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--mudo-desde"), QStringLiteral("1")});
+        QVERIFY(cartel.listo());
+        const QString enlace = QDir(carpeta()).filePath(QStringLiteral("puertos/COM3"));
+        QProcess intruso;
+        intruso.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("exec 3<>\"$0\"; exec sleep 30"),
+                       QFileInfo(enlace).canonicalFilePath()});
+        QVERIFY(intruso.waitForStarted());
+        const qint64 pid = intruso.processId();
+        // The holder has the device open once it sleeps.
+        QTRY_VERIFY(!otrosProcesos(enlace).isEmpty());
+        Prueba prueba(carpeta());
+        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
+        intruso.kill();
+        intruso.waitForFinished();
+        QCOMPARE(r.causa, Causa::SinRespuesta);
+        QCOMPARE(r.procesos, QStringList{QStringLiteral("sleep (pid %1)").arg(pid)});
+        QVERIFY2(textoResultado(r).contains(r.procesos.first()), qPrintable(textoResultado(r)));
+    }
+
+    // Cancelled while recording: the byte in flight is the last one sent, there is no closing
+    // sequence, the port is closed, and the outcome says so.
+    void cancelada()
+    {
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        Prueba prueba(carpeta());
+        int respondidos = 0;
+        QObject::connect(&prueba.grabador.MSComm1, &MSComm::OnComm, &prueba.grabador, [&] {
+            if (++respondidos == 20)
+                prueba.grabador.cancelar();
+        });
+        const Resultado r =
+            prueba.grabar(planParcial(QStringLiteral("IIIIIIIIIIII"), {}, fuente(), 1, 3));
+        QCOMPARE(r.desenlace, Desenlace::Cancelada);
+        QVERIFY(!r.cerrada);
+        QVERIFY(!prueba.grabador.MSComm1.PortOpen());
+        QVERIFY(prueba.estado.log.endsWith(kCierreMal));
+        QVERIFY(!prueba.estado.log.contains(QStringLiteral("Error de Timeout.")));
+        // The recorder and the sign are ready for the next one.
+        QVERIFY(prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3)).sinErrores());
+        // The recorder sends the next byte as soon as an answer arrives: the 21st was in flight
+        // when the recording was cancelled, and nothing followed it.
+        const QList<int> recibidos = cartel.recibidos();
+        QCOMPARE(recibidos.size(), 21 + 11);
+        QVERIFY(!recibidos.first(21).contains(197));
+        QCOMPARE(recibidos.mid(21), sesionCompleta(QList<int>{65, 127, 65, 128}));
+    }
+
     void turnero_data()
     {
         QTest::addColumn<int>("estilo");
@@ -509,7 +641,7 @@ private Q_SLOTS:
         Prueba prueba(carpeta());
         const Resultado r = prueba.grabar(planTurnero(2));
         QVERIFY(r.cerrada);
-        QVERIFY(!r.sinErrores);
+        QVERIFY(!r.sinErrores());
         QCOMPARE(prueba.estado.log,
                  lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
                          "Cartel electrónico compatible.", "Comenzando grabación...",

@@ -23,12 +23,17 @@ public:
         log += texto;
         return true;
     }
-    void terminar() override { terminado = true; }
+    void terminar(const recording::Resultado &r) override
+    {
+        terminado = true;
+        resultado = r;
+    }
 
     QString log;
     QStringList progresos;
     int iniciados = 0;
     bool terminado = false;
+    recording::Resultado resultado;
 };
 
 /// Short waits for the tests: a tick of 10 ms, an answer awaited 250 ms (the virtual sign

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace recording
+{
+
+/// How a recording ended, as a whole.
+enum class Desenlace {
+    SinErrores, ///< sent to the end, every byte answered as due, the closing acknowledged
+    ConErrores, ///< sent to the end and closed, but some bytes came back wrong or unanswered
+    Detenida,   ///< stopped before its end; `causa` says why
+    Cancelada,  ///< stopped by the user after the byte in flight
+};
+
+/// Why a recording stopped.
+enum class Causa {
+    Ninguna,
+    SinRespuesta,        ///< the sign stopped answering, at `etapa`
+    RespuestaInesperada, ///< the sign answered `codigo` where another answer was due, at `etapa`
+    ModeloIncorrecto,    ///< the model query was answered `codigo`
+    InicioRechazado,     ///< the start was answered `codigo`
+    LineaPerdida,        ///< the line went away (adapter pulled out, the other end closed)
+    PuertoOcupado,       ///< the port is held by another program (`procesos`, when known)
+    SinPermiso,          ///< this user may not open the port
+    PuertoInexistente,   ///< the COM number names no device here
+    PuertoNoSirve,       ///< the device could not be opened as a serial line (`detalle`)
+};
+
+/// The part of the exchange a recording had reached.
+enum class Etapa { Apertura, Atencion, Modelo, Inicio, Datos, Cierre };
+
+/// The exact outcome of one recording.
+struct Resultado {
+    Desenlace desenlace = Desenlace::Detenida;
+    Causa causa = Causa::Ninguna;
+    Etapa etapa = Etapa::Apertura;
+    int codigo = -1;            ///< the answer received, for the causes that name one
+    int erroresComparacion = 0; ///< echoes that differed from the byte sent
+    int sinRespuesta = 0;       ///< bytes left unanswered without stopping the recording
+    QString puerto;             ///< the COM number as chosen
+    QString dispositivo;        ///< the device it names, when it was found
+    QString detalle;            ///< the system's own words for a port that would not open
+    QStringList procesos;       ///< other processes holding the device, as "name (pid N)"
+    qint64 enviados = 0;        ///< bytes written to the line
+    bool cerrada = false;       ///< the closing sequence was answered to its last byte
+
+    bool sinErrores() const { return desenlace == Desenlace::SinErrores; }
+    /// Whether the sign took the whole message (with or without wrong echoes).
+    bool completa() const
+    {
+        return desenlace == Desenlace::SinErrores || desenlace == Desenlace::ConErrores;
+    }
+};
+
+/// The outcome in one line for the user, with its cause.
+QString textoResultado(const Resultado &resultado);
+
+} // namespace recording
