@@ -339,8 +339,17 @@ void frmPasacor::Form_Load()
     if (m_frmAvanzadas->FindPorts() > 0) {
         m_frmAvanzadas->seleccionarUltimoPuerto();
     } else {
+        // A port left out for lack of permission is the usual reason on a new installation.
+        const QString permiso =
+            m_frmAvanzadas->puertosSinPermiso().isEmpty()
+                ? QString()
+                : QStringLiteral("\n\nNo tiene permiso para usar ") +
+                      m_frmAvanzadas->puertosSinPermiso().join(QStringLiteral(", ")) +
+                      QStringLiteral(": agregue su usuario al grupo dialout y vuelva a iniciar "
+                                     "la sesión.");
         MsgBox(this, QStringLiteral("No se encontraron puertos COM en el sistema.") +
-                         QLatin1Char('\n') + QStringLiteral("El programa no puede continuar."));
+                         QLatin1Char('\n') + QStringLiteral("El programa no puede continuar.") +
+                         permiso);
         m_puedeContinuar = false;
     }
     m_messageModified = false;
