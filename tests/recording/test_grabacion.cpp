@@ -18,6 +18,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 using namespace recording;
 using message::planParcial;
 using message::PlanTexto;
@@ -551,6 +554,86 @@ private Q_SLOTS:
         QCOMPARE(r.causa, Causa::SinRespuesta);
         QCOMPARE(r.procesos, QStringList{QStringLiteral("sleep (pid %1)").arg(pid)});
         QVERIFY2(textoResultado(r).contains(r.procesos.first()), qPrintable(textoResultado(r)));
+    }
+
+    // A user outside the group that may use serial lines: the port is left out of the list
+    // with the device named, and a recording into it says why it cannot start. Run in a child
+    // process that gives up the privileges these tests have.
+    void sinPermiso()
+    {
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("puertos")));
+        const QString enlace = work.filePath(QStringLiteral("puertos/COM2"));
+        PseudoTerminal linea(enlace);
+        QVERIFY(linea.ok());
+        const QString dispositivo = QFileInfo(enlace).canonicalFilePath();
+        QVERIFY(::chmod(QFile::encodeName(dispositivo).constData(), 0600) == 0);
+        // The unprivileged user must be able to reach the link.
+        QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0755) == 0);
+
+        const pid_t hijo = ::fork();
+        QVERIFY(hijo >= 0);
+        if (hijo == 0) {
+            int fallas = 0;
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(100);
+            const mdlPuertoSerie::Busqueda busqueda = mdlPuertoSerie::buscarPuertos(work.path());
+            if (!busqueda.puertos.isEmpty() || busqueda.sinPermiso != QStringList{enlace})
+                fallas |= 1;
+            Grabador grabador(work.path());
+            const Resultado r =
+                grabador.grabarYEsperar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3),
+                                        QStringLiteral("2"));
+            if (r.desenlace != Desenlace::Detenida || r.causa != Causa::SinPermiso ||
+                r.etapa != Etapa::Apertura)
+                fallas |= 2;
+            if (!textoResultado(r).contains(
+                    QStringLiteral("agregue su usuario al grupo dialout y vuelva a iniciar la sesión")))
+                fallas |= 4;
+            ::_exit(fallas);
+        }
+        int estado = 0;
+        QCOMPARE(::waitpid(hijo, &estado, 0), hijo);
+        QVERIFY(WIFEXITED(estado));
+        QCOMPARE(WEXITSTATUS(estado), 0);
+        // The same port is open to a user with the permission. A pseudo-terminal refuses the
+        // request for low latency, and the port works all the same.
+        QCOMPARE(mdlPuertoSerie::buscarPuertos(work.path()).puertos, QList<int>{2});
+        MSComm puerto(work.path());
+        puerto.CommPort = 2;
+        QVERIFY(puerto.setPortOpen(true));
+        QVERIFY(!puerto.bajaLatencia());
+        QCOMPARE(puerto.fallo(), MSComm::Fallo::Ninguno);
+    }
+
+    // Without a `puertos` folder only the devices the system reports are tried, each under the
+    // COM number its name gives.
+    void numeroDeDispositivo_data()
+    {
+        QTest::addColumn<QString>("dispositivo");
+        QTest::addColumn<int>("numero");
+        QTest::newRow("ttyS0") << "/dev/ttyS0" << 1;
+        QTest::newRow("ttyS31") << "/dev/ttyS31" << 32;
+        QTest::newRow("ttyS32") << "/dev/ttyS32" << 0;
+        QTest::newRow("ttyUSB0") << "/dev/ttyUSB0" << 33;
+        QTest::newRow("ttyUSB31") << "/dev/ttyUSB31" << 64;
+        QTest::newRow("ttyACM0") << "/dev/ttyACM0" << 65;
+        QTest::newRow("ttyACM31") << "/dev/ttyACM31" << 96;
+        QTest::newRow("leading zero") << "/dev/ttyS01" << 0;
+        QTest::newRow("sign") << "/dev/ttyUSB+1" << 0;
+        QTest::newRow("other family") << "/dev/ttyAMA0" << 0;
+        QTest::newRow("pseudo-terminal") << "/dev/pts/3" << 0;
+        QTest::newRow("elsewhere") << "/tmp/ttyS0" << 0;
+    }
+    void numeroDeDispositivo()
+    {
+        QFETCH(QString, dispositivo);
+        QFETCH(int, numero);
+        QCOMPARE(recording::numeroDeDispositivo(dispositivo), numero);
+        // The inverse of the names the COM numbers stand for.
+        QTemporaryDir sinCarpeta;
+        if (numero != 0 && !recording::dispositivosConsola().contains(dispositivo))
+            QCOMPARE(dispositivoPuerto(numero, sinCarpeta.path()), dispositivo);
     }
 
     // Cancelled while recording: the byte in flight is the last one sent, there is no closing
