@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
@@ -32,7 +33,9 @@
 ///
 /// On its own: `CartelDePrueba cartel(CartelDePrueba::Manual, carpeta, opciones)` takes exactly
 /// `opciones` after --carpeta; iniciar() starts it, reads its ready line and opens the test's
-/// own end of the line, through the link it made, for byte-by-byte exchanges.
+/// own end of the line, through the link it made, for byte-by-byte exchanges. After a drop
+/// of the line (--caida-en), lineaCaida() sees it hang up and esperarVuelta() waits for it
+/// to come back and opens it again.
 class CartelDePrueba
 {
 public:
@@ -96,20 +99,29 @@ public:
     QString iniciar()
     {
         m_proceso.start();
-        if (!leerListo())
-            return lineaListo.isEmpty()
-                       ? QStringLiteral("sin línea de listo; stderr: ") + errores()
-                       : QStringLiteral("línea de listo inesperada: ") + lineaListo;
-        m_fd = ::open(QFile::encodeName(enlace).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios modo{};
-        if (m_fd < 0 || tcgetattr(m_fd, &modo) != 0)
-            return QStringLiteral("no se abre ") + enlace;
-        cfmakeraw(&modo);
-        cfsetspeed(&modo, B9600);
-        modo.c_cflag |= CLOCAL | CREAD;
-        if (tcsetattr(m_fd, TCSANOW, &modo) != 0)
-            return QStringLiteral("no se configura ") + enlace;
-        return {};
+        return abrirAlEstarListo();
+    }
+
+    /// After the line dropped: closes the test's end of the old line, waits for the sign's
+    /// next ready line and opens the line again through the link, which names the new device.
+    /// Empty when all went well, otherwise what went wrong.
+    QString esperarVuelta()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return abrirAlEstarListo();
+    }
+
+    /// Whether the line hangs up within `espera` ms: a read gives end of data or an error.
+    bool lineaCaida(int espera)
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        if (::poll(&fd, 1, espera) != 1)
+            return false;
+        unsigned char byte = 0;
+        const ssize_t n = ::read(m_fd, &byte, 1);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
     }
 
     /// Whether it said it is ready, on the port and device it named.
@@ -205,18 +217,38 @@ private:
         m_proceso.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     }
 
-    // Reads the ready line: "Cartel virtual listo en COM<n> (<device>)".
+    QString abrirAlEstarListo()
+    {
+        if (!leerListo())
+            return lineaListo.isEmpty()
+                       ? QStringLiteral("sin línea de listo; stderr: ") + errores()
+                       : QStringLiteral("línea de listo inesperada: ") + lineaListo;
+        m_fd = ::open(QFile::encodeName(enlace).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios modo{};
+        if (m_fd < 0 || tcgetattr(m_fd, &modo) != 0)
+            return QStringLiteral("no se abre ") + enlace;
+        cfmakeraw(&modo);
+        cfsetspeed(&modo, B9600);
+        modo.c_cflag |= CLOCAL | CREAD;
+        if (tcsetattr(m_fd, TCSANOW, &modo) != 0)
+            return QStringLiteral("no se configura ") + enlace;
+        return {};
+    }
+
+    // Reads the next ready line: "Cartel virtual listo en COM<n> (<device>)". What follows it
+    // stays for the next call.
     bool leerListo()
     {
         const QDeadlineTimer plazo(EsperaInicio);
-        QByteArray salida;
-        while (!salida.contains('\n') && !plazo.hasExpired() &&
+        while (!m_salida.contains('\n') && !plazo.hasExpired() &&
                m_proceso.state() != QProcess::NotRunning) {
             m_proceso.waitForReadyRead(100);
-            salida += m_proceso.readAllStandardOutput();
+            m_salida += m_proceso.readAllStandardOutput();
         }
-        salida += m_proceso.readAllStandardOutput();
-        lineaListo = QString::fromUtf8(salida.left(salida.indexOf('\n'))).trimmed();
+        m_salida += m_proceso.readAllStandardOutput();
+        const qsizetype fin = m_salida.indexOf('\n');
+        lineaListo = QString::fromUtf8(m_salida.left(fin)).trimmed();
+        m_salida.remove(0, fin < 0 ? m_salida.size() : fin + 1);
         const auto m = QRegularExpression(QStringLiteral("^Cartel virtual listo en COM(\\d+) "
                                                          "\\((/dev/\\S+)\\)$"))
                            .match(lineaListo);
@@ -231,6 +263,7 @@ private:
     QString m_carpeta;
     QString m_memoria;
     QProcess m_proceso;
+    QByteArray m_salida; ///< what the sign wrote on its output that no call has read yet
     int m_fd = -1;
 };
 

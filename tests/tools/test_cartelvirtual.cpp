@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -129,6 +130,23 @@ class TestCartelVirtual : public QObject
         // The memory is written once the recording completes, before the sign is stopped.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(memoria), EsperaMemoria);
         QVERIFY(cartel.detener());
+    }
+
+    /// Sends the bytes 3 to 122 one at a time to a fresh sign with `opciones` (in its resting
+    /// state, each is echoed) and gives the answers; they are what its memory says it sent.
+    void respuestasA(const QString &carpeta, const QStringList &opciones, QList<int> &vistas)
+    {
+        const QString memoria = QDir(carpeta).filePath(QStringLiteral("ruido.json"));
+        CartelDePrueba cartel(CartelDePrueba::Manual, carpeta,
+                              opciones + QStringList{QStringLiteral("--memoria"), memoria});
+        const QString error = cartel.iniciar();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        vistas.clear();
+        for (int byte = 3; byte <= 122; ++byte)
+            vistas << cartel.intercambiar(quint8(byte));
+        QCOMPARE(cartel.sobrante(), QByteArray());
+        QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+        QCOMPARE(enteros(leerJson(memoria)[QStringLiteral("respuestas")]), vistas);
     }
 
 private Q_SLOTS:
@@ -376,6 +394,15 @@ private Q_SLOTS:
         fila("carpeta de la imagen inexistente", {"--imagen", "/nonexistent/dir/m.png"});
         fila("--cargar inexistente", {"--cargar", "/nonexistent/m.json"});
         fila("--cargar que no es json", {"--cargar", TEST_DATA_DIR "/test_cartelvirtual.cpp"});
+        fila("--demora negativa", {"--demora", "-1"});
+        fila("--demora 60001", {"--demora", "60001"});
+        fila("--demora no numérica", {"--demora", "poco"});
+        fila("--ruido 0", {"--ruido", "0"});
+        fila("--semilla sin --ruido", {"--semilla", "3"});
+        fila("--semilla negativa", {"--ruido", "3", "--semilla", "-1"});
+        fila("--caida-en 0", {"--caida-en", "0"});
+        fila("--vuelve-tras sin --caida-en", {"--vuelve-tras", "100"});
+        fila("--vuelve-tras 60001", {"--caida-en", "3", "--vuelve-tras", "60001"});
     }
 
     void opcionesInvalidas()
@@ -428,6 +455,11 @@ private Q_SLOTS:
                                   "--sin-respuesta",
                                   "--eco-erroneo",
                                   "--cortar-en",
+                                  "--caida-en",
+                                  "--vuelve-tras",
+                                  "--demora",
+                                  "--ruido",
+                                  "--semilla",
                                   "--sin-ventana",
                                   "--ancho",
                                   "--imagen",
@@ -593,6 +625,203 @@ private Q_SLOTS:
         if (!quieta.isEmpty())
             QVERIFY2(estadia(cuadros, quieta) >= minimo,
                      qPrintable(QString::number(estadia(cuadros, quieta))));
+    }
+
+    void demora_data()
+    {
+        QTest::addColumn<bool>("velocidad");
+        QTest::newRow("--demora") << false;
+        QTest::newRow("--demora con --velocidad") << true;
+    }
+
+    // Each answer leaves no sooner than the delay after its byte, and the answers keep the
+    // order of their bytes when the bytes come faster than the answers.
+    void demora()
+    {
+        QFETCH(bool, velocidad);
+        constexpr int Demora = 300;
+        // One byte and its answer on the wire: 20 bits at 9600 baud, rounded up.
+        const qint64 linea = velocidad ? (20LL * 1'000'000'000LL + 9599) / 9600 : 0;
+
+        QTemporaryDir dir;
+        const QString tiempos = dir.filePath(QStringLiteral("tiempos.txt"));
+        QStringList opciones{QStringLiteral("--demora"), QString::number(Demora),
+                             QStringLiteral("--tiempos"), tiempos};
+        if (velocidad)
+            opciones << QStringLiteral("--velocidad");
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), opciones);
+        const QString error = cartel.iniciar();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QElapsedTimer reloj;
+        reloj.start();
+        QVERIFY(cartel.enviar(bytes({195, 1, 7})));
+        QList<int> vistas{cartel.recibir(Demora + CartelDePrueba::EsperaRespuesta)};
+        const qint64 primera = reloj.elapsed();
+        for (int i = 0; i < 2; ++i)
+            vistas << cartel.recibir(Demora + CartelDePrueba::EsperaRespuesta);
+        QCOMPARE(vistas, (QList<int>{196, 90, 7}));
+        QVERIFY2(primera >= Demora, qPrintable(QString::number(primera)));
+        QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+
+        // The sign's own clock: arrival and departure of each answer, in nanoseconds.
+        QFile archivo(tiempos);
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lineas = archivo.readAll().trimmed().split('\n');
+        QCOMPARE(lineas.size(), 3);
+        qint64 salidaAnterior = 0;
+        for (const QByteArray &l : lineas) {
+            const QList<QByteArray> campos = l.split(' ');
+            QCOMPARE(campos.size(), 2);
+            const qint64 llegada = campos[0].toLongLong();
+            const qint64 salida = campos[1].toLongLong();
+            QVERIFY2(salida - llegada >= Demora * 1'000'000LL + linea, l.constData());
+            QVERIFY2(salida >= salidaAnterior, l.constData());
+            salidaAnterior = salida;
+        }
+    }
+
+    // About one answer in N is another byte; the same seed gives the same noise.
+    void ruido()
+    {
+        QTemporaryDir dir;
+        const auto ruido = [](const QString &n, const QString &semilla = {}) {
+            QStringList opciones{QStringLiteral("--ruido"), n};
+            if (!semilla.isEmpty())
+                opciones << QStringLiteral("--semilla") << semilla;
+            return opciones;
+        };
+        QList<int> semilla42, otraVez42, semilla7, sinSemilla, otraVezSinSemilla, todas;
+        respuestasA(dir.path(), ruido(QStringLiteral("4"), QStringLiteral("42")), semilla42);
+        respuestasA(dir.path(), ruido(QStringLiteral("4"), QStringLiteral("42")), otraVez42);
+        respuestasA(dir.path(), ruido(QStringLiteral("4"), QStringLiteral("7")), semilla7);
+        respuestasA(dir.path(), ruido(QStringLiteral("4")), sinSemilla);
+        respuestasA(dir.path(), ruido(QStringLiteral("4")), otraVezSinSemilla);
+        respuestasA(dir.path(), ruido(QStringLiteral("1")), todas);
+        if (QTest::currentTestFailed())
+            return;
+
+        const auto cambiadas = [](const QList<int> &respuestas) {
+            int n = 0;
+            for (qsizetype i = 0; i < respuestas.size(); ++i) {
+                if (respuestas[i] < 0)
+                    return -1; // every byte has an answer, noisy or not
+                n += respuestas[i] != 3 + i;
+            }
+            return n;
+        };
+        // 120 answers, one in 4: about 30, and a seed that gives far fewer or far more
+        // would be no noise of one in 4.
+        const int n = cambiadas(semilla42);
+        QVERIFY2(n >= 10 && n <= 60, qPrintable(QString::number(n)));
+        QCOMPARE(otraVez42, semilla42);
+        QVERIFY(semilla7 != semilla42);
+        QVERIFY(cambiadas(semilla7) > 0);
+        QVERIFY(cambiadas(sinSemilla) > 0);
+        QCOMPARE(otraVezSinSemilla, sinSemilla);
+        // A noisy answer is never the right byte by chance.
+        QCOMPARE(cambiadas(todas), 120);
+    }
+
+    void caida_data()
+    {
+        QTest::addColumn<int>("vuelveTras"); ///< ms, -1 for the default
+        QTest::addColumn<bool>("ventana");
+        QTest::addColumn<QString>("despues");
+
+        QTest::newRow("vuelve y graba de nuevo") << 1500 << false << QStringLiteral("graba");
+        QTest::newRow("vuelve, con ventana; la grabación queda a medias")
+            << -1 << true << QStringLiteral("consulta");
+        QTest::newRow("SIGTERM con la línea caída") << 5000 << false << QStringLiteral("detiene");
+    }
+
+    // The line drops at byte K: the other end sees it hang up and the link go; a while later
+    // a new line is linked under the same number and the sign goes on with its memory.
+    void caida()
+    {
+        QFETCH(int, vuelveTras);
+        QFETCH(bool, ventana);
+        QFETCH(QString, despues);
+
+        QTemporaryDir dir;
+        const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
+        QStringList opciones{QStringLiteral("--caida-en"), QStringLiteral("5"),
+                             QStringLiteral("--memoria"), memoria};
+        if (vuelveTras >= 0)
+            opciones << QStringLiteral("--vuelve-tras") << QString::number(vuelveTras);
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), opciones, ventana);
+        if (ventana) {
+            QProcessEnvironment variables = sinPantalla();
+            variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            cartel.entorno(variables);
+        }
+        QString error = cartel.iniciar();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString marca =
+            dir.filePath(QStringLiteral("puertos/.COM%1.cartel-virtual").arg(cartel.puerto));
+        const int puerto = cartel.puerto;
+
+        QList<int> vistas;
+        for (const int byte : {195, 2, 65, 66})
+            vistas << cartel.intercambiar(quint8(byte));
+        QCOMPARE(vistas, (QList<int>{196, 196, 65, 66}));
+        QElapsedTimer reloj;
+        reloj.start();
+        // Byte 5 drops the line; the one sent with it never reaches the sign.
+        QVERIFY(cartel.enviar(bytes({67, 68})));
+        QVERIFY(cartel.lineaCaida(CartelDePrueba::EsperaRespuesta));
+        if (vuelveTras > 1000) {
+            QVERIFY(!QFileInfo(cartel.enlace).isSymLink());
+            QVERIFY(!QFileInfo::exists(marca));
+        }
+
+        QList<int> recibidos{195, 2, 65, 66, 67};
+        QList<int> respuestas{196, 196, 65, 66, -1};
+        QList<int> datos{65, 66};
+        int grabaciones = 1;
+        bool completa = false;
+        if (despues == QLatin1String("detiene")) {
+            QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("puertos"))));
+        } else {
+            error = cartel.esperarVuelta();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            if (vuelveTras >= 0)
+                QVERIFY2(reloj.elapsed() >= vuelveTras,
+                         qPrintable(QString::number(reloj.elapsed())));
+            QCOMPARE(cartel.puerto, puerto);
+            QCOMPARE(QFileInfo(cartel.enlace).symLinkTarget(), cartel.dispositivo);
+            QFile archivoMarca(marca);
+            QVERIFY(archivoMarca.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(archivoMarca.readAll()),
+                     QStringLiteral("%1\n%2\n").arg(cartel.pid()).arg(cartel.dispositivo));
+
+            QList<int> enviados{195, 1};
+            QList<int> esperadas{196, 90};
+            if (despues == QLatin1String("graba")) {
+                enviados = sesionCompleta({70, 71, 201});
+                esperadas = {196, 90, 196, 196, 70, 71, 201, 201, 210, 196};
+                datos = {70, 71, 201};
+                grabaciones = 2;
+                completa = true;
+            }
+            vistas.clear();
+            for (const int byte : enviados)
+                vistas << cartel.intercambiar(quint8(byte));
+            QCOMPARE(vistas, esperadas);
+            QCOMPARE(cartel.sobrante(), QByteArray());
+            recibidos += enviados;
+            respuestas += esperadas;
+            QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+        }
+
+        QVERIFY(!QFileInfo(cartel.enlace).isSymLink());
+        const QJsonObject json = leerJson(memoria);
+        QCOMPARE(enteros(json[QStringLiteral("recibidos")]), recibidos);
+        QCOMPARE(enteros(json[QStringLiteral("respuestas")]), respuestas);
+        QCOMPARE(json[QStringLiteral("grabaciones")].toInt(-1), grabaciones);
+        QCOMPARE(json[QStringLiteral("completa")].toBool(!completa), completa);
+        QCOMPARE(enteros(json[QStringLiteral("datos")]), datos);
     }
 };
 

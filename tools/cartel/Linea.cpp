@@ -160,10 +160,8 @@ int Linea::ejecutar()
         cerrar();
         return codigo;
     }
-    std::printf("Cartel virtual listo en COM%d (%s)\n", m_puerto, m_dispositivo.constData());
-    std::fflush(stdout);
+    anunciar();
     if (m_observador) {
-        m_observador->listo(m_puerto, m_dispositivo);
         m_avisada = {};
         m_avisada.grabaciones = -1; // the first state is always told
         avisar();
@@ -197,7 +195,15 @@ int Linea::preparar()
 
     if (const int codigo = abrirLinea(); codigo != 0)
         return codigo;
-    return enlazar();
+    return m_opciones.puerto > 0 ? enlazar(m_opciones.puerto, m_opciones.puerto) : enlazar(1, 255);
+}
+
+void Linea::anunciar()
+{
+    std::printf("Cartel virtual listo en COM%d (%s)\n", m_puerto, m_dispositivo.constData());
+    std::fflush(stdout);
+    if (m_observador)
+        m_observador->listo(m_puerto, m_dispositivo);
 }
 
 int Linea::abrirLinea()
@@ -237,7 +243,9 @@ int Linea::abrirLinea()
     return 0;
 }
 
-int Linea::enlazar()
+/// Links the line as the first free number from `desde` to `hasta`, making the folder
+/// puertos when it is missing.
+int Linea::enlazar(int desde, int hasta)
 {
     const QString puertos = QDir(m_opciones.carpeta).filePath(QStringLiteral("puertos"));
     m_carpetaPuertos = QFile::encodeName(puertos);
@@ -256,8 +264,6 @@ int Linea::enlazar()
     const auto enlace = [&](int n) { return m_carpetaPuertos + "/COM" + QByteArray::number(n); };
     // symlink() fails on any existing entry, a dangling link included, so two signs started
     // together never share a number.
-    const int desde = m_opciones.puerto > 0 ? m_opciones.puerto : 1;
-    const int hasta = m_opciones.puerto > 0 ? m_opciones.puerto : 255;
     for (int n = desde; n <= hasta; ++n) {
         const QByteArray camino = enlace(n);
         if (::symlink(m_dispositivo.constData(), camino.constData()) == 0) {
@@ -290,9 +296,8 @@ int Linea::enlazar()
             return 1;
         }
     }
-    if (m_opciones.puerto > 0)
-        aviso(
-            QStringLiteral("el puerto COM%1 ya existe en %2").arg(m_opciones.puerto).arg(puertos));
+    if (desde == hasta)
+        aviso(QStringLiteral("el puerto COM%1 ya existe en %2").arg(desde).arg(puertos));
     else
         aviso(QStringLiteral("no queda ningún número COM libre (1 a 255) en %1").arg(puertos));
     return 2;
@@ -301,7 +306,20 @@ int Linea::enlazar()
 int Linea::atender()
 {
     bool cortar = false;
+    bool caer = false;
+    qint64 vuelta = -1; ///< when a dropped line comes back; -1 while it is up
     for (;;) {
+        if (caer) {
+            caer = false;
+            soltarLinea();
+            vuelta = ahora() + qint64(m_opciones.vuelveTras) * 1'000'000;
+        }
+        if (vuelta >= 0 && ahora() >= vuelta) {
+            vuelta = -1;
+            if (const int codigo = volver(); codigo != 0)
+                return codigo;
+        }
+
         bool bloqueada = false;
         if (!escribirVencidas(bloqueada)) {
             descartarPendientes();
@@ -310,6 +328,7 @@ int Linea::atender()
         if (cortar && m_pendientes.empty())
             return 0;
 
+        // A dropped line has no master: poll() passes over a negative descriptor.
         pollfd fds[2] = {{m_senales[0], POLLIN, 0}, {m_maestro, 0, 0}};
         if (!cortar)
             fds[1].events |= POLLIN;
@@ -317,7 +336,10 @@ int Linea::atender()
             fds[1].events |= POLLOUT;
         timespec espera{};
         const timespec *limite = nullptr;
-        if (!m_pendientes.empty() && !bloqueada) {
+        if (vuelta >= 0) {
+            espera = comoTimespec(std::max<qint64>(0, vuelta - ahora()));
+            limite = &espera;
+        } else if (!m_pendientes.empty() && !bloqueada) {
             const qint64 momento = m_pendientes.front().momento;
             espera = comoTimespec(std::max<qint64>(0, momento - NsDeAnticipo - ahora()));
             limite = &espera;
@@ -337,7 +359,7 @@ int Linea::atender()
             return 0;
         }
         if (fds[1].revents & POLLIN) {
-            if (!leer(cortar)) {
+            if (!leer(cortar, caer)) {
                 descartarPendientes();
                 return 1;
             }
@@ -349,7 +371,7 @@ int Linea::atender()
     }
 }
 
-bool Linea::leer(bool &cortar)
+bool Linea::leer(bool &cortar, bool &caer)
 {
     unsigned char bytes[256];
     const ssize_t n = ::read(m_maestro, bytes, sizeof bytes);
@@ -368,9 +390,9 @@ bool Linea::leer(bool &cortar)
             m_salidas.append(-1);
         }
         const Protocolo::Resultado r = m_protocolo.recibir(bytes[i]);
-        if (r.cortar) {
+        if (r.cortar || r.caer) {
             // What came after the cut byte never reached the sign.
-            cortar = true;
+            (r.cortar ? cortar : caer) = true;
             return true;
         }
         if (r.respuesta < 0) {
@@ -378,11 +400,12 @@ bool Linea::leer(bool &cortar)
                 completada();
             continue;
         }
-        qint64 momento = llegada;
-        if (m_opciones.velocidad) {
-            momento = std::max(llegada, m_ultimaRespuesta) + NsPorRespuesta;
-            m_ultimaRespuesta = momento;
-        }
+        // Never before the answer before it: the answers leave in the order of their bytes.
+        qint64 momento =
+            std::max(llegada + qint64(m_opciones.demora) * 1'000'000, m_ultimaRespuesta);
+        if (m_opciones.velocidad)
+            momento += NsPorRespuesta;
+        m_ultimaRespuesta = momento;
         m_pendientes.push_back({momento, indice, quint8(r.respuesta), r.grabacionCompleta});
     }
     avisar();
@@ -422,20 +445,59 @@ void Linea::descartarPendientes()
     m_pendientes.clear();
 }
 
-void Linea::cerrar()
+/// The line drops: whatever was still to be answered is lost, the link goes and the
+/// pseudo-terminal closes, so that the program on the other end sees it hang up.
+void Linea::soltarLinea()
 {
-    if (m_maestro >= 0)
-        ::close(m_maestro);
-    if (m_esclavo >= 0)
-        ::close(m_esclavo);
-    m_maestro = m_esclavo = -1;
+    descartarPendientes();
+    // The link first: whoever sees the line hang up finds no link to the old device.
+    quitarEnlace();
+    cerrarLinea();
+    m_ultimaRespuesta = 0;
+    aviso(QStringLiteral("se cayó la línea de COM%1; vuelve en %2 ms")
+              .arg(m_puerto)
+              .arg(m_opciones.vuelveTras));
+    if (m_observador)
+        m_observador->caida(m_puerto);
+    avisar();
+}
+
+/// A dropped line comes back: a new pseudo-terminal behind the same number.
+int Linea::volver()
+{
+    if (const int codigo = abrirLinea(); codigo != 0)
+        return codigo;
+    if (const int codigo = enlazar(m_puerto, m_puerto); codigo != 0)
+        return codigo;
+    anunciar();
+    return 0;
+}
+
+void Linea::quitarEnlace()
+{
+    g_enlaceAlSalir[0] = 0;
     if (!m_enlace.isEmpty())
         ::unlink(m_enlace.constData());
     if (!m_marca.isEmpty())
         ::unlink(m_marca.constData());
     m_enlace.clear();
     m_marca.clear();
-    g_enlaceAlSalir[0] = 0;
+}
+
+/// Closes both ends: with the slave the sign holds closed as well, nothing keeps the line up.
+void Linea::cerrarLinea()
+{
+    if (m_maestro >= 0)
+        ::close(m_maestro);
+    if (m_esclavo >= 0)
+        ::close(m_esclavo);
+    m_maestro = m_esclavo = -1;
+}
+
+void Linea::cerrar()
+{
+    quitarEnlace();
+    cerrarLinea();
     if (m_carpetaCreada)
         ::rmdir(m_carpetaPuertos.constData()); // only goes if nothing else was put there
     m_carpetaCreada = false;

@@ -26,15 +26,19 @@ class Observador
 {
 public:
     virtual ~Observador() = default;
-    /// The line is up and linked.
+    /// The line is up and linked: at the start, and again each time a dropped line is back
+    /// (on another device).
     virtual void listo(int puerto, const QByteArray &dispositivo) = 0;
+    /// The line dropped (--caida-en): no device, no link, until listo() again.
+    virtual void caida(int puerto) = 0;
     /// The memory or the recording state changed.
     virtual void cambio(const Instantanea &memoria) = 0;
 };
 
 /// The virtual sign on its line: a pseudo-terminal linked as CARPETA/puertos/COM<n>, marked as
 /// the sign's own by CARPETA/puertos/.COM<n>.cartel-virtual, answered byte by byte through
-/// Protocolo until a signal, a cut or detener() ends it.
+/// Protocolo until a signal, a cut or detener() ends it. A line that drops is closed and
+/// unlinked, and comes back a while later as a new pseudo-terminal behind the same link.
 class Linea
 {
 public:
@@ -59,11 +63,16 @@ private:
 
     int preparar();
     int abrirLinea();
-    int enlazar();
+    int enlazar(int desde, int hasta);
+    void anunciar();
     int atender();
-    bool leer(bool &cortar);
+    bool leer(bool &cortar, bool &caer);
     bool escribirVencidas(bool &bloqueada);
     void descartarPendientes();
+    void soltarLinea();
+    int volver();
+    void quitarEnlace();
+    void cerrarLinea();
     void cerrar();
     bool guardar();
     void guardarTiempos();

@@ -15,6 +15,7 @@ namespace
 
 constexpr int AnchoMinimo = 8;
 constexpr int AnchoMaximo = 256;
+constexpr int EsperaMaxima = 60000; ///< ms: the longest --demora and --vuelve-tras
 
 std::optional<qint64> entero(const QString &texto, qint64 minimo, qint64 maximo)
 {
@@ -41,6 +42,11 @@ Analisis analizarOpciones(const QStringList &argumentos)
     const QCommandLineOption callar(QStringLiteral("sin-respuesta"), {}, QStringLiteral("k"));
     const QCommandLineOption eco(QStringLiteral("eco-erroneo"), {}, QStringLiteral("k"));
     const QCommandLineOption cortar(QStringLiteral("cortar-en"), {}, QStringLiteral("k"));
+    const QCommandLineOption demora(QStringLiteral("demora"), {}, QStringLiteral("ms"));
+    const QCommandLineOption ruido(QStringLiteral("ruido"), {}, QStringLiteral("n"));
+    const QCommandLineOption semilla(QStringLiteral("semilla"), {}, QStringLiteral("s"));
+    const QCommandLineOption caida(QStringLiteral("caida-en"), {}, QStringLiteral("k"));
+    const QCommandLineOption vuelve(QStringLiteral("vuelve-tras"), {}, QStringLiteral("ms"));
     const QCommandLineOption sinVentana(QStringLiteral("sin-ventana"));
     const QCommandLineOption ancho(QStringLiteral("ancho"), {}, QStringLiteral("n"));
     const QCommandLineOption imagen(QStringLiteral("imagen"), {}, QStringLiteral("archivo"));
@@ -48,8 +54,9 @@ Analisis analizarOpciones(const QStringList &argumentos)
     const QCommandLineOption tiempos(QStringLiteral("tiempos"), {}, QStringLiteral("archivo"));
 
     QCommandLineParser parser;
-    parser.addOptions({ayuda, carpeta, puerto, velocidad, memoria, formato, modelo, rechazar, mudo,
-                       callar, eco, cortar, sinVentana, ancho, imagen, cargar, tiempos});
+    parser.addOptions({ayuda,  carpeta,    puerto, velocidad, memoria, formato, modelo,  rechazar,
+                       mudo,   callar,     eco,    cortar,    demora,  ruido,   semilla, caida,
+                       vuelve, sinVentana, ancho,  imagen,    cargar,  tiempos});
 
     Analisis analisis;
     const auto error = [&analisis](const QString &mensaje) {
@@ -97,10 +104,9 @@ Analisis analizarOpciones(const QStringList &argumentos)
         o.fallas.modelo = int(*n);
     }
     const std::pair<const QCommandLineOption *, qint64 *> numerosDeByte[] = {
-        {&mudo, &o.fallas.mudoDesde},
-        {&callar, &o.fallas.sinRespuesta},
-        {&eco, &o.fallas.ecoErroneo},
-        {&cortar, &o.fallas.cortarEn},
+        {&mudo, &o.fallas.mudoDesde}, {&callar, &o.fallas.sinRespuesta},
+        {&eco, &o.fallas.ecoErroneo}, {&cortar, &o.fallas.cortarEn},
+        {&caida, &o.fallas.caidaEn},
     };
     for (const auto &[opcion, destino] : numerosDeByte) {
         if (!parser.isSet(*opcion))
@@ -110,6 +116,42 @@ Analisis analizarOpciones(const QStringList &argumentos)
             return error(QStringLiteral("--%1 debe ser un número de byte desde 1, no «%2»")
                              .arg(opcion->names().first(), parser.value(*opcion)));
         *destino = *k;
+    }
+    const std::pair<const QCommandLineOption *, int *> esperas[] = {
+        {&demora, &o.demora},
+        {&vuelve, &o.vuelveTras},
+    };
+    for (const auto &[opcion, destino] : esperas) {
+        if (!parser.isSet(*opcion))
+            continue;
+        const auto ms = entero(parser.value(*opcion), 0, EsperaMaxima);
+        if (!ms)
+            return error(
+                QStringLiteral("--%1 debe ser un número de milisegundos de 0 a %2, no «%3»")
+                    .arg(opcion->names().first())
+                    .arg(EsperaMaxima)
+                    .arg(parser.value(*opcion)));
+        *destino = int(*ms);
+    }
+    if (parser.isSet(vuelve) && !parser.isSet(caida))
+        return error(QStringLiteral("--vuelve-tras solo sirve con --caida-en"));
+    if (parser.isSet(ruido)) {
+        const auto n = entero(parser.value(ruido), 1, std::numeric_limits<qint64>::max());
+        if (!n)
+            return error(QStringLiteral("--ruido debe ser un número desde 1 (una respuesta de "
+                                        "cada N), no «%1»")
+                             .arg(parser.value(ruido)));
+        o.fallas.ruido = *n;
+    }
+    if (parser.isSet(semilla)) {
+        if (!parser.isSet(ruido))
+            return error(QStringLiteral("--semilla solo sirve con --ruido"));
+        bool ok = false;
+        const quint64 s = parser.value(semilla).trimmed().toULongLong(&ok);
+        if (!ok || parser.value(semilla).trimmed().startsWith(QLatin1Char('-')))
+            return error(QStringLiteral("--semilla debe ser un número desde 0, no «%1»")
+                             .arg(parser.value(semilla)));
+        o.fallas.semilla = s;
     }
     o.velocidad = parser.isSet(velocidad);
     o.fallas.rechazarInicio = parser.isSet(rechazar);
@@ -182,6 +224,7 @@ QString textoAyuda()
         "que llega tiene una respuesta de un byte, como en la línea serie del cartel\n"
         "(9600 baudios, 8N1). Cuando está listo escribe una línea:\n"
         "  Cartel virtual listo en COM<n> (<dispositivo>)\n"
+        "y la escribe de nuevo cada vez que la línea vuelve después de --caida-en.\n"
         "\n"
         "Opciones:\n"
         "  -h, --help             Muestra esta ayuda y termina.\n"
@@ -206,7 +249,27 @@ QString textoAyuda()
         "                         (módulo 256): un eco de 73 vuelve como 72.\n"
         "  --cortar-en K          Al llegar el byte K no lo responde: cierra la línea,\n"
         "                         quita el enlace, escribe la memoria y termina con 0.\n"
-        "  Los bytes K se cuentan desde 1, todos los recibidos en la sesión.\n"
+        "  --caida-en K           Al llegar el byte K no lo responde y la línea se cae:\n"
+        "                         cierra la seudoterminal (el programa del otro lado ve la\n"
+        "                         línea colgada), quita el enlace y las respuestas que\n"
+        "                         faltaban no salen. El cartel sigue: una grabación a medias\n"
+        "                         queda incompleta en la memoria y, pasado el tiempo de\n"
+        "                         --vuelve-tras, abre otra seudoterminal, la enlaza con el\n"
+        "                         mismo COM<n> y escribe otra vez la línea de listo.\n"
+        "  --vuelve-tras MS       Con --caida-en, milisegundos que la línea queda caída, de\n"
+        "                         0 a 60000 (por omisión, 500).\n"
+        "  Los bytes K se cuentan desde 1, todos los recibidos en la sesión (también los\n"
+        "  de antes de una caída).\n"
+        "  --demora MS            Cada respuesta sale MS milisegundos, de 0 a 60000,\n"
+        "                         después de que llegó su byte (con --velocidad, además\n"
+        "                         los 20/9600 s de la línea), siempre en el orden de los\n"
+        "                         bytes.\n"
+        "  --ruido N              Más o menos una respuesta de cada N (N desde 1) sale\n"
+        "                         cambiada por otro byte al azar, siempre distinto del\n"
+        "                         debido. La memoria anota el byte que salió.\n"
+        "  --semilla S            Con --ruido, la semilla del azar, un número desde 0\n"
+        "                         (por omisión, 1): la misma semilla y los mismos bytes\n"
+        "                         recibidos dan el mismo ruido.\n"
         "  --sin-ventana          Solo la línea, sin ventana (no necesita pantalla gráfica).\n"
         "                         Sin DISPLAY, WAYLAND_DISPLAY ni QT_QPA_PLATFORM el cartel\n"
         "                         sigue así por sí mismo y lo avisa por la salida de errores.\n"
@@ -280,7 +343,7 @@ QString textoAyuda()
         "SIGTERM, SIGINT y SIGHUP escriben la memoria, quitan el enlace (y la carpeta\n"
         "puertos si la creó el cartel y quedó vacía) y terminan con 0.\n"
         "Códigos de salida: 0 bien; 1 falla de la línea o de la memoria; 2 opción inválida\n"
-        "o puerto ocupado.\n");
+        "o puerto ocupado (también cuando, tras --caida-en, otro tomó el número COM<n>).\n");
 }
 
 } // namespace cartel

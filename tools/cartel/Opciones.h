@@ -13,6 +13,8 @@ struct Opciones {
     QString carpeta; ///< the working folder; links go in its folder puertos
     int puerto = 0;  ///< the COM number; 0 takes the lowest free one
     bool velocidad = false;
+    int demora = 0;       ///< ms from a byte's arrival to its answer
+    int vuelveTras = 500; ///< ms the line stays down after it drops (Fallas::caidaEn)
     Fallas fallas;
     QString memoria; ///< where the memory goes; empty for nowhere
     Formato formato = Formato::Texto;
@@ -20,8 +22,8 @@ struct Opciones {
     int ancho = 80;          ///< columns of the window's display
     QString imagen;          ///< where the picture of each completed recording goes; empty for none
     QString cargar;          ///< a json memory the sign starts with; empty for an empty memory
-    QString tiempos; ///< where the moments of every byte and answer go on exit; empty for none
-    QByteArray cargados;     ///< the data bytes read from `cargar`
+    QString tiempos;     ///< where the moments of every byte and answer go on exit; empty for none
+    QByteArray cargados; ///< the data bytes read from `cargar`
     bool cargadosCompleta = false;
 };
 

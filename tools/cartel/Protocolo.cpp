@@ -17,12 +17,21 @@ Protocolo::Resultado Protocolo::recibir(quint8 byte)
         m_respuestas.append(-1);
         return resultado;
     }
+    if (numero == m_fallas.caidaEn) {
+        // The line drops as this byte arrives: it never reaches the sign, and a recording
+        // under way is left as it was, incomplete, for the next session to find.
+        m_estado = Estado::Reposo;
+        resultado.caer = true;
+        m_respuestas.append(-1);
+        return resultado;
+    }
 
     int respuesta = responder(byte, resultado);
     if (numero == m_fallas.ecoErroneo)
         respuesta = (respuesta + 255) % 256;
     if ((m_fallas.mudoDesde > 0 && numero >= m_fallas.mudoDesde) || numero == m_fallas.sinRespuesta)
         respuesta = -1;
+    respuesta = conRuido(respuesta);
     resultado.respuesta = respuesta;
     m_respuestas.append(respuesta);
     return resultado;
@@ -67,6 +76,16 @@ int Protocolo::responder(quint8 byte, Resultado &resultado)
         return byte;
     }
     return byte;
+}
+
+int Protocolo::conRuido(int respuesta)
+{
+    if (respuesta < 0 || m_fallas.ruido <= 0)
+        return respuesta;
+    if (m_azar() % quint64(m_fallas.ruido) != 0)
+        return respuesta;
+    // Any byte but the right one, so that every noisy answer is a wrong one.
+    return int((quint64(respuesta) + 1 + m_azar() % 255) % 256);
 }
 
 void Protocolo::sinRespuesta(qsizetype indice)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <random>
+
 namespace cartel
 {
 
@@ -19,6 +21,9 @@ struct Fallas {
     qint64 sinRespuesta = 0; ///< this byte alone is not answered
     qint64 ecoErroneo = 0;   ///< the answer to this byte is one less (mod 256)
     qint64 cortarEn = 0;     ///< this byte is not answered and the line goes down
+    qint64 caidaEn = 0;      ///< this byte is not answered, the line drops and comes back
+    qint64 ruido = 0;        ///< about one answer in this many is another, random byte
+    quint64 semilla = 1;     ///< the seed of the noise: the same seed, the same noise
     int modelo = sign::byte::CompatibleModel;
     bool rechazarInicio = false; ///< the start byte is answered 21 and nothing is recorded
 };
@@ -32,9 +37,10 @@ public:
         int respuesta = -1;             ///< the byte to send back, -1 for none
         bool grabacionCompleta = false; ///< this byte completed a recording
         bool cortar = false;            ///< the line goes down at this byte
+        bool caer = false;              ///< the line drops at this byte; the sign keeps running
     };
 
-    explicit Protocolo(const Fallas &fallas = {}) : m_fallas(fallas) {}
+    explicit Protocolo(const Fallas &fallas = {}) : m_fallas(fallas), m_azar(fallas.semilla) {}
 
     Resultado recibir(quint8 byte);
     /// The answer decided for byte number `indice` (from 0) never left: the line went down.
@@ -60,6 +66,7 @@ private:
     enum class Estado { Reposo, Atento, Grabando };
 
     int responder(quint8 byte, Resultado &resultado);
+    int conRuido(int respuesta);
 
     Fallas m_fallas;
     Estado m_estado = Estado::Reposo;
@@ -69,6 +76,7 @@ private:
     int m_grabaciones = 0;
     bool m_completa = false;
     bool m_cortada = false;
+    std::mt19937_64 m_azar; ///< the noise; its raw output is the same on every library
 };
 
 } // namespace cartel

@@ -97,6 +97,17 @@ void VentanaCartel::listo(int puerto, const QByteArray &dispositivo)
         this, [this, puerto, nombre] { mostrarListo(puerto, nombre); }, Qt::QueuedConnection);
 }
 
+void VentanaCartel::caida(int puerto)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, puerto] {
+            m_puerto = QStringLiteral("COM%1 (línea caída)").arg(puerto);
+            mostrarEstado();
+        },
+        Qt::QueuedConnection);
+}
+
 void VentanaCartel::cambio(const Instantanea &memoria)
 {
     {

@@ -48,6 +48,7 @@ public:
 
     // Observador: called on the sign's thread.
     void listo(int puerto, const QByteArray &dispositivo) override;
+    void caida(int puerto) override;
     void cambio(const Instantanea &memoria) override;
 
 protected:
