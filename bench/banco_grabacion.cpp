@@ -14,6 +14,8 @@
 //   banco_grabacion CARTEL_VIRTUAL             without a window (a QtCore program, as a
 //                                              command-line recorder is), then the rest
 //   banco_grabacion CARTEL_VIRTUAL --ventana   the recording with the status window only
+//   banco_grabacion CARTEL_VIRTUAL --fallas    the line's faults by stage: what the user is
+//                                              told and when the window comes back
 
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
@@ -290,11 +292,57 @@ void cartelSolo(const QString &programa, const QString &carpeta)
 
 } // namespace
 
+// The faults of the line, by stage, with the recorder's own waits: what the user is told and how
+// long the recording takes to give the window back. One paragraph "M": bytes 1-4 recognition
+// and start, 5-10 the data, 11-13 the closing.
+void fallas(const QString &programa, const QString &carpeta, const QString &fuente)
+{
+    struct Falla {
+        const char *nombre;
+        const char *etapa;
+        QStringList opciones;
+    };
+    const auto o = [](std::initializer_list<const char *> lista) {
+        QStringList l;
+        for (const char *x : lista)
+            l << QString::fromLatin1(x);
+        return l;
+    };
+    const QList<Falla> tabla = {
+        {"ninguna", "-", {}},
+        {"cartel apagado", "atención", o({"--mudo-desde", "1"})},
+        {"otro modelo", "modelo", o({"--modelo", "77"})},
+        {"modelo sin respuesta", "modelo", o({"--sin-respuesta", "2"})},
+        {"inicio rechazado", "inicio", o({"--rechazar-inicio"})},
+        {"inicio sin respuesta", "inicio", o({"--sin-respuesta", "4"})},
+        {"eco erróneo", "datos", o({"--eco-erroneo", "6"})},
+        {"se calla en los datos", "datos", o({"--mudo-desde", "6"})},
+        {"línea cortada", "datos", o({"--cortar-en", "6"})},
+        {"cierre sin respuesta", "cierre", o({"--sin-respuesta", "11"})},
+        {"cierre con otra respuesta", "cierre", o({"--eco-erroneo", "12"})},
+    };
+    const sign::Plan plan = message::planParcial(QStringLiteral("M"), {}, fuente, 1, 1);
+    std::printf("fallas de la línea (tiempos del grabador: tic de 100 ms, respuesta 1 s):\n");
+    int puerto = 10;
+    for (const Falla &falla : tabla) {
+        Cartel cartel(programa, carpeta, puerto, falla.opciones);
+        recording::Grabador grabador(carpeta);
+        QElapsedTimer reloj;
+        reloj.start();
+        const recording::Resultado r = grabador.grabarYEsperar(plan, QString::number(puerto));
+        std::printf("  %-26s %-9s %6.2f s  %s\n", falla.nombre, falla.etapa,
+                    double(reloj.nsecsElapsed()) / 1e9,
+                    qPrintable(recording::textoResultado(r)));
+        ++puerto;
+    }
+}
+
 int main(int argc, char **argv)
 {
     const bool conVentana = argc == 3 && QByteArray(argv[2]) == "--ventana";
-    if (argc != 2 && !conVentana)
-        fallar("uso: banco_grabacion CARTEL_VIRTUAL [--ventana]");
+    const bool conFallas = argc == 3 && QByteArray(argv[2]) == "--fallas";
+    if (argc != 2 && !conVentana && !conFallas)
+        fallar("uso: banco_grabacion CARTEL_VIRTUAL [--ventana | --fallas]");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
@@ -338,6 +386,10 @@ int main(int argc, char **argv)
     std::printf("mensaje: %d unidades de columna de %d, %lld bytes de datos\n", unidades,
                 message::SignCapacity, static_cast<long long>(plan.bytes.size()));
 
+    if (conFallas) {
+        fallas(programa, dir.path(), fontPath);
+        return 0;
+    }
     if (conVentana) {
         Cartel cartel(programa, dir.path(), 2);
         auto ventana = std::make_unique<recording::frmGraba>(nullptr);
