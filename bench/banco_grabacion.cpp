@@ -318,6 +318,10 @@ void fallas(const QString &programa, const QString &carpeta, const QString &fuen
         {"eco erróneo", "datos", o({"--eco-erroneo", "6"})},
         {"se calla en los datos", "datos", o({"--mudo-desde", "6"})},
         {"línea cortada", "datos", o({"--cortar-en", "6"})},
+        {"línea caída y vuelta", "datos", o({"--caida-en", "6", "--vuelve-tras", "500"})},
+        {"respuestas tardías (1,5 s)", "todas", o({"--demora", "1500"})},
+        {"respuestas tardías (0,5 s)", "todas", o({"--demora", "500"})},
+        {"ruido (1 de 4)", "todas", o({"--ruido", "4", "--semilla", "3"})},
         {"cierre sin respuesta", "cierre", o({"--sin-respuesta", "11"})},
         {"cierre con otra respuesta", "cierre", o({"--eco-erroneo", "12"})},
     };

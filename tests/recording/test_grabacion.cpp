@@ -532,6 +532,31 @@ private Q_SLOTS:
         QVERIFY(!textoResultado(r).isEmpty());
     }
 
+    // A line that drops during the data (a cable pulled out and plugged in again): the
+    // recording under way stops at once as a lost line, and once the line is back under the
+    // same COM number the next recording works.
+    void lineaQueSeCaeYVuelve()
+    {
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--caida-en"), QStringLiteral("6"),
+                                          QStringLiteral("--vuelve-tras"), QStringLiteral("300")});
+        QVERIFY(cartel.listo());
+        const QString enlace = QDir(carpeta()).filePath(QStringLiteral("puertos/COM3"));
+        Prueba prueba(carpeta());
+        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
+        QCOMPARE(r.desenlace, Desenlace::Detenida);
+        QCOMPARE(r.causa, Causa::LineaPerdida);
+        QCOMPARE(r.etapa, Etapa::Datos);
+        QVERIFY(!prueba.grabador.MSComm1.PortOpen());
+        QCOMPARE(prueba.estado.log,
+                 lineas({kInicio, "Grabando párrafo actual...", "Error de Timeout.",
+                         "Error: caracter 1 (I) no se grabó correctamente.", kCierreMal}));
+
+        // The new pseudo-terminal may get the old one's number.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(enlace), 5000);
+        QVERIFY(prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3)).sinErrores());
+        QCOMPARE(cartel.recibidos().mid(6), sesionCompleta({65, 127, 65, 128}));
+    }
+
     // A sign that stops answering while another program holds its line (a modem manager
     // probing a new adapter steals the echoes): the outcome names that program.
     void otroProgramaEnLaLinea()
