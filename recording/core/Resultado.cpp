@@ -41,7 +41,7 @@ QString causa(const Resultado &r)
         return QStringLiteral("el cartel no respondió ") + enEtapa(r.etapa) +
                (r.procesos.isEmpty()
                     ? QString()
-                    : QStringLiteral("; otros programas tienen abierto el puerto: ") +
+                    : QStringLiteral("; tienen abierto el puerto: ") +
                           r.procesos.join(QStringLiteral(", ")));
     case Causa::RespuestaInesperada:
         return QStringLiteral("el cartel respondió %1 ").arg(r.codigo) + enEtapa(r.etapa) +
@@ -76,7 +76,7 @@ QString textoResultado(const Resultado &r)
 {
     switch (r.desenlace) {
     case Desenlace::SinErrores:
-        return QStringLiteral("Resultado: el cartel quedó grabado sin errores.");
+        return QStringLiteral("Grabado sin errores.");
     case Desenlace::ConErrores: {
         QStringList errores;
         if (r.erroresComparacion > 0)
@@ -87,15 +87,15 @@ QString textoResultado(const Resultado &r)
             errores << (r.sinRespuesta == 1
                             ? QStringLiteral("1 byte sin respuesta")
                             : QStringLiteral("%1 bytes sin respuesta").arg(r.sinRespuesta));
-        return QStringLiteral("Resultado: el cartel quedó grabado con ") +
+        return QStringLiteral("Grabado con ") +
                errores.join(QStringLiteral(" y ")) + QLatin1Char('.');
     }
     case Desenlace::Detenida:
-        return QStringLiteral("Resultado: la grabación se detuvo: ") + causa(r) +
+        return QStringLiteral("Detenida: ") + causa(r) +
                QLatin1Char('.');
     case Desenlace::Cancelada:
-        return QStringLiteral("Resultado: grabación cancelada; el cartel puede haber quedado con "
-                              "un mensaje incompleto.");
+        return QStringLiteral(
+            "Cancelada: el cartel puede haber quedado con un mensaje incompleto.");
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "shared/forms/Controles.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,13 +29,16 @@ frmGraba::frmGraba(QWidget *principal)
 
     frmEstado = control<QGroupBox>(this, "frmEstado", 120, 120, 6390, 3495);
     frmEstado->setTitle(QStringLiteral("Estado de la grabación"));
-    txtLog = control<QPlainTextEdit>(frmEstado, "txtLog", 120, 300, 6150, 2745);
+    txtLog = control<QPlainTextEdit>(frmEstado, "txtLog", 120, 300, 6150, 2505);
     txtLog->setReadOnly(true);
     txtLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The outcome in one line of its own, under the log, once the recording has ended.
-    lblResultado = control<QLabel>(frmEstado, "lblResultado", 120, 3090, 6150, 300);
+    // The outcome in a line of its own (wrapped on two when long), under the log, once the
+    // recording has ended.
+    lblResultado = control<QLabel>(frmEstado, "lblResultado", 120, 2835, 6150, 540);
     lblResultado->setTextFormat(Qt::PlainText);
+    lblResultado->setWordWrap(true);
+    lblResultado->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblResultado->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblProgreso = control<QLabel>(this, "lblProgreso", 120, 3780, 4935, 285);
     lblProgreso->setTextFormat(Qt::PlainText);
@@ -105,10 +109,13 @@ void frmGraba::mostrarPendiente()
 void frmGraba::terminar(const Resultado &resultado)
 {
     mostrarPendiente();
-    // A long cause (the processes holding the port) is elided; its whole text is the tooltip.
+    // A cause longer than two lines (many processes holding the port) is cut short; its whole
+    // text is the tooltip.
     const QString texto = textoResultado(resultado);
-    lblResultado->setText(lblResultado->fontMetrics().elidedText(texto, Qt::ElideRight,
-                                                                  lblResultado->width()));
+    const QFontMetrics medida = lblResultado->fontMetrics();
+    const int lineas = qMax(1, lblResultado->height() / medida.lineSpacing());
+    lblResultado->setText(medida.elidedText(texto, Qt::ElideRight,
+                                            lineas * lblResultado->width() - medida.averageCharWidth() * 8));
     lblResultado->setToolTip(texto);
     m_grabando = false;
     cmdCerrar->show();

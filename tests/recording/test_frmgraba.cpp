@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(dicho.desenlace, recording::Desenlace::ConErrores);
         QCOMPARE(dicho.erroresComparacion, 1);
         QCOMPARE(graba()->resultado(),
-                 QStringLiteral("Resultado: el cartel quedó grabado con 1 error de comparación."));
+                 QStringLiteral("Grabado con 1 error de comparación."));
     }
 
     // The preview shows exactly the bytes the partial recording then sends, following every
