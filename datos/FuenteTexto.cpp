@@ -88,8 +88,9 @@ QString escribirFuente(const QString &ruta, const QList<shared::FontRecord> &gli
             return QStringLiteral("no se pudo escribir el carácter %1").arg(glifo.character);
         bytes += *registro;
     }
-    if (!shared::guardarArchivo(ruta, bytes))
-        return QStringLiteral("no se puede escribir %1").arg(ruta);
+    QString motivo;
+    if (!shared::guardarArchivo(ruta, bytes, &motivo))
+        return QStringLiteral("no se puede escribir %1: %2").arg(ruta, motivo);
     return {};
 }
 

@@ -23,9 +23,11 @@ int fallar(const QString &mensaje)
 
 int hacerFuente(const QString &dibujo, const QString &salida)
 {
-    const auto texto = shared::leerArchivo(dibujo);
+    shared::FalloLectura fallo = shared::FalloLectura::Ninguno;
+    const auto texto = shared::leerArchivo(dibujo, -1, &fallo);
     if (!texto)
-        return fallar(QStringLiteral("no se puede leer %1").arg(dibujo));
+        return fallar(
+            QStringLiteral("no se puede leer %1: %2").arg(dibujo, shared::motivoLectura(fallo)));
     const datos::FuenteTexto fuente = datos::leerFuenteTexto(QString::fromUtf8(*texto));
     if (!fuente.error.isEmpty())
         return fallar(QStringLiteral("%1:%2: %3").arg(dibujo).arg(fuente.linea).arg(fuente.error));
@@ -37,6 +39,9 @@ int hacerMensaje(const QString &origen, const QString &fuentes, const QString &s
 {
     using namespace message::mdlArchivos;
     Lectura lectura = leerArchivoMensaje(origen);
+    if (lectura.estado == Lectura::Ilegible)
+        return fallar(
+            QStringLiteral("no se puede leer el mensaje %1: %2").arg(origen, lectura.motivo));
     if (lectura.estado != Lectura::Leido)
         return fallar(QStringLiteral("%1:%2: no se puede leer el mensaje %3")
                           .arg(origen)
@@ -53,8 +58,9 @@ int hacerMensaje(const QString &origen, const QString &fuentes, const QString &s
     const int total = message::CapacidadOcupada(mensaje.paragraphs, mensaje.joined);
     if (total > message::SignCapacity)
         return fallar(QStringLiteral("el mensaje ocupa %1 columnas, más que el cartel").arg(total));
-    if (GuardarMensaje(salida, mensaje) != Guardado::Guardado)
-        return fallar(QStringLiteral("no se puede escribir %1").arg(salida));
+    QString motivo;
+    if (GuardarMensaje(salida, mensaje, nullptr, &motivo) != Guardado::Guardado)
+        return fallar(QStringLiteral("no se puede escribir %1: %2").arg(salida, motivo));
     return 0;
 }
 

@@ -65,6 +65,7 @@ bool esDelNombre(Resultado resultado)
     case Resultado::FormatoInadecuado:
     case Resultado::NoEstaElCaracter:
     case Resultado::Lleno:
+    case Resultado::SoloLectura:
     case Resultado::NoSePuedeEscribir:
         break;
     }
@@ -93,6 +94,16 @@ Resultado crearArchivo(const QString &carpeta, const QString &nombre)
     const QString ruta = rutaArchivo(carpeta, nombre);
     if (ExisteArchivo(ruta) == Resultado::Hecho)
         return Resultado::YaExiste;
+    switch (shared::permisoEscritura(ruta)) {
+    case shared::Escritura::Permitida:
+        break;
+    case shared::Escritura::CarpetaSoloLectura:
+    case shared::Escritura::SoloLectura:
+        return Resultado::SoloLectura;
+    case shared::Escritura::SinCarpeta:
+    case shared::Escritura::NoEsArchivo:
+        return Resultado::NoSePuedeCrear;
+    }
     QFile file(ruta);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Resultado::NoSePuedeCrear;
@@ -145,16 +156,27 @@ PlanGrabar planGrabar(const QString &carpeta, const QString &nombre, const QStri
     return plan;
 }
 
-Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo)
+Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo, QString *motivo)
 {
     if (plan.resultado != Resultado::Hecho)
         return plan.resultado;
-    switch (shared::writeRecord(plan.ruta, plan.registro, {plan.caracter, glifo})) {
+    QString error;
+    const shared::WriteResult escrito =
+        shared::writeRecord(plan.ruta, plan.registro, {plan.caracter, glifo}, &error);
+    if (escrito == shared::WriteResult::Unencodable)
+        error = QStringLiteral("el carácter %1 no se puede guardar en un archivo de tipografías")
+                    .arg(plan.caracter);
+    if (motivo)
+        *motivo = error;
+    switch (escrito) {
     case shared::WriteResult::Written:
         return Resultado::Hecho;
     case shared::WriteResult::Full:
         return Resultado::Lleno;
+    case shared::WriteResult::ReadOnly:
+        return Resultado::SoloLectura;
     case shared::WriteResult::Unwritable:
+    case shared::WriteResult::Failed:
     case shared::WriteResult::Unencodable:
         break;
     }

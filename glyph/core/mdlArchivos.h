@@ -40,13 +40,17 @@ enum class Resultado {
     FaltaArchivo,      ///< "Grabar" or "Leer" with an empty work-file name
     FaltaCaracter,     ///< no character is chosen
     NoExiste,          ///< the work file does not exist
-    Inaccesible,       ///< the work file exists but cannot be opened for reading
+    Inaccesible,       ///< the work file exists but cannot be read: not a regular file (a
+                       ///< folder, a named pipe, a device), or unreadable
     YaExiste,          ///< "Crear" on a name that is already a font file
     NoSePuedeCrear,    ///< "Crear" on a name that cannot be a new file there
     FormatoInadecuado, ///< a malformed record stands before the character, or in a file without it
     NoEstaElCaracter,  ///< the file does not hold the character
     Lleno,             ///< a new record would be past the last record a font file can address
-    NoSePuedeEscribir, ///< the file cannot be written, or the character has no Windows-1252 form
+    SoloLectura,       ///< the font folder or the work file lacks its owner's write permission:
+                       ///< nothing is written, even by a privileged user
+    NoSePuedeEscribir, ///< writing failed (a full disk, a size limit...) and the file is as it
+                       ///< was, or the character has no Windows-1252 form
 };
 
 /// Whether what stopped the operation is the work file's name or the file it names, so that the
@@ -58,8 +62,10 @@ bool esDelNombre(Resultado resultado);
 Resultado ExisteArchivo(const QString &archivo);
 
 /// "Crear": an empty font file named `nombre` in `carpeta`. An empty name is FaltaNombre, a name
-/// that already opens for reading YaExiste; any other file there, or a name that is not a plain
-/// file name (a path separator, "." or ".."), NoSePuedeCrear. Never touches an existing file.
+/// that already opens for reading YaExiste; a folder without its owner's write permission
+/// SoloLectura (shared::permisoEscritura); any other file there, a missing folder, or a name
+/// that is not a plain file name (a path separator, "." or ".."), NoSePuedeCrear. Never touches
+/// an existing file.
 Resultado crearArchivo(const QString &carpeta, const QString &nombre);
 
 /// Where "Grabar" stores a character, decided before anything is written.
@@ -76,9 +82,12 @@ struct PlanGrabar {
 /// whole record. Reads the file only.
 PlanGrabar planGrabar(const QString &carpeta, const QString &nombre, const QString &caracter);
 
-/// Writes the planned record holding `glifo`. Hecho, Lleno or NoSePuedeEscribir; the file is
-/// left as it was unless the record was written.
-Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo);
+/// Writes the planned record holding `glifo`. Hecho, Lleno, SoloLectura (the file or the font
+/// folder lacks its owner's write permission, refused even for a privileged user) or
+/// NoSePuedeEscribir; the file is left as it was unless the record was written. `motivo`, when
+/// given, says why for SoloLectura and NoSePuedeEscribir, in Spanish, to follow the file's name
+/// after a colon.
+Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo, QString *motivo = nullptr);
 
 /// What "Leer" finds.
 struct Lectura {

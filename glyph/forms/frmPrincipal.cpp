@@ -3,6 +3,7 @@
 #include "glyph/core/mdlArchivos.h"
 #include "glyph/forms/Flechas.h"
 #include "glyph/forms/TiraFuente.h"
+#include "shared/core/Archivos.h"
 #include "shared/forms/Banner.h"
 #include "shared/forms/Brand.h"
 #include "shared/forms/Controles.h"
@@ -36,6 +37,33 @@ namespace
 {
 
 const QString kTitulo = QStringLiteral("Glifora");
+
+/// The work file's full path as the messages name it.
+QString rutaMostrada(const QString &ruta)
+{
+    return QDir::toNativeSeparators(ruta);
+}
+
+/// A file that exists but cannot be read: a folder, a named pipe, a device, no permission.
+QString noSePuedeLeer(const QString &ruta)
+{
+    const QString motivo = shared::motivoLectura(shared::probarLectura(ruta));
+    const QString texto =
+        QStringLiteral("No se puede leer el archivo \"%1\"").arg(rutaMostrada(ruta));
+    return motivo.isEmpty() ? texto + QLatin1Char('.')
+                            : texto + QStringLiteral(": ") + motivo + QLatin1Char('.');
+}
+
+/// Writing the character failed; the file is as it was.
+QString noSeGuardo(const QString &ruta, const QString &motivo)
+{
+    QString texto =
+        QStringLiteral("No se pudo guardar el carácter en \"%1\"").arg(rutaMostrada(ruta));
+    texto +=
+        motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + QLatin1Char('.');
+    return texto + QLatin1Char('\n') + QStringLiteral("El archivo quedó como estaba.");
+}
+
 const QString kFormatoInadecuado =
     QStringLiteral("Error: El archivo no tiene el formato adecuado.");
 
@@ -373,10 +401,10 @@ void frmPrincipal::mostrarResultado(mdlArchivos::Resultado resultado, const QStr
         break;
     case Resultado::NoExiste:
         MsgBox(this, QStringLiteral("El archivo \"%1\" no existe.")
-                         .arg(QDir::toNativeSeparators(
-                             mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))));
+                         .arg(rutaMostrada(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))));
         break;
     case Resultado::Inaccesible:
+        MsgBox(this, noSePuedeLeer(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre)));
         break;
     case Resultado::YaExiste:
         MsgBox(this, QStringLiteral("El archivo ya existe."));
@@ -398,8 +426,16 @@ void frmPrincipal::mostrarResultado(mdlArchivos::Resultado resultado, const QStr
     case Resultado::Lleno:
         MsgBox(this, QStringLiteral("El archivo está lleno: no admite más caracteres."));
         break;
+    case Resultado::SoloLectura:
+        MsgBox(this,
+               QStringLiteral("No se puede escribir el archivo \"%1\".")
+                       .arg(rutaMostrada(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))) +
+                   QLatin1Char('\n') +
+                   QStringLiteral("Verifique que ni la carpeta ni el archivo sean de solo "
+                                  "lectura."));
+        break;
     case Resultado::NoSePuedeEscribir:
-        MsgBox(this, QStringLiteral("No se puede escribir el archivo."));
+        MsgBox(this, noSeGuardo(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre), {}));
         break;
     }
     if (mdlArchivos::esDelNombre(resultado))
@@ -425,7 +461,8 @@ void frmPrincipal::txtArch_LostFocus()
 
 void frmPrincipal::filArchivos_Click(const QString &nombre)
 {
-    switch (mdlArchivos::chequearArchivo(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))) {
+    const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
+    switch (mdlArchivos::chequearArchivo(ruta)) {
     case mdlArchivos::Chequeo::Valido:
         txtArch->setText(nombre);
         break;
@@ -433,6 +470,7 @@ void frmPrincipal::filArchivos_Click(const QString &nombre)
         mostrarResultado(mdlArchivos::Resultado::FormatoInadecuado);
         break;
     case mdlArchivos::Chequeo::Ilegible:
+        MsgBox(this, noSePuedeLeer(ruta));
         break;
     }
 }
@@ -467,9 +505,15 @@ void frmPrincipal::cmdGrabar_Click()
                MsgBoxButtons::YesNo,
                QStringLiteral("Sobreescribe el caracter?")) == MsgBoxResult::No)
         return;
-    const mdlArchivos::Resultado resultado = mdlArchivos::grabar(plan, gridToGlyph(grid()));
+    QString motivo;
+    const mdlArchivos::Resultado resultado =
+        mdlArchivos::grabar(plan, gridToGlyph(grid()), &motivo);
     if (resultado == mdlArchivos::Resultado::Hecho)
         seguirArchivo();
+    if (resultado == mdlArchivos::Resultado::NoSePuedeEscribir) {
+        MsgBox(this, noSeGuardo(plan.ruta, motivo));
+        return;
+    }
     mostrarResultado(resultado, nombre);
 }
 

@@ -236,23 +236,27 @@ std::optional<QByteArray> textoMensaje(const Mensaje &mensaje, Problema *problem
     return shared::toWindows1252(text);
 }
 
-Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema)
+Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema,
+                        QString *motivo)
 {
     const auto bytes = textoMensaje(mensaje, problema);
     if (!bytes)
         return Guardado::NoSeCodifica;
 
-    const QFileInfo info(path);
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir() || !(folder.permissions() & QFileDevice::WriteOwner))
+    const auto noSeEscribe = [motivo](const QString &porque) {
+        if (motivo)
+            *motivo = porque;
         return Guardado::NoSeEscribe;
-    QString target = path;
-    if (info.exists() || info.isSymLink()) {
-        if (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))
-            return Guardado::NoSeEscribe;
-        target = info.canonicalFilePath();
-    }
-    return shared::guardarArchivo(target, *bytes) ? Guardado::Guardado : Guardado::NoSeEscribe;
+    };
+    if (const shared::Escritura permiso = shared::permisoEscritura(path);
+        permiso != shared::Escritura::Permitida)
+        return noSeEscribe(shared::motivoEscritura(permiso));
+    const QFileInfo info(path);
+    const QString target = info.exists() ? info.canonicalFilePath() : path;
+    QString error;
+    if (!shared::guardarArchivo(target, *bytes, &error))
+        return noSeEscribe(error);
+    return Guardado::Guardado;
 }
 
 // Reading ------------------------------------------------------------------------------------
@@ -289,23 +293,53 @@ std::optional<int> numero(const QString &line, int low, int high)
     return int(value);
 }
 
+// Where the file's content ends: blank lines after the last paragraph (a final line break
+// among them) are no paragraph. A lone CR is not a line end, so it stays.
+qsizetype finDelContenido(QByteArrayView bytes)
+{
+    qsizetype fin = bytes.size();
+    while (fin > 0 && bytes[fin - 1] == '\n') {
+        --fin;
+        if (fin > 0 && bytes[fin - 1] == '\r')
+            --fin;
+    }
+    return fin;
+}
+
+// The file's lines one at a time, only as far as they are asked for.
 class Lector
 {
 public:
-    explicit Lector(QStringList lines) : m_lines(std::move(lines)) {}
+    explicit Lector(QByteArrayView bytes)
+        : m_bytes(bytes.first(finDelContenido(bytes))), m_next(m_bytes.isEmpty() ? 1 : 0)
+    {
+    }
 
-    bool alFinal() const { return m_next >= m_lines.size(); }
-    int linea() const { return int(m_next); } // the line last read, from 1
+    bool alFinal() const { return m_next > m_bytes.size(); }
+    int linea() const { return m_linea; } // the line last read, from 1
+    // The bytes of the lines read so far, their last line end included.
+    QByteArrayView leidos() const { return m_bytes.first(std::min(m_next, m_bytes.size())); }
+
     std::optional<QString> leer()
     {
         if (alFinal())
             return std::nullopt;
-        return m_lines[m_next++];
+        qsizetype fin = m_bytes.indexOf('\n', m_next);
+        const bool conSalto = fin >= 0;
+        if (!conSalto)
+            fin = m_bytes.size();
+        QByteArrayView line = m_bytes.sliced(m_next, fin - m_next);
+        if (conSalto && line.endsWith('\r'))
+            line.chop(1);
+        m_next = fin + 1;
+        ++m_linea;
+        return shared::fromWindows1252(line);
     }
 
 private:
-    QStringList m_lines;
+    QByteArrayView m_bytes;
     qsizetype m_next = 0;
+    int m_linea = 0;
 };
 
 Lectura malformado(int linea, const QString &motivo)
@@ -317,29 +351,20 @@ Lectura malformado(int linea, const QString &motivo)
     return lectura;
 }
 
-} // namespace
-
-Lectura leerMensaje(const QByteArray &bytes)
+// A font name or a text as the file holds it (see leerMensaje); empty when it has a quote at
+// one end only, a quoted item that lost one of its quotes.
+std::optional<QString> item(const QString &text)
 {
-    if (bytes.isEmpty()) {
-        Lectura lectura;
-        lectura.estado = Lectura::Vacio;
-        return lectura;
-    }
-    const QString decoded = shared::fromWindows1252(bytes);
-    if (!esTexto(decoded))
-        return malformado(0, QStringLiteral("tiene bytes que no son texto"));
+    if (entreComillas(text))
+        return DesdoblarComillas(QuitarComillas(text));
+    if (text.startsWith(QLatin1Char('"')) || text.endsWith(QLatin1Char('"')))
+        return std::nullopt;
+    return text;
+}
 
-    QStringList lines = decoded.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    // Blank lines after the last paragraph (a final line break among them) are no paragraph.
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-
-    Lector in(lines);
+// Parses the lines; whether what was read is text is checked afterwards, once.
+Lectura leerLineas(Lector &in)
+{
     const QString fueraDeRango = QStringLiteral("un número fuera de rango");
     const QString termina = QStringLiteral("termina dentro de un párrafo");
     const QString corta = QStringLiteral("un texto sin sus comillas");
@@ -362,7 +387,8 @@ Lectura leerMensaje(const QByteArray &bytes)
         return malformado(2, fueraDeRango);
     lectura.mensaje.joined = *joined;
 
-    while (!in.alFinal()) {
+    // One paragraph past those a message holds tells that the file has more.
+    while (!in.alFinal() && lectura.mensaje.paragraphs.size() <= MaxParagraphs) {
         ParagraphRecord p = nuevoParrafo(int(lectura.mensaje.paragraphs.size() + 1));
         // The paragraph's number, not kept.
         if (!numero(*in.leer(), -32768, 32767))
@@ -371,9 +397,10 @@ Lectura leerMensaje(const QByteArray &bytes)
         const auto font = in.leer();
         if (!font)
             return malformado(in.linea() + 1, termina);
-        if (font->size() < 2)
+        const auto fontFile = item(*font);
+        if (!fontFile)
             return malformado(in.linea(), corta);
-        p.fontFile = DesdoblarComillas(QuitarComillas(*font));
+        p.fontFile = *fontFile;
         // The text up to the marker line. Its first line is always text, so that a
         // text that reads "fin_parrafo" is not taken for the marker.
         const auto first = in.leer();
@@ -389,9 +416,10 @@ Lectura leerMensaje(const QByteArray &bytes)
                 break;
             text += QStringLiteral("\r\n") + *next;
         }
-        if (text.size() < 2)
+        const auto itemText = item(text);
+        if (!itemText)
             return malformado(firstLine, corta);
-        p.text = DesdoblarComillas(QuitarComillas(text));
+        p.text = *itemText;
         // The count, recomputed when the paragraph is stored.
         const auto count = in.leer();
         if (!count)
@@ -419,17 +447,46 @@ Lectura leerMensaje(const QByteArray &bytes)
     return lectura;
 }
 
+} // namespace
+
+Lectura leerMensaje(const QByteArray &bytes)
+{
+    if (bytes.isEmpty()) {
+        Lectura lectura;
+        lectura.estado = Lectura::Vacio;
+        return lectura;
+    }
+    Lector in(bytes);
+    const Lectura lectura = leerLineas(in);
+    // Bytes that are not text, in what was read, come before any other fault.
+    if (!esTexto(shared::fromWindows1252(in.leidos())))
+        return malformado(0, QStringLiteral("tiene bytes que no son texto"));
+    return lectura;
+}
+
 Lectura leerArchivoMensaje(const QString &path)
 {
-    const auto bytes = shared::leerArchivo(path);
-    return bytes ? leerMensaje(*bytes) : Lectura{};
+    shared::FalloLectura fallo = shared::FalloLectura::Ninguno;
+    const auto bytes = shared::leerArchivoEntero(path, MaxBytesMensaje, &fallo);
+    if (bytes)
+        return leerMensaje(*bytes);
+    Lectura lectura;
+    lectura.estado = Lectura::Ilegible;
+    lectura.fallo = fallo;
+    lectura.motivo = fallo == shared::FalloLectura::Grande
+                         ? QStringLiteral("tiene más de 1 MB, más de lo que ocupa un mensaje")
+                         : shared::motivoLectura(fallo);
+    return lectura;
+}
+
+bool entreComillas(const QString &text)
+{
+    return text.size() >= 2 && text.front() == QLatin1Char('"') && text.back() == QLatin1Char('"');
 }
 
 QString QuitarComillas(const QString &text)
 {
-    if (text.size() < 2)
-        return {};
-    return text.mid(1, text.size() - 2);
+    return entreComillas(text) ? text.mid(1, text.size() - 2) : text;
 }
 
 QString DesdoblarComillas(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message/core/mdlParrafos.h"
+#include "shared/core/Archivos.h"
 #include "shared/core/FontFile.h"
 
 #include <QHash>
@@ -106,30 +107,51 @@ std::optional<QByteArray> textoMensaje(const Mensaje &mensaje, Problema *problem
 
 enum class Guardado { Guardado, NoSeCodifica, NoSeEscribe };
 
-/// Writes the message to `path`, replacing the file atomically: a failed write leaves any
-/// old file whole. A file or folder without its owner's write permission is not written,
-/// even by a privileged user.
-Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema = nullptr);
+/// Writes the message to `path`, replacing the file atomically: a failed write (a full disk, a
+/// size limit...) leaves any old file whole. A file or folder without its owner's write
+/// permission is not written, even by a privileged user (shared::permisoEscritura). `motivo`,
+/// when given, says why for NoSeEscribe, in Spanish, to follow the file's name after a colon
+/// (e.g. "su carpeta es de solo lectura", "el disco está lleno o se superó el tamaño
+/// permitido").
+Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema = nullptr,
+                        QString *motivo = nullptr);
 
-/// A message file parsed whole.
+/// A message file is at most this long (1 MB): 50 paragraphs the sign can hold take far less.
+inline constexpr qint64 MaxBytesMensaje = 1048576;
+
+/// A message file parsed.
 struct Lectura {
     enum Estado { Leido, Vacio, Ilegible, Malformado };
     Estado estado = Ilegible;
-    int linea = 0;        ///< Malformado: the line (from 1) where reading stopped
-    QString motivo;       ///< Malformado: why, in Spanish
+    int linea = 0;  ///< Malformado: the line (from 1) where reading stopped; 0 when none
+    QString motivo; ///< Malformado and Ilegible: why, in Spanish, without a final period
+    /// Ilegible: why leerArchivoMensaje did not read the file: NoExiste, EsCarpeta,
+    /// NoEsArchivo (a named pipe, a device), Grande (longer than MaxBytesMensaje) or Ilegible.
+    /// Ninguno otherwise.
+    shared::FalloLectura fallo = shared::FalloLectura::Ninguno;
     QString espacioTexto; ///< line 1 as it stands
     Mensaje mensaje;      ///< paragraphs as read; their counts are the file's
 };
 
-/// Parses a message file's bytes. Lines end in CR LF or LF. Only whole paragraphs are read:
-/// a file that ends inside one, a number line out of range, a quoted line shorter than two
-/// characters, or bytes that are not text make it Malformado.
+/// Parses a message file's bytes. Lines end in CR LF or LF. An item in double quotes (a font
+/// name or a text) loses exactly them and reads each pair of quotes inside as one; an item
+/// with no quote at either end is read as it stands. Only whole paragraphs are read: a file
+/// that ends inside one, a number line out of range, an item with a quote at one end only (a
+/// quoted item that lost a quote), or bytes that are not text in what was read make it
+/// Malformado. Reading stops after MaxParagraphs + 1 paragraphs, the one past the paragraphs a
+/// message holds telling that the file has more; the rest is not looked at.
 Lectura leerMensaje(const QByteArray &bytes);
 
-/// Reads and parses the file at `path`.
+/// Reads and parses the file at `path`. A file longer than MaxBytesMensaje, or anything but a
+/// regular file (a folder, a named pipe, a device), is Ilegible without being read, with
+/// `fallo` and `motivo` saying why.
 Lectura leerArchivoMensaje(const QString &path);
 
-/// The string without its first and last character.
+/// Whether `text` is an item in double quotes: at least two characters, the first and the last
+/// a double quote.
+bool entreComillas(const QString &text);
+
+/// The string without its surrounding double quotes; a string without them as it stands.
 QString QuitarComillas(const QString &text);
 
 /// Every pair of adjacent double quotes read as one (three become two, four two).

@@ -16,13 +16,64 @@ namespace shared
 /// separator, not "." or "..", no NUL.
 bool esNombreSimple(const QString &nombre);
 
-/// The bytes of the file at `ruta`, at most `limite` of them when it is not negative. Empty
-/// optional when it is missing, a folder or cannot be read. Never creates the file.
-std::optional<QByteArray> leerArchivo(const QString &ruta, qint64 limite = -1);
+// Reading ------------------------------------------------------------------------------------
+
+/// Why a file was not read.
+enum class FalloLectura {
+    Ninguno,     ///< it was read
+    NoExiste,    ///< nothing by that name, or a link to nothing
+    EsCarpeta,   ///< a folder
+    NoEsArchivo, ///< a device, a named pipe, a socket: anything but a regular file
+    Grande,      ///< more bytes than the reader takes
+    Ilegible,    ///< a regular file that cannot be opened or read (its permissions, a fault)
+};
+
+/// The reason in Spanish, to follow a file's name after a colon: "no existe", "es una
+/// carpeta"... Empty for Ninguno.
+QString motivoLectura(FalloLectura fallo);
+
+/// Whether the file at `ruta` (links followed) is a regular file that opens for reading. Only a
+/// regular file is ever opened, so a named pipe or a device is refused without waiting or
+/// touching it. Never creates the file.
+FalloLectura probarLectura(const QString &ruta);
+
+/// The bytes of the regular file at `ruta`, at most `limite` of them when it is not negative
+/// (the rest is not read). Empty optional when it cannot be read, `fallo` then saying why;
+/// anything but a regular file is refused before it is opened. Never creates the file.
+std::optional<QByteArray> leerArchivo(const QString &ruta, qint64 limite = -1,
+                                      FalloLectura *fallo = nullptr);
+
+/// As leerArchivo, but the whole file or nothing: a file longer than `maximo` bytes is refused
+/// as Grande from its size, before anything is read.
+std::optional<QByteArray> leerArchivoEntero(const QString &ruta, qint64 maximo,
+                                            FalloLectura *fallo = nullptr);
+
+// Writing ------------------------------------------------------------------------------------
+
+/// Whether the programs write a file at `ruta`, by the rule both editors follow.
+enum class Escritura {
+    Permitida,
+    SinCarpeta,         ///< its folder does not exist
+    CarpetaSoloLectura, ///< its folder lacks its owner's write permission
+    NoEsArchivo,        ///< there is something at `ruta` that is not a regular file
+    SoloLectura,        ///< the file lacks its owner's write permission
+};
+
+/// The programs' rule for writing a file: its folder must exist and have its owner's write
+/// permission, and the file, when there is one, must be a regular file with its owner's write
+/// permission (for a link, the file it leads to and that file's folder as well). The mode bits
+/// decide, not the rights of the process, so a privileged user who could write anyway is
+/// refused too: a file or folder made read-only stays as it is.
+Escritura permisoEscritura(const QString &ruta);
+
+/// The reason in Spanish, to follow a file's name after a colon. Empty for Permitida.
+QString motivoEscritura(Escritura escritura);
 
 /// Replaces the file at `ruta` in one step: `escribir` writes the new content into a temporary
-/// file, which takes the file's place only when everything went well; otherwise the old file
-/// stays as it was. `error`, when given, says why it failed.
+/// file, which takes the file's place only when everything went well, the content flushed to
+/// the disk and checked; otherwise the old file stays as it was, whole, and the temporary file
+/// is removed. `error`, when given, says why it failed, in Spanish, to follow the file's name
+/// after a colon (e.g. "el disco está lleno o se superó el tamaño permitido").
 bool guardarArchivo(const QString &ruta, const std::function<bool(QIODevice &)> &escribir,
                     QString *error = nullptr);
 bool guardarArchivo(const QString &ruta, const QByteArray &contenido, QString *error = nullptr);

@@ -2,32 +2,43 @@
 
 #include "shared/core/Archivos.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace shared
 {
+namespace
+{
+
+FileAccess acceso(FalloLectura fallo)
+{
+    switch (fallo) {
+    case FalloLectura::Ninguno:
+        return FileAccess::Readable;
+    case FalloLectura::NoExiste:
+        return FileAccess::Missing;
+    case FalloLectura::EsCarpeta:
+    case FalloLectura::NoEsArchivo:
+    case FalloLectura::Grande:
+    case FalloLectura::Ilegible:
+        break;
+    }
+    return FileAccess::Unreadable;
+}
+
+} // namespace
+
 FileAccess probeFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return FileAccess::Missing;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
-        return info.exists() ? FileAccess::Unreadable : FileAccess::Missing;
-    return FileAccess::Readable;
+    return acceso(probarLectura(path));
 }
 
 FontFile readFontFile(const QString &path)
 {
     FontFile font;
-    const auto bytes = leerArchivo(path, qint64(MaxRecords) * RecordSize);
-    if (!bytes) {
-        const FileAccess access = probeFile(path);
-        font.access = access == FileAccess::Missing ? access : FileAccess::Unreadable;
+    const auto bytes = leerArchivo(path, MaxFontBytes, &font.fallo);
+    font.access = acceso(font.fallo);
+    if (!bytes)
         return font;
-    }
-    font.access = FileAccess::Readable;
     const qsizetype whole = bytes->size() / RecordSize;
     font.records.reserve(whole);
     for (qsizetype n = 0; n < whole; ++n)
@@ -80,26 +91,46 @@ FontCheck checkFontFile(const QString &path)
     case FileAccess::Readable:
         break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+    const auto head = leerArchivo(path, 2);
+    if (!head)
         return FontCheck::Unreadable;
-    const QByteArray head = file.read(2);
-    if (head.size() == 2 && recordLength(head) > 2)
+    if (head->size() == 2 && recordLength(*head) > 2)
         return FontCheck::Malformed;
     return FontCheck::Valid;
 }
 
-WriteResult writeRecord(const QString &path, int number, const FontRecord &record)
+WriteResult writeRecord(const QString &path, int number, const FontRecord &record, QString *error)
 {
+    const auto falla = [error](WriteResult result, const QString &motivo) {
+        if (error)
+            *error = motivo;
+        return result;
+    };
     const auto encoded = encodeRecord(record);
     if (!encoded)
         return WriteResult::Unencodable;
     const QFileInfo info(path);
-    if (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))
-        return WriteResult::Unwritable;
-    auto bytes = leerArchivo(path);
+    if (!info.exists())
+        return falla(WriteResult::Unwritable, motivoLectura(FalloLectura::NoExiste));
+    switch (const Escritura permiso = permisoEscritura(path)) {
+    case Escritura::Permitida:
+        break;
+    case Escritura::SinCarpeta:
+    case Escritura::NoEsArchivo:
+        return falla(WriteResult::Unwritable, motivoEscritura(permiso));
+    case Escritura::CarpetaSoloLectura:
+    case Escritura::SoloLectura:
+        return falla(WriteResult::ReadOnly, motivoEscritura(permiso));
+    }
+    // The whole file is written back, so it is read whole: a font is at most MaxRecords
+    // records and a partial one; anything longer is no font file.
+    FalloLectura fallo = FalloLectura::Ninguno;
+    auto bytes = leerArchivoEntero(path, MaxFontBytes + RecordSize - 1, &fallo);
     if (!bytes)
-        return WriteResult::Unwritable;
+        return falla(WriteResult::Unwritable,
+                     fallo == FalloLectura::Grande
+                         ? QStringLiteral("es más largo que un archivo de tipografías")
+                         : motivoLectura(fallo));
     const qsizetype whole = bytes->size() / RecordSize;
     if (number < 1 || number > MaxRecords || number > whole + 1)
         return WriteResult::Full;
@@ -110,8 +141,10 @@ WriteResult writeRecord(const QString &path, int number, const FontRecord &recor
         bytes->replace((number - 1) * RecordSize, RecordSize, *encoded);
     }
 
-    return guardarArchivo(info.canonicalFilePath(), *bytes) ? WriteResult::Written
-                                                            : WriteResult::Unwritable;
+    QString motivo;
+    if (!guardarArchivo(info.canonicalFilePath(), *bytes, &motivo))
+        return falla(WriteResult::Failed, motivo);
+    return WriteResult::Written;
 }
 
 } // namespace shared

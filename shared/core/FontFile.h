@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/core/Archivos.h"
 #include "shared/core/FontRecord.h"
 
 #include <QList>
@@ -15,7 +16,8 @@ inline constexpr int MaxRecords = 32767;
 
 enum class FileAccess { Readable, Missing, Unreadable };
 
-/// Whether a file can be opened for reading. Never creates it. A folder is Unreadable.
+/// Whether a file can be opened for reading. Never creates it. Anything but a regular file (a
+/// folder, a named pipe, a device) is Unreadable, and is not opened.
 FileAccess probeFile(const QString &path);
 
 /// A font file read whole in one pass (font files hold a few thousand bytes). Record n is
@@ -23,10 +25,15 @@ FileAccess probeFile(const QString &path);
 /// partial record is not part of it, nor is anything past MaxRecords records.
 struct FontFile {
     FileAccess access = FileAccess::Missing;
+    FalloLectura fallo = FalloLectura::NoExiste; ///< why it was not read; Ninguno when it was
     QList<std::optional<FontRecord>> records;
 };
 
-/// Reads a font file; a missing or unreadable file gives no records. Never creates the file.
+/// The bytes of a font file that are read: MaxRecords whole records. The rest is not read.
+inline constexpr qint64 MaxFontBytes = qint64(MaxRecords) * RecordSize;
+
+/// Reads a font file, at most MaxFontBytes of it; a missing or unreadable file, or anything but
+/// a regular file, gives no records. Never creates the file.
 FontFile readFontFile(const QString &path);
 
 struct Lookup {
@@ -62,15 +69,20 @@ FontCheck checkFontFile(const QString &path);
 
 enum class WriteResult {
     Written,
-    Unwritable,  ///< missing, read-only, a folder, or the write failed: the file is as it was
+    Unwritable,  ///< missing, not a regular file, unreadable, or longer than a font can be
+    ReadOnly,    ///< the file or its folder lacks its owner's write permission (permisoEscritura)
+    Failed,      ///< writing it failed (a full disk, a size limit...): the file is as it was
     Full,        ///< the record number is past MaxRecords or past the end of the file
     Unencodable, ///< the character has no Windows-1252 form
 };
 
 /// Writes record `number` of an existing font file: in place when it is one of the file's
 /// whole records, appended when it is the next one (a trailing partial record is replaced).
-/// The file is replaced atomically, so a failed write leaves it whole. A file without its
-/// owner's write permission counts as read-only even for a privileged user.
-WriteResult writeRecord(const QString &path, int number, const FontRecord &record);
+/// The file is replaced atomically, so a failed write leaves it whole. A file or folder
+/// without its owner's write permission counts as read-only even for a privileged user
+/// (shared::permisoEscritura). `error`, when given, says in Spanish why the file was not
+/// written (see guardarArchivo), for Unwritable, ReadOnly and Failed.
+WriteResult writeRecord(const QString &path, int number, const FontRecord &record,
+                        QString *error = nullptr);
 
 } // namespace shared

@@ -3,6 +3,7 @@
 #include "message/core/mdlArchivos.h"
 #include "shared/core/FontFile.h"
 #include "sign/core/Efectos.h"
+#include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -144,6 +145,34 @@ private Q_SLOTS:
         const datos::FuenteTexto fuente = datos::leerFuenteTexto(texto);
         QVERIFY(!fuente.error.isEmpty());
         QCOMPARE(fuente.linea, linea);
+    }
+
+    // A font the disk does not take whole (a file-size limit, in a child) is reported, naming
+    // the file and why, and the old one stays.
+    void fuenteQueNoCabe()
+    {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("f.ffg"));
+        const QByteArray vieja(3000, 'v');
+        QVERIFY(writeBytes(ruta, vieja));
+        QList<shared::FontRecord> glifos;
+        for (int i = 0; i < 60; ++i)
+            glifos << shared::FontRecord{QString(QChar(u'!' + i)), {1, 2, 3}};
+        const int code = limite::enHijo(
+            [&] {
+                const QString error = datos::escribirFuente(ruta, glifos);
+                return error == QStringLiteral("no se puede escribir %1: el disco está lleno o se "
+                                               "superó el tamaño permitido")
+                                    .arg(ruta)
+                           ? 0
+                           : 1;
+            },
+            1000);
+        QCOMPARE(code, 0);
+        QCOMPARE(readBytes(ruta), vieja);
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"f.ffg"});
+        QVERIFY(datos::escribirFuente(ruta, glifos).isEmpty());
+        QCOMPARE(readBytes(ruta).size(), 60 * shared::RecordSize);
     }
 
     // The sample message opens, fits the sign, uses both fonts, effects, spaces and more than

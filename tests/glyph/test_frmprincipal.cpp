@@ -503,10 +503,25 @@ private Q_SLOTS:
             << "b"
             << "cmdGrabar"
             << "Error: El archivo no tiene el formato adecuado." << false;
-        QTest::newRow("store, read-only") << "solo.ffg"
-                                          << "b"
-                                          << "cmdGrabar"
-                                          << "No se puede escribir el archivo." << false;
+        QTest::newRow("read, a folder")
+            << "carpeta.ffg"
+            << "a"
+            << "cmdLeer"
+            << "No se puede leer el archivo \"%1/carpeta.ffg\": es una carpeta, no un archivo."
+            << true;
+        QTest::newRow("store, a folder")
+            << "carpeta.ffg"
+            << "a"
+            << "cmdGrabar"
+            << "No se puede leer el archivo \"%1/carpeta.ffg\": es una carpeta, no un archivo."
+            << true;
+        QTest::newRow("store, read-only")
+            << "solo.ffg"
+            << "b"
+            << "cmdGrabar"
+            << "No se puede escribir el archivo \"%1/solo.ffg\".\nVerifique que ni la carpeta ni "
+               "el archivo sean de solo lectura."
+            << false;
     }
     void messages()
     {

@@ -4,12 +4,15 @@
 #include "shared/core/Windows1252.h"
 #include "tests/glyph/Dibujo.h"
 #include "tests/support/FontFixture.h"
+#include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace glyph;
 using shared::Glyph;
@@ -46,6 +49,14 @@ const Glyph kDrawn{126, 9, 9, 9, 126};
 QByteArray rec(const char *character, const Glyph &columns)
 {
     return *shared::encodeRecord({QString::fromUtf8(character), columns});
+}
+
+bool setOwnerWritable(const QString &path, bool writable)
+{
+    QFile::Permissions perms = QFile::permissions(path);
+    perms.setFlag(QFileDevice::WriteOwner, writable);
+    perms.setFlag(QFileDevice::WriteUser, writable);
+    return QFile::setPermissions(path, perms);
 }
 
 template <typename F> GlyphGrid times(int n, F f, GlyphGrid g)
@@ -387,18 +398,140 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(p), file != "-");
     }
 
-    // A work file that exists but cannot be opened stops both, with nothing to say about it.
+    // A work file that exists but is not a regular file stops both, without being opened: a
+    // named pipe is not waited on (the checks run in a child that a hang would get killed).
+    void workFileThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("carpeta"); // "": the test's folder
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("folder") << ""
+                                << "carpeta.ffg";
+        QTest::newRow("named pipe") << ""
+                                    << "tuberia.ffg";
+        QTest::newRow("/dev/zero") << "/dev"
+                                   << "zero";
+    }
     void workFileThatCannotBeOpened()
     {
+        QFETCH(QString, carpeta);
+        QFETCH(QString, nombre);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.ffg")));
-        const QString nombre = QStringLiteral("carpeta.ffg");
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("tuberia.ffg"))), 0644) ==
+                0);
+        if (carpeta.isEmpty())
+            carpeta = dir.path();
+        const QString ruta = mdlArchivos::rutaArchivo(carpeta, nombre);
+        const int code = limite::enHijo(
+            [&] {
+                using mdlArchivos::Resultado;
+                const QString a = QStringLiteral("a");
+                if (mdlArchivos::ExisteArchivo(ruta) != Resultado::Inaccesible)
+                    return 1;
+                if (mdlArchivos::planGrabar(carpeta, nombre, a).resultado != Resultado::Inaccesible)
+                    return 2;
+                if (mdlArchivos::leerCaracter(carpeta, nombre, a).resultado !=
+                    Resultado::Inaccesible)
+                    return 3;
+                if (mdlArchivos::chequearArchivo(ruta) != mdlArchivos::Chequeo::Ilegible)
+                    return 4;
+                if (mdlArchivos::glifosDelArchivo(ruta, {a}) != QList<std::optional<Glyph>>(1))
+                    return 5;
+                if (mdlArchivos::crearArchivo(carpeta, nombre) == Resultado::Hecho)
+                    return 6;
+                return 0;
+            },
+            -1, 10);
+        QCOMPARE(code, 0);
+    }
+
+    // Glifora stores like Pasacor: a font folder or work file without its owner's write
+    // permission is left as it is, even by root, who could write it anyway.
+    void readOnlyIsRefused_data()
+    {
+        QTest::addColumn<QString>("readOnly");  // "carpeta" or "archivo"
+        QTest::addColumn<QString>("operacion"); // "Crear", or "Grabar" and the character
+        QTest::addColumn<QString>("caracter");
+        QTest::newRow("create, read-only folder") << "carpeta"
+                                                  << "Crear"
+                                                  << "";
+        QTest::newRow("store in place, read-only file") << "archivo"
+                                                        << "Grabar"
+                                                        << "a";
+        QTest::newRow("append, read-only file") << "archivo"
+                                                << "Grabar"
+                                                << "b";
+        QTest::newRow("store in place, read-only folder") << "carpeta"
+                                                          << "Grabar"
+                                                          << "a";
+        QTest::newRow("append, read-only folder") << "carpeta"
+                                                  << "Grabar"
+                                                  << "b";
+    }
+    void readOnlyIsRefused()
+    {
+        QFETCH(QString, readOnly);
+        QFETCH(QString, operacion);
+        QFETCH(QString, caracter);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("tipografias"));
+        QVERIFY(QDir().mkdir(carpeta));
+        const QString archivo = carpeta + QStringLiteral("/f.ffg");
+        const QByteArray antes = rec("a", {1, 2, 3});
+        QVERIFY(writeBytes(archivo, antes));
+        const QString hecho = readOnly == QLatin1String("carpeta") ? carpeta : archivo;
+        QVERIFY(setOwnerWritable(hecho, false));
+
         using mdlArchivos::Resultado;
-        QCOMPARE(mdlArchivos::ExisteArchivo(dir.filePath(nombre)), Resultado::Inaccesible);
-        QCOMPARE(mdlArchivos::planGrabar(dir.path(), nombre, QStringLiteral("a")).resultado,
-                 Resultado::Inaccesible);
-        QCOMPARE(mdlArchivos::leerCaracter(dir.path(), nombre, QStringLiteral("a")).resultado,
-                 Resultado::Inaccesible);
+        Resultado resultado = Resultado::Hecho;
+        QString motivo;
+        if (operacion == QLatin1String("Crear")) {
+            resultado = mdlArchivos::crearArchivo(carpeta, QStringLiteral("nueva.ffg"));
+        } else {
+            const mdlArchivos::PlanGrabar plan =
+                mdlArchivos::planGrabar(carpeta, QStringLiteral("f.ffg"), caracter);
+            QCOMPARE(plan.resultado, Resultado::Hecho);
+            resultado = mdlArchivos::grabar(plan, kDrawn, &motivo);
+        }
+        QVERIFY(setOwnerWritable(hecho, true));
+        QCOMPARE(resultado, Resultado::SoloLectura);
+        if (operacion != QLatin1String("Crear"))
+            QCOMPARE(motivo, readOnly == QLatin1String("carpeta")
+                                 ? QStringLiteral("su carpeta es de solo lectura")
+                                 : QStringLiteral("el archivo es de solo lectura"));
+        QCOMPARE(readBytes(archivo), antes);
+        QCOMPARE(limite::nombres(carpeta), QStringList{"f.ffg"});
+        QVERIFY(!mdlArchivos::esDelNombre(resultado));
+    }
+
+    // A store whose write fails (here under a file-size limit, in a child) says so, and the
+    // work file stays whole.
+    void failedStoreKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString archivo = dir.filePath(QStringLiteral("f.ffg"));
+        QByteArray antes;
+        for (int i = 0; i < 60; ++i)
+            antes += *shared::encodeRecord({QString(QChar(u'!' + i)), {qint16(i)}});
+        QVERIFY(writeBytes(archivo, antes));
+        const mdlArchivos::PlanGrabar plan =
+            mdlArchivos::planGrabar(dir.path(), QStringLiteral("f.ffg"), QStringLiteral("ñ"));
+        QCOMPARE(plan.resultado, mdlArchivos::Resultado::Hecho);
+        const int code = limite::enHijo(
+            [&] {
+                QString motivo;
+                const auto r = mdlArchivos::grabar(plan, kDrawn, &motivo);
+                if (r != mdlArchivos::Resultado::NoSePuedeEscribir)
+                    return 1;
+                return motivo ==
+                               QStringLiteral("el disco está lleno o se superó el tamaño permitido")
+                           ? 0
+                           : 2;
+            },
+            1000);
+        QCOMPARE(code, 0);
+        QCOMPARE(readBytes(archivo), antes);
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"f.ffg"});
     }
 
     void checkChosenFile_data()

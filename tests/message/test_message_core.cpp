@@ -5,6 +5,7 @@
 #include "recording/core/mdlPuertoSerie.h"
 #include "sign/core/Efectos.h"
 #include "tests/support/FontFixture.h"
+#include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TestFiles.h"
 
@@ -15,8 +16,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace message;
 using namespace message::mdlArchivos;
@@ -124,6 +128,16 @@ int sumPerCharacter(const QString &text, const QString &font, int separation, in
 FontRecord rec(const QString &character, const shared::Glyph &columns)
 {
     return {character, columns};
+}
+
+// A file with `n` paragraphs, each a line of text in quotes.
+QByteArray mensajeDeParrafos(int n)
+{
+    QByteArray bytes = "3\r\n0\r\n";
+    for (int k = 1; k <= n; ++k)
+        bytes += QByteArray::number(k) + "\r\n\"letras.ffg\"\r\n\"P" + QByteArray::number(k) +
+                 "\"\r\n\"fin_parrafo\"\r\n0\r\n#FALSE#\r\n1\r\n";
+    return bytes;
 }
 
 bool setOwnerWritable(const QString &path, bool writable)
@@ -267,7 +281,9 @@ private Q_SLOTS:
 
         // A missing folder.
         const QString nowhere = dir.filePath(QStringLiteral("falta/x.fmg"));
-        QCOMPARE(GuardarMensaje(nowhere, goldenMessage()), Guardado::NoSeEscribe);
+        QString motivo;
+        QCOMPARE(GuardarMensaje(nowhere, goldenMessage(), nullptr, &motivo), Guardado::NoSeEscribe);
+        QCOMPARE(motivo, QStringLiteral("su carpeta no existe"));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("falta"))));
 
         // A folder at the path.
@@ -276,17 +292,19 @@ private Q_SLOTS:
 
         // A file without its owner's write permission.
         QVERIFY(setOwnerWritable(old, false));
-        const Guardado overReadOnly = GuardarMensaje(old, goldenMessage());
+        const Guardado overReadOnly = GuardarMensaje(old, goldenMessage(), nullptr, &motivo);
         QVERIFY(setOwnerWritable(old, true));
         QCOMPARE(overReadOnly, Guardado::NoSeEscribe);
+        QCOMPARE(motivo, QStringLiteral("el archivo es de solo lectura"));
         QCOMPARE(readBytes(old), oldBytes);
 
         // A folder without its owner's write permission: neither replaced nor created.
         const QString fresh = sub + QStringLiteral("/nuevo.fmg");
         QVERIFY(setOwnerWritable(sub, false));
         const Guardado overFile = GuardarMensaje(old, goldenMessage());
-        const Guardado newFile = GuardarMensaje(fresh, goldenMessage());
+        const Guardado newFile = GuardarMensaje(fresh, goldenMessage(), nullptr, &motivo);
         QVERIFY(setOwnerWritable(sub, true));
+        QCOMPARE(motivo, QStringLiteral("su carpeta es de solo lectura"));
         QCOMPARE(overFile, Guardado::NoSeEscribe);
         QCOMPARE(newFile, Guardado::NoSeEscribe);
         QCOMPARE(readBytes(old), oldBytes);
@@ -484,8 +502,13 @@ private Q_SLOTS:
         QTest::newRow("count 40000") << goldenWithLine(7, "40000") << 7;
         QTest::newRow("count -40000") << goldenWithLine(7, "-40000") << 7;
         QTest::newRow("font line a single quote") << goldenWithLine(4, "\"") << 4;
-        QTest::newRow("font line empty") << goldenWithLine(4, "") << 4;
+        QTest::newRow("font line without its closing quote")
+            << goldenWithLine(4, "\"letras.ffg") << 4;
+        QTest::newRow("font line without its opening quote")
+            << goldenWithLine(4, "letras.ffg\"") << 4;
         QTest::newRow("text of one character") << goldenWithLine(5, "\"") << 5;
+        QTest::newRow("text without its closing quote")
+            << goldenWithLine(5, "\"HOLA <0>A TODOS") << 5;
         QTest::newRow("NUL byte") << QByteArray(kGolden).replace("HOLA", QByteArray("HO\0LA", 5))
                                   << -1;
         QTest::newRow("lone CR") << QByteArray(kGolden).replace("HOLA", "HO\rLA") << -1;
@@ -505,6 +528,237 @@ private Q_SLOTS:
         QVERIFY(!lectura.motivo.isEmpty());
     }
 
+    // An item in quotes loses exactly them; an item without quotes is read as it stands; an
+    // item with a quote at one end only is a damaged file. Whatever opens reads the same after
+    // it is saved and opened again.
+    void itemsAndTheirQuotes_data()
+    {
+        QTest::addColumn<QByteArray>("fontLine");
+        QTest::addColumn<QByteArrayList>("textLines");
+        QTest::addColumn<bool>("read"); // false: Malformado
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        const QByteArray q = "\"";
+        auto row = [](const char *name, const QByteArray &fontLine, const QByteArrayList &textLines,
+                      bool read, const QString &font = {}, const QString &text = {}) {
+            QTest::newRow(name) << fontLine << textLines << read << font << text;
+        };
+        row("both in quotes", "\"estandar.ffg\"", {"\"HOLA\""}, true, "estandar.ffg", "HOLA");
+        row("font without quotes", "estandar.ffg", {"\"HOLA\""}, true, "estandar.ffg", "HOLA");
+        row("text without quotes", "\"estandar.ffg\"", {"HOLA"}, true, "estandar.ffg", "HOLA");
+        row("neither in quotes", "estandar.ffg", {"UNO", "DOS"}, true, "estandar.ffg",
+            "UNO\r\nDOS");
+        row("empty font line", "", {"\"HOLA\""}, true, "", "HOLA");
+        row("empty text line", "\"estandar.ffg\"", {""}, true, "estandar.ffg", "");
+        row("a one-character text", "\"estandar.ffg\"", {"x"}, true, "estandar.ffg", "x");
+        row("quoted, doubled quotes inside", "\"a\"\"b.ffg\"", {"\"di\"\"jo\""}, true, "a\"b.ffg",
+            "di\"jo");
+        row("unquoted, doubled quotes kept", "a\"\"b.ffg", {"di\"\"jo"}, true, "a\"\"b.ffg",
+            "di\"\"jo");
+        row("unquoted text ending in an empty line", "\"estandar.ffg\"", {"abc", ""}, true,
+            "estandar.ffg", "abc\r\n");
+        row("quoted text ending in an empty line", "\"estandar.ffg\"", {"\"abc", "\""}, true,
+            "estandar.ffg", "abc\r\n");
+        // Once read as "abc" and a lone CR, which was saved as a line break.
+        row("opening quote, then an empty line", "\"estandar.ffg\"", {"\"abc", ""}, false);
+        row("font, opening quote only", "\"estandar.ffg", {"\"HOLA\""}, false);
+        row("font, closing quote only", "estandar.ffg\"", {"\"HOLA\""}, false);
+        row("font, a lone quote", q, {"\"HOLA\""}, false);
+        row("text, closing quote only", "\"estandar.ffg\"", {"UNO", "DOS\""}, false);
+        row("text, a lone quote", "\"estandar.ffg\"", {q}, false);
+    }
+    void itemsAndTheirQuotes()
+    {
+        QFETCH(QByteArray, fontLine);
+        QFETCH(QByteArrayList, textLines);
+        QFETCH(bool, read);
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QByteArray bytes = "3\r\n0\r\n1\r\n" + fontLine + "\r\n" + textLines.join("\r\n") +
+                                 "\r\n\"fin_parrafo\"\r\n0\r\n#FALSE#\r\n1\r\n";
+        const Lectura first = leerMensaje(bytes);
+        if (!read) {
+            QCOMPARE(first.estado, Lectura::Malformado);
+            QCOMPARE(first.motivo, QStringLiteral("un texto sin sus comillas"));
+            QVERIFY(first.linea == 4 || first.linea == 5);
+            return;
+        }
+        QCOMPARE(first.estado, Lectura::Leido);
+        QCOMPARE(first.mensaje.paragraphs.size(), 1);
+        QCOMPARE(first.mensaje.paragraphs[0].fontFile, font);
+        QCOMPARE(first.mensaje.paragraphs[0].text, text);
+        // Open, save, open: unchanged.
+        const auto saved = textoMensaje(first.mensaje);
+        QVERIFY(saved);
+        const Lectura second = leerMensaje(*saved);
+        QCOMPARE(second.estado, Lectura::Leido);
+        compareMessages(second.mensaje, first.mensaje);
+    }
+
+    // A text held with a lone CR at its end is saved with a line break there, and from then on
+    // reads back the same.
+    void textEndingInALoneCR_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("abc CR") << "abc\r"
+                                << "abc\r\n";
+        QTest::newRow("only a CR") << "\r"
+                                   << "\r\n";
+        QTest::newRow("CR inside and at the end") << "a\rb\r"
+                                                  << "a\r\nb\r\n";
+        QTest::newRow("CR LF then CR") << "a\r\n\r"
+                                       << "a\r\n\r\n";
+    }
+    void textEndingInALoneCR()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, opened);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cr.fmg"));
+        Mensaje m;
+        m.paragraphs = {paragraph(1, "letras.ffg", text, 0, false, 1)};
+        QCOMPARE(GuardarMensaje(path, m), Guardado::Guardado);
+        const Lectura first = leerArchivoMensaje(path);
+        QCOMPARE(first.estado, Lectura::Leido);
+        QCOMPARE(first.mensaje.paragraphs[0].text, opened);
+        QCOMPARE(GuardarMensaje(path, first.mensaje), Guardado::Guardado);
+        const Lectura second = leerArchivoMensaje(path);
+        QCOMPARE(second.estado, Lectura::Leido);
+        compareMessages(second.mensaje, first.mensaje);
+    }
+
+    // Reading stops after one paragraph past those a message holds: the rest of the file is
+    // not looked at, however long or damaged, and the one more tells that there were more.
+    void readingStopsAfterTheParagraphsAMessageHolds()
+    {
+        const Lectura exact = leerMensaje(mensajeDeParrafos(MaxParagraphs));
+        QCOMPARE(exact.estado, Lectura::Leido);
+        QCOMPARE(exact.mensaje.paragraphs.size(), MaxParagraphs);
+
+        const Lectura more = leerMensaje(mensajeDeParrafos(200));
+        QCOMPARE(more.estado, Lectura::Leido);
+        QCOMPARE(more.mensaje.paragraphs.size(), MaxParagraphs + 1);
+        QCOMPARE(more.mensaje.paragraphs.last().text, QStringLiteral("P51"));
+
+        QByteArray damaged = mensajeDeParrafos(MaxParagraphs + 1) + "x\r\n";
+        damaged += QByteArray(3000000, '\0');
+        const Lectura past = leerMensaje(damaged);
+        QCOMPARE(past.estado, Lectura::Leido);
+        QCOMPARE(past.mensaje.paragraphs.size(), MaxParagraphs + 1);
+
+        // Within what is read, damage still counts.
+        QByteArray inside = mensajeDeParrafos(MaxParagraphs + 1);
+        inside.replace("\"P51\"", QByteArray("\"P\0\"", 4));
+        QCOMPARE(leerMensaje(inside).estado, Lectura::Malformado);
+        QByteArray wide = mensajeDeParrafos(MaxParagraphs + 1);
+        wide.chop(3); // the last separation
+        QCOMPARE(leerMensaje(wide + "9\r\n").estado, Lectura::Malformado);
+        QCOMPARE(leerMensaje(wide).estado, Lectura::Malformado);
+    }
+
+    void fileOverOneMegabyteIsRefused()
+    {
+        QTemporaryDir dir;
+        // Exactly MaxBytesMensaje: read (a message with a long text).
+        QByteArray bytes = "3\r\n0\r\n1\r\n\"letras.ffg\"\r\n\"";
+        const QByteArray tail = "\"\r\n\"fin_parrafo\"\r\n0\r\n#FALSE#\r\n1\r\n";
+        bytes += QByteArray(MaxBytesMensaje - bytes.size() - tail.size(), 'A') + tail;
+        QCOMPARE(bytes.size(), MaxBytesMensaje);
+        const QString justo = dir.filePath(QStringLiteral("justo.fmg"));
+        QVERIFY(writeBytes(justo, bytes));
+        const Lectura read = leerArchivoMensaje(justo);
+        QCOMPARE(read.estado, Lectura::Leido);
+        QCOMPARE(read.fallo, shared::FalloLectura::Ninguno);
+        // One byte more: refused before it is read.
+        const QString grande = dir.filePath(QStringLiteral("grande.fmg"));
+        QVERIFY(writeBytes(grande, bytes + "\n"));
+        const Lectura refused = leerArchivoMensaje(grande);
+        QCOMPARE(refused.estado, Lectura::Ilegible);
+        QCOMPARE(refused.fallo, shared::FalloLectura::Grande);
+        QCOMPARE(refused.motivo,
+                 QStringLiteral("tiene más de 1 MB, más de lo que ocupa un mensaje"));
+        QVERIFY(refused.mensaje.paragraphs.isEmpty());
+    }
+
+    // Anything but a regular file is refused without being opened: a named pipe is not waited
+    // on, a device is not read without end (each read runs in a child that a hang, or running
+    // out of memory, would end).
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("target"); // in the test's folder, or absolute
+        QTest::addColumn<int>("fallo");
+        QTest::addColumn<QString>("motivo");
+        using F = shared::FalloLectura;
+        QTest::newRow("missing") << "falta.fmg" << int(F::NoExiste) << "no existe";
+        QTest::newRow("folder") << "carpeta.fmg" << int(F::EsCarpeta)
+                                << "es una carpeta, no un archivo";
+        const QString especial =
+            QStringLiteral("no es un archivo común (es un dispositivo, una tubería o algo "
+                           "parecido)");
+        QTest::newRow("named pipe") << "tuberia.fmg" << int(F::NoEsArchivo) << especial;
+        QTest::newRow("/dev/zero") << "/dev/zero" << int(F::NoEsArchivo) << especial;
+        QTest::newRow("/dev/null") << "/dev/null" << int(F::NoEsArchivo) << especial;
+    }
+    void notARegularFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, fallo);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.fmg")));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("tuberia.fmg"))), 0644) ==
+                0);
+        const QString p = target.startsWith(u'/') ? target : dir.filePath(target);
+        const int code = limite::enHijo(
+            [&] {
+                const Lectura l = leerArchivoMensaje(p);
+                if (l.estado != Lectura::Ilegible)
+                    return 1;
+                if (int(l.fallo) != fallo)
+                    return 2;
+                return l.motivo == motivo ? 0 : 3;
+            },
+            -1, 10);
+        QCOMPARE(code, 0);
+    }
+
+    // Saving where the disk does not take the whole file (a file-size limit, in a child):
+    // reported, with why, and the old file stays whole.
+    void saveUnderAFileSizeLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("viejo.fmg"));
+        const QByteArray old = mensajeDeParrafos(40);
+        QVERIFY(old.size() > 1000);
+        QVERIFY(writeBytes(path, old));
+        Mensaje m = goldenMessage();
+        m.paragraphs[0].text = QString(2000, u'A');
+        const int code = limite::enHijo(
+            [&] {
+                QString motivo;
+                if (GuardarMensaje(path, m, nullptr, &motivo) != Guardado::NoSeEscribe)
+                    return 1;
+                if (motivo !=
+                    QStringLiteral("el disco está lleno o se superó el tamaño permitido")) {
+                    std::fprintf(stderr, "motivo: %s\n", qPrintable(motivo));
+                    return 2;
+                }
+                return 0;
+            },
+            1000);
+        QCOMPARE(code, 0);
+        QCOMPARE(readBytes(path), old);
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"viejo.fmg"});
+        // A new file under the limit is not left behind either.
+        const QString fresh = dir.filePath(QStringLiteral("nuevo.fmg"));
+        QCOMPARE(
+            limite::enHijo(
+                [&] { return GuardarMensaje(fresh, m) == Guardado::NoSeEscribe ? 0 : 1; }, 1000),
+            0);
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"viejo.fmg"});
+    }
+
     void unreadable()
     {
         QCOMPARE(leerMensaje(QByteArray()).estado, Lectura::Vacio);
@@ -514,8 +768,10 @@ private Q_SLOTS:
         QCOMPARE(leerArchivoMensaje(empty).estado, Lectura::Vacio);
         const QString missing = dir.filePath(QStringLiteral("falta.fmg"));
         QCOMPARE(leerArchivoMensaje(missing).estado, Lectura::Ilegible);
+        QCOMPARE(leerArchivoMensaje(missing).fallo, shared::FalloLectura::NoExiste);
         QVERIFY(!QFileInfo::exists(missing));
         QCOMPARE(leerArchivoMensaje(dir.path()).estado, Lectura::Ilegible);
+        QCOMPARE(leerArchivoMensaje(dir.path()).fallo, shared::FalloLectura::EsCarpeta);
     }
 
     // Names and quotes -------------------------------------------------------------------------
@@ -529,9 +785,19 @@ private Q_SLOTS:
         QTest::newRow("two quotes") << "\"\""
                                     << "";
         QTest::newRow("one character") << "x"
-                                       << "";
+                                       << "x";
+        QTest::newRow("a lone quote") << "\""
+                                      << "\"";
         QTest::newRow("empty") << ""
                                << "";
+        QTest::newRow("no quotes") << "estandar.ffg"
+                                   << "estandar.ffg";
+        QTest::newRow("opening quote only") << "\"estandar.ffg"
+                                            << "\"estandar.ffg";
+        QTest::newRow("closing quote only") << "estandar.ffg\""
+                                            << "estandar.ffg\"";
+        QTest::newRow("quotes inside only") << "a\"b\"c"
+                                            << "a\"b\"c";
     }
     void quitarComillas()
     {

@@ -1,13 +1,19 @@
+#include "shared/core/Archivos.h"
 #include "shared/core/FontFile.h"
 #include "shared/core/FontRecord.h"
 #include "shared/core/Marca.h"
 #include "shared/core/Windows1252.h"
+#include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace shared;
 
@@ -24,6 +30,43 @@ QByteArray record(char character, std::initializer_list<qint16> columns = {})
 }
 
 const Glyph kCapitalA = {126, 9, 9, 9, 126, 0, 0, 0, 0, 0};
+
+const QString kLleno = QStringLiteral("el disco está lleno o se superó el tamaño permitido");
+
+// What a child process that saves tells with its exit code.
+enum Salida {
+    FalloConMotivo = 0, ///< the save reported its failure, with the full disk's reason
+    Guardo = 1,         ///< the save reported success
+    OtroFallo = 2,      ///< the save reported its failure, with another reason (on stderr)
+};
+
+int salida(bool guardo, const QString &motivo)
+{
+    if (guardo)
+        return Guardo;
+    if (motivo == kLleno)
+        return FalloConMotivo;
+    std::fprintf(stderr, "motivo: %s\n", qPrintable(motivo));
+    return OtroFallo;
+}
+
+// `n` records, each a different character.
+QByteArray fuenteDe(int n)
+{
+    QByteArray bytes;
+    for (int i = 0; i < n; ++i)
+        bytes += record(char('!' + i % 90), {qint16(i)});
+    return bytes;
+}
+
+bool setOwnerWritable(const QString &path, bool writable)
+{
+    // WriteUser is the owner's bit too when the owner runs the test.
+    QFile::Permissions p = QFile::permissions(path);
+    p.setFlag(QFileDevice::WriteOwner, writable);
+    p.setFlag(QFileDevice::WriteUser, writable);
+    return QFile::setPermissions(path, p);
+}
 
 } // namespace
 
@@ -199,7 +242,7 @@ private Q_SLOTS:
         const QString p = path(QStringLiteral("readonly.ffg"));
         QVERIFY(writeBytes(p, record('a')));
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        QCOMPARE(writeRecord(p, 1, {QStringLiteral("a"), {5}}), WriteResult::Unwritable);
+        QCOMPARE(writeRecord(p, 1, {QStringLiteral("a"), {5}}), WriteResult::ReadOnly);
         QCOMPARE(readBytes(p), record('a'));
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
@@ -214,6 +257,312 @@ private Q_SLOTS:
         QCOMPARE(writeRecord(gone, 1, {QStringLiteral("a"), {}}), WriteResult::Unwritable);
         QVERIFY(!QFileInfo::exists(gone));
         QCOMPARE(writeRecord(m_dir.path(), 1, {QStringLiteral("a"), {}}), WriteResult::Unwritable);
+    }
+
+    // Saving ------------------------------------------------------------------------------
+
+    // QSaveFile::commit() (Qt 6.4) misses a buffered write that fails as the file is closed: a
+    // save under a file-size limit must report its failure and leave the old file whole.
+    void saveUnderAFileSizeLimit_data()
+    {
+        QTest::addColumn<int>("bytes");     // of the new content
+        QTest::addColumn<int>("limit");     // of the child's files
+        QTest::addColumn<bool>("inPieces"); // written through the function, a few bytes at a time
+        QTest::newRow("buffered, in one write") << 3000 << 1000 << false;
+        QTest::newRow("buffered, in pieces") << 3000 << 1000 << true;
+        QTest::newRow("larger than the buffer") << 200000 << 50000 << false;
+        QTest::newRow("larger than the buffer, in pieces") << 200000 << 50000 << true;
+        QTest::newRow("limit at zero") << 10 << 0 << false;
+    }
+    void saveUnderAFileSizeLimit()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, limit);
+        QFETCH(bool, inPieces);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("viejo.txt"));
+        const QByteArray old(limit + 4000, 'v');
+        QVERIFY(writeBytes(p, old));
+        const QByteArray nuevo(bytes, 'n');
+        const int code = limite::enHijo(
+            [&] {
+                QString motivo;
+                bool ok = false;
+                if (inPieces) {
+                    ok = guardarArchivo(
+                        p,
+                        [&nuevo](QIODevice &d) {
+                            for (qsizetype i = 0; i < nuevo.size(); i += 7) {
+                                const QByteArray trozo = nuevo.mid(i, 7);
+                                if (d.write(trozo) != trozo.size())
+                                    return false;
+                            }
+                            return true;
+                        },
+                        &motivo);
+                } else {
+                    ok = guardarArchivo(p, nuevo, &motivo);
+                }
+                return salida(ok, motivo);
+            },
+            limit);
+        QCOMPARE(code, int(FalloConMotivo));
+        QCOMPARE(readBytes(p), old);
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"viejo.txt"});
+        // Without the limit the same save goes through.
+        QVERIFY(guardarArchivo(p, nuevo));
+        QCOMPARE(readBytes(p), nuevo);
+    }
+
+    void saveRecordUnderAFileSizeLimit()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("fuente.ffg"));
+        const QByteArray old = fuenteDe(100);
+        QVERIFY(writeBytes(p, old));
+        for (const int number : {1, 101}) { // in place, appended
+            const int code = limite::enHijo(
+                [&] {
+                    QString motivo;
+                    const WriteResult r =
+                        writeRecord(p, number, {QStringLiteral("A"), kCapitalA}, &motivo);
+                    if (r != WriteResult::Written && r != WriteResult::Failed)
+                        return 3;
+                    return salida(r == WriteResult::Written, motivo);
+                },
+                1000);
+            QCOMPARE(code, int(FalloConMotivo));
+            QCOMPARE(readBytes(p), old);
+        }
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"fuente.ffg"});
+    }
+
+    // A disk that is really full, when a small one can be mounted here (root only).
+    void saveOnAFullDisk()
+    {
+        QTemporaryDir dir;
+        limite::DiscoChico disco(dir.path(), 256 * 1024);
+        if (!disco.montado())
+            QSKIP("no tmpfs can be mounted here");
+        const QString p = dir.filePath(QStringLiteral("viejo.txt"));
+        const QString font = dir.filePath(QStringLiteral("fuente.ffg"));
+        const QByteArray old(20000, 'v');
+        QVERIFY(writeBytes(p, old));
+        const QByteArray oldFont = fuenteDe(400);
+        QVERIFY(writeBytes(font, oldFont));
+        limite::DiscoChico::llenar(dir.filePath(QStringLiteral("relleno")));
+
+        QString motivo;
+        QVERIFY(!guardarArchivo(p, QByteArray(30000, 'n'), &motivo));
+        QCOMPARE(motivo, kLleno);
+        QCOMPARE(readBytes(p), old);
+        motivo.clear();
+        QCOMPARE(writeRecord(font, 401, {QStringLiteral("A"), kCapitalA}, &motivo),
+                 WriteResult::Failed);
+        QCOMPARE(motivo, kLleno);
+        QCOMPARE(readBytes(font), oldFont);
+        QCOMPARE(limite::nombres(dir.path()), (QStringList{"fuente.ffg", "relleno", "viejo.txt"}));
+    }
+
+    void saveRefusedSaysWhy_data()
+    {
+        QTest::addColumn<QString>("target"); // inside the test's folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "falta/x.txt"
+                                        << "su carpeta no existe";
+        QTest::newRow("a folder") << "carpeta"
+                                  << "no es un archivo común (es una carpeta, un dispositivo o "
+                                     "algo parecido)";
+    }
+    void saveRefusedSaysWhy()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+        QString motivo;
+        QVERIFY(!guardarArchivo(dir.filePath(target), QByteArray("x"), &motivo));
+        QCOMPARE(motivo, reason);
+        QVERIFY(!guardarArchivo(dir.filePath(target), [](QIODevice &) { return true; }));
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"carpeta"});
+    }
+
+    void contentThatCannotBeMadeKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("viejo.txt"));
+        QVERIFY(writeBytes(p, "viejo"));
+        QString motivo;
+        QVERIFY(!guardarArchivo(
+            p,
+            [](QIODevice &d) {
+                d.write("a medias");
+                return false;
+            },
+            &motivo));
+        QCOMPARE(motivo, QStringLiteral("no se pudo preparar su contenido"));
+        QCOMPARE(readBytes(p), QByteArray("viejo"));
+        QCOMPARE(limite::nombres(dir.path()), QStringList{"viejo.txt"});
+    }
+
+    // The rule both editors write by: the mode bits decide, so it holds for root as well.
+    void writePermission_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("readOnly"); // made read-only first ("" none)
+        QTest::addColumn<int>("expected");
+        using E = Escritura;
+        QTest::newRow("new file") << "nuevo.txt"
+                                  << "" << int(E::Permitida);
+        QTest::newRow("existing file") << "viejo.txt"
+                                       << "" << int(E::Permitida);
+        QTest::newRow("missing folder") << "falta/x.txt"
+                                        << "" << int(E::SinCarpeta);
+        QTest::newRow("a folder") << "sub"
+                                  << "" << int(E::NoEsArchivo);
+        QTest::newRow("a named pipe") << "tuberia"
+                                      << "" << int(E::NoEsArchivo);
+        QTest::newRow("a link to nothing") << "roto"
+                                           << "" << int(E::NoEsArchivo);
+        QTest::newRow("read-only file") << "viejo.txt"
+                                        << "viejo.txt" << int(E::SoloLectura);
+        QTest::newRow("file in a read-only folder") << "sub/dentro.txt"
+                                                    << "sub" << int(E::CarpetaSoloLectura);
+        QTest::newRow("new file in a read-only folder") << "sub/nuevo.txt"
+                                                        << "sub" << int(E::CarpetaSoloLectura);
+        QTest::newRow("link to a file in a read-only folder")
+            << "enlace"
+            << "sub" << int(E::CarpetaSoloLectura);
+    }
+    void writePermission()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, readOnly);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("viejo.txt")), "viejo"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("sub/dentro.txt")), "dentro"));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("tuberia"))), 0644) == 0);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath("roto")));
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("sub/dentro.txt")), dir.filePath("enlace")));
+        if (!readOnly.isEmpty())
+            QVERIFY(setOwnerWritable(dir.filePath(readOnly), false));
+        const Escritura got = permisoEscritura(dir.filePath(target));
+        if (!readOnly.isEmpty())
+            QVERIFY(setOwnerWritable(dir.filePath(readOnly), true));
+        QCOMPARE(int(got), expected);
+        QCOMPARE(motivoEscritura(got).isEmpty(), got == Escritura::Permitida);
+    }
+
+    void writeRecordRefusesAReadOnlyFolder()
+    {
+        QTemporaryDir dir;
+        const QString sub = dir.filePath(QStringLiteral("sub"));
+        QVERIFY(QDir().mkdir(sub));
+        const QString p = sub + QStringLiteral("/f.ffg");
+        QVERIFY(writeBytes(p, record('a')));
+        QVERIFY(setOwnerWritable(sub, false));
+        QString motivo;
+        const WriteResult r = writeRecord(p, 2, {QStringLiteral("b"), {}}, &motivo);
+        QVERIFY(setOwnerWritable(sub, true));
+        QCOMPARE(r, WriteResult::ReadOnly);
+        QCOMPARE(motivo, QStringLiteral("su carpeta es de solo lectura"));
+        QCOMPARE(readBytes(p), record('a'));
+        QCOMPARE(limite::nombres(sub), QStringList{"f.ffg"});
+    }
+
+    // Reading -------------------------------------------------------------------------------
+
+    // Only a regular file is read: a named pipe is not waited on (each read runs in a child
+    // that a hang would get killed), a device is not read without end.
+    void readersRefuseWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("target"); // in the test's folder, or absolute
+        QTest::addColumn<int>("fallo");
+        using F = FalloLectura;
+        QTest::newRow("regular file") << "f.ffg" << int(F::Ninguno);
+        QTest::newRow("missing") << "falta.ffg" << int(F::NoExiste);
+        QTest::newRow("link to nothing") << "roto.ffg" << int(F::NoExiste);
+        QTest::newRow("folder") << "carpeta.ffg" << int(F::EsCarpeta);
+        QTest::newRow("named pipe") << "tuberia.ffg" << int(F::NoEsArchivo);
+        QTest::newRow("link to a named pipe") << "enlace.ffg" << int(F::NoEsArchivo);
+        QTest::newRow("/dev/zero") << "/dev/zero" << int(F::NoEsArchivo);
+        QTest::newRow("/dev/null") << "/dev/null" << int(F::NoEsArchivo);
+        QTest::newRow("empty name") << "" << int(F::NoExiste);
+    }
+    void readersRefuseWhatIsNotARegularFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, fallo);
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("f.ffg")), record('a')));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.ffg")));
+        const QString fifo = dir.filePath(QStringLiteral("tuberia.ffg"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo), 0644) == 0);
+        QVERIFY(QFile::link(fifo, dir.filePath(QStringLiteral("enlace.ffg"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath("roto.ffg")));
+        const QString p =
+            target.isEmpty() || target.startsWith(u'/') ? target : dir.filePath(target);
+        const auto esperado = FalloLectura(fallo);
+        const bool legible = esperado == FalloLectura::Ninguno;
+        // Every reader in a child: a hang ends it after a few seconds.
+        const int code = limite::enHijo(
+            [&] {
+                FalloLectura f1 = FalloLectura::Ninguno, f2 = FalloLectura::Ninguno;
+                const auto a = leerArchivo(p, -1, &f1);
+                const auto b = leerArchivoEntero(p, 1000, &f2);
+                if (a.has_value() != legible || b.has_value() != legible || f1 != esperado ||
+                    f2 != esperado || probarLectura(p) != esperado)
+                    return 1;
+                const FontFile font = readFontFile(p);
+                if (font.fallo != esperado || font.records.size() != (legible ? 1 : 0))
+                    return 2;
+                const FileAccess access = legible ? FileAccess::Readable
+                                          : esperado == FalloLectura::NoExiste
+                                              ? FileAccess::Missing
+                                              : FileAccess::Unreadable;
+                if (probeFile(p) != access || font.access != access)
+                    return 3;
+                if ((checkFontFile(p) == FontCheck::Valid) != legible)
+                    return 4;
+                if (BuscarCaracter(p, QStringLiteral("a")) != (legible ? 1 : 0))
+                    return 5;
+                return 0;
+            },
+            -1, 10);
+        QCOMPARE(code, 0);
+        QCOMPARE(motivoLectura(esperado).isEmpty(), legible);
+        // Nothing was made or changed.
+        QCOMPARE(QFileInfo(fifo).isFile(), false);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("falta.ffg"))));
+        if (!legible && !target.startsWith(u'/'))
+            QCOMPARE(writeRecord(p, 1, {QStringLiteral("a"), {}}), WriteResult::Unwritable);
+    }
+
+    void wholeFileOrNothing()
+    {
+        const QString p = path(QStringLiteral("entero.txt"));
+        QVERIFY(writeBytes(p, QByteArray(100, 'x')));
+        FalloLectura fallo = FalloLectura::Ninguno;
+        QCOMPARE(leerArchivoEntero(p, 100, &fallo),
+                 std::optional<QByteArray>(QByteArray(100, 'x')));
+        QCOMPARE(fallo, FalloLectura::Ninguno);
+        QCOMPARE(leerArchivoEntero(p, 99, &fallo), std::nullopt);
+        QCOMPARE(fallo, FalloLectura::Grande);
+        QCOMPARE(motivoLectura(fallo), QStringLiteral("es demasiado grande"));
+        // The bounded read takes the start.
+        QCOMPARE(leerArchivo(p, 10), std::optional<QByteArray>(QByteArray(10, 'x')));
+        // A font reads no further than MaxFontBytes.
+        const QString big = path(QStringLiteral("grande.ffg"));
+        QVERIFY(writeBytes(big, QByteArray(MaxFontBytes + 5 * RecordSize, '\0')));
+        QCOMPARE(readFontFile(big).records.size(), qsizetype(MaxRecords));
+        // A file longer than any font is not written back.
+        QString motivo;
+        QCOMPARE(writeRecord(big, 1, {QStringLiteral("a"), {}}, &motivo), WriteResult::Unwritable);
+        QCOMPARE(motivo, QStringLiteral("es más largo que un archivo de tipografías"));
+        QCOMPARE(QFileInfo(big).size(), MaxFontBytes + 5 * RecordSize);
     }
 
     void brandText_data()

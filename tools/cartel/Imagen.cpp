@@ -3,6 +3,7 @@
 #include "shared/core/Archivos.h"
 #include "shared/forms/DibujoCartel.h"
 
+#include <QFileDevice>
 #include <QImageWriter>
 
 namespace cartel
@@ -17,7 +18,11 @@ bool guardarImagen(const QString &archivo, const QByteArray &datos, QString *err
             QImageWriter escritor(&salida, "png");
             if (escritor.write(shared::dibujarCartel(datos)))
                 return true;
-            motivo = escritor.errorString();
+            // A write the disk refused is told by guardarArchivo, in Spanish; the encoder's own
+            // failure only by the encoder.
+            const auto *destino = qobject_cast<const QFileDevice *>(&salida);
+            if (!destino || destino->error() == QFileDevice::NoError)
+                motivo = escritor.errorString();
             return false;
         },
         error);

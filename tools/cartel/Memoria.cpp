@@ -184,9 +184,13 @@ bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, 
             *error = motivo;
         return false;
     };
-    const auto contenido = shared::leerArchivo(archivo);
+    shared::FalloLectura lectura = shared::FalloLectura::Ninguno;
+    const auto contenido = shared::leerArchivoEntero(archivo, MaxBytesMemoria, &lectura);
     if (!contenido)
-        return fallo(QStringLiteral("no se puede leer"));
+        return fallo(lectura == shared::FalloLectura::Grande
+                         ? QStringLiteral("es demasiado grande (más de %1 MB)")
+                               .arg(MaxBytesMemoria / (1024 * 1024))
+                         : shared::motivoLectura(lectura));
     QJsonParseError analisis{};
     const QJsonDocument documento = QJsonDocument::fromJson(*contenido, &analisis);
     if (analisis.error != QJsonParseError::NoError)

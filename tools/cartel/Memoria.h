@@ -42,11 +42,19 @@ QList<Parrafo> decodificar(const QByteArray &datos);
 QByteArray memoriaJson(const Protocolo &cartel);
 QByteArray memoriaTexto(const Protocolo &cartel);
 
-/// Replaces `archivo` with the memory in one step (a new file renamed over the old one).
+/// Replaces `archivo` with the memory in one step (a new file renamed over the old one); a
+/// failed write (a full disk, a size limit) leaves the old file whole. `error` says why it
+/// failed, in Spanish (see shared::guardarArchivo).
 bool guardarMemoria(const QString &archivo, Formato formato, const Protocolo &cartel,
                     QString *error);
 
-/// Reads back the data bytes and the completeness of a memory written as json.
+/// A memory file read back is at most this long (64 MB).
+inline constexpr qint64 MaxBytesMemoria = qint64(64) * 1024 * 1024;
+
+/// Reads back the data bytes and the completeness of a memory written as json. Only a regular
+/// file of at most MaxBytesMemoria bytes is read: a folder, a named pipe or a device is refused
+/// without being opened. `error` says why it failed, in Spanish ("no existe", "es una carpeta,
+/// no un archivo", "no es json: ..."), to follow the file's name after a colon.
 bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, QString *error);
 
 } // namespace cartel
