@@ -823,6 +823,40 @@ private Q_SLOTS:
         QCOMPARE(json[QStringLiteral("completa")].toBool(!completa), completa);
         QCOMPARE(enteros(json[QStringLiteral("datos")]), datos);
     }
+
+    // --cargar reads only a regular file: a folder, a named pipe or a device is refused at
+    // once, saying why, instead of the sign waiting on the pipe or reading without end.
+    void cargarLoQueNoEsUnArchivo_data()
+    {
+        QTest::addColumn<QString>("cargar"); // in the test's folder, or absolute
+        QTest::addColumn<QString>("motivo");
+        const QString especial = QStringLiteral("no es un archivo común");
+        QTest::newRow("carpeta") << "carpeta.json"
+                                 << "es una carpeta, no un archivo";
+        QTest::newRow("tubería") << "tuberia.json" << especial;
+        QTest::newRow("/dev/zero") << "/dev/zero" << especial;
+    }
+
+    void cargarLoQueNoEsUnArchivo()
+    {
+        QFETCH(QString, cargar);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.json")));
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {dir.filePath("tuberia.json")}), 0);
+        const QString ruta = cargar.startsWith(u'/') ? cargar : dir.filePath(cargar);
+        QProcess proceso;
+        proceso.start(QStringLiteral(CARTEL_VIRTUAL),
+                      {QStringLiteral("--carpeta"), dir.path(), QStringLiteral("--sin-ventana"),
+                       QStringLiteral("--cargar"), ruta});
+        QVERIFY(proceso.waitForFinished(CartelDePrueba::EsperaInicio));
+        QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proceso.exitCode(), 2);
+        const QString error = QString::fromUtf8(proceso.readAllStandardError());
+        QVERIFY2(error.contains(
+                     QStringLiteral("no se pudo cargar la memoria «%1»: %2").arg(ruta, motivo)),
+                 qPrintable(error));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCartelVirtual)
