@@ -74,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     COMPROBAR(o.ancho >= 8 && o.ancho <= 256);
     COMPROBAR(o.fallas.modelo >= 0 && o.fallas.modelo <= 255);
     COMPROBAR(esNumeroDeByte(o.fallas.mudoDesde) && esNumeroDeByte(o.fallas.sinRespuesta) &&
-              esNumeroDeByte(o.fallas.ecoErroneo) && esNumeroDeByte(o.fallas.cortarEn));
+              esNumeroDeByte(o.fallas.ecoErroneo) && esNumeroDeByte(o.fallas.cortarEn) &&
+              esNumeroDeByte(o.fallas.caidaEn));
+    COMPROBAR(o.fallas.ruido >= 0);
+    COMPROBAR(o.demora >= 0 && o.demora <= 60000 && o.vuelveTras >= 0 && o.vuelveTras <= 60000);
     for (const QString *salida : {&o.memoria, &o.imagen, &o.tiempos}) {
         if (!salida->isEmpty())
             COMPROBAR(QFileInfo(*salida).absoluteDir().exists() && !QFileInfo(*salida).isDir());
