@@ -58,6 +58,17 @@ constexpr int kAltoVistaPrevia = 1500;
 const QString kPerderCambios = QStringLiteral("Se perderán los cambios hechos al párrafo actual.") +
                                QLatin1Char('\n') + QStringLiteral("Desea continuar?");
 
+// The end of a sentence naming a file: ": why." when the reason is known, "." otherwise.
+QString conMotivo(const QString &motivo)
+{
+    return motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + QLatin1Char('.');
+}
+
+QString primeraMayuscula(const QString &texto)
+{
+    return texto.isEmpty() ? texto : texto.first(1).toUpper() + texto.mid(1);
+}
+
 QGroupBox *marco(QWidget *parent, const char *name, const QString &caption, int left, int top,
                  int width, int height, const QString &tooltip = {})
 {
@@ -525,9 +536,15 @@ void frmPasacor::filArchArchivos_Click(const QString &nombre)
     case shared::FontCheck::Missing:
         MsgBox(this, QStringLiteral("Error: 53 , No se encontró el archivo \"%1\".").arg(nombre));
         break;
-    case shared::FontCheck::Unreadable:
-        MsgBox(this, QStringLiteral("Error: 75 , No se puede leer el archivo \"%1\".").arg(nombre));
+    case shared::FontCheck::Unreadable: {
+        const QString motivo = shared::motivoLectura(
+            shared::probarLectura(mdlArchivos::rutaFuente(m_fontFolder, nombre)));
+        MsgBox(this, QStringLiteral("Error: 75 , No se puede leer el archivo \"%1\".").arg(nombre) +
+                         (motivo.isEmpty() ? QString()
+                                           : QLatin1Char('\n') + primeraMayuscula(motivo) +
+                                                 QLatin1Char('.')));
         break;
+    }
     }
 }
 
@@ -654,11 +671,12 @@ void frmPasacor::menArchImagen_Click()
 bool frmPasacor::guardarImagenMensaje(const QString &path)
 {
     const QImage imagen = shared::dibujarCartel(planTotal(mensaje(), m_fontFolder).bytes);
-    if (shared::guardarArchivo(path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }))
+    QString motivo;
+    if (shared::guardarArchivo(
+            path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo))
         return true;
-    MsgBox(
-        this,
-        QStringLiteral("No se pudo guardar la imagen \"%1\".").arg(QDir::toNativeSeparators(path)));
+    MsgBox(this, QStringLiteral("No se pudo guardar la imagen \"%1\"").arg(QDir::toNativeSeparators(path)) +
+                     conMotivo(motivo));
     return false;
 }
 
@@ -788,7 +806,8 @@ void frmPasacor::mensajeNombrado(const QString &nombre)
 bool frmPasacor::GuardarMensaje(const QString &path)
 {
     mdlArchivos::Problema problema;
-    switch (mdlArchivos::GuardarMensaje(path, mensaje(), &problema)) {
+    QString motivo;
+    switch (mdlArchivos::GuardarMensaje(path, mensaje(), &problema, &motivo)) {
     case mdlArchivos::Guardado::Guardado:
         return true;
     case mdlArchivos::Guardado::NoSeCodifica:
@@ -802,10 +821,12 @@ bool frmPasacor::GuardarMensaje(const QString &path)
     case mdlArchivos::Guardado::NoSeEscribe:
         break;
     }
-    MsgBox(this, QStringLiteral("No se pudo guardar el mensaje en \"%1\".").arg(path) +
-                     QLatin1Char('\n') +
-                     QStringLiteral("Verifique que la carpeta exista y que ni ella ni el archivo "
-                                    "sean de solo lectura."));
+    MsgBox(this, QStringLiteral("No se pudo guardar el mensaje en \"%1\"").arg(path) +
+                     conMotivo(motivo) + QLatin1Char('\n') +
+                     (QFileInfo::exists(path)
+                          ? QStringLiteral("El archivo quedó como estaba.")
+                          : QStringLiteral("Verifique que la carpeta exista y que ni ella ni el "
+                                           "archivo sean de solo lectura.")));
     return false;
 }
 
@@ -820,7 +841,8 @@ bool frmPasacor::AbrirMensaje(const QString &path)
         MsgBox(this, QStringLiteral("El archivo está vacío."));
         return false;
     case mdlArchivos::Lectura::Ilegible:
-        MsgBox(this, QStringLiteral("No se puede leer el archivo \"%1\".").arg(nombre));
+        MsgBox(this, QStringLiteral("No se puede leer el archivo \"%1\"").arg(nombre) +
+                         conMotivo(lectura.motivo));
         return false;
     case mdlArchivos::Lectura::Malformado: {
         QString detalle = lectura.motivo;

@@ -1,21 +1,22 @@
 #include "shared/core/Marca.h"
 
+#include "shared/core/Archivos.h"
 #include "shared/core/Windows1252.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace shared
 {
 
 Marca leerArchivoMarca(const QString &carpetaTrabajo)
 {
-    QFile file(QDir::cleanPath(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaTexto))));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+    // Only the first two lines are of interest; a huge file is not read whole, and anything but
+    // a regular file (a named pipe would never end) is not read at all.
+    const auto head = leerArchivo(
+        QDir::cleanPath(QDir(carpetaTrabajo).filePath(QString::fromLatin1(MarcaTexto))), 4096);
+    if (!head)
         return {};
-    // Only the first two lines are of interest; a huge file is not read whole.
-    const QByteArray head = file.read(4096);
-    QList<QByteArray> lines = head.split('\n');
+    QList<QByteArray> lines = head->split('\n');
     auto line = [&lines](int i) {
         if (i >= lines.size())
             return QString();

@@ -1,4 +1,5 @@
 #include "message/core/mdlArchivos.h"
+#include "shared/core/Archivos.h"
 #include "message/forms/frmArchivo.h"
 #include "message/forms/frmPasacor.h"
 #include "recording/forms/frmAvanzadas.h"
@@ -24,6 +25,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -813,6 +816,25 @@ private Q_SLOTS:
         click(QStringLiteral("cmdCancelar"), dialogo());
     }
 
+    // What is not a message file of its own is refused at once, saying why: a named pipe would
+    // never end, /dev/zero never stop growing.
+    void openNotAFile()
+    {
+        addPort(4);
+        open();
+        const QString tuberia = path(QStringLiteral("mensajes/tuberia.fmg"));
+        QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("mensajes")));
+        QVERIFY(::mkfifo(QFile::encodeName(tuberia).constData(), 0600) == 0);
+        QVERIFY(!m_w->AbrirMensaje(tuberia));
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("No se puede leer el archivo \"tuberia.fmg\": %1.")
+                     .arg(shared::motivoLectura(shared::FalloLectura::NoEsArchivo)));
+        QVERIFY(!m_w->AbrirMensaje(QStringLiteral("/dev/zero")));
+        QCOMPARE(m_boxes->prompts().last(),
+                 QStringLiteral("No se puede leer el archivo \"zero\": %1.")
+                     .arg(shared::motivoLectura(shared::FalloLectura::NoEsArchivo)));
+    }
+
     void failedSaveSaysSo()
     {
         addPort(4);
@@ -831,10 +853,9 @@ private Q_SLOTS:
         QTest::keyClicks(editor(), QStringLiteral("B"));
         menu(QStringLiteral("menArchGuardar"))->trigger();
         QCOMPARE(m_boxes->prompts().last(),
-                 QStringLiteral("No se pudo guardar el mensaje en \"%1\".\nVerifique que la "
-                                "carpeta exista y que ni ella ni el archivo sean de solo "
-                                "lectura.")
-                     .arg(file));
+                 QStringLiteral("No se pudo guardar el mensaje en \"%1\": %2.\nEl archivo quedó "
+                                "como estaba.")
+                     .arg(file, shared::motivoEscritura(shared::Escritura::SoloLectura)));
         QCOMPARE(readBytes(file), before);
         QVERIFY(m_w->MessageModified());
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));

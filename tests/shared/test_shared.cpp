@@ -594,6 +594,17 @@ private Q_SLOTS:
     }
 
     void brandMissing() { QCOMPARE(LeerMarca(path(QStringLiteral("no-such-folder"))), QString()); }
+
+    // A named pipe in the brand's place is not waited on: the programs start without a brand.
+    void brandNotAFile()
+    {
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("ayuda/Archivos")));
+        const QByteArray tuberia =
+            QFile::encodeName(work.filePath(QStringLiteral("ayuda/Archivos/marca.txt")));
+        QCOMPARE(::mkfifo(tuberia.constData(), 0600), 0);
+        QCOMPARE(LeerMarca(work.path()), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestShared)
