@@ -428,11 +428,10 @@ void frmPrincipal::mostrarResultado(mdlArchivos::Resultado resultado, const QStr
         break;
     case Resultado::SoloLectura:
         MsgBox(this,
-               QStringLiteral("No se puede escribir el archivo \"%1\".")
-                       .arg(rutaMostrada(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))) +
-                   QLatin1Char('\n') +
-                   QStringLiteral("Verifique que ni la carpeta ni el archivo sean de solo "
-                                  "lectura."));
+               QStringLiteral("No se puede escribir el archivo.") + QLatin1Char('\n') +
+                   QStringLiteral("\"%1\": verifique que ni la carpeta ni el archivo sean de "
+                                  "solo lectura.")
+                       .arg(rutaMostrada(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))));
         break;
     case Resultado::NoSePuedeEscribir:
         MsgBox(this, noSeGuardo(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre), {}));

@@ -519,8 +519,8 @@ private Q_SLOTS:
             << "solo.ffg"
             << "b"
             << "cmdGrabar"
-            << "No se puede escribir el archivo \"%1/solo.ffg\".\nVerifique que ni la carpeta ni "
-               "el archivo sean de solo lectura."
+            << "No se puede escribir el archivo.\n\"%1/solo.ffg\": verifique que ni la carpeta "
+               "ni el archivo sean de solo lectura."
             << false;
     }
     void messages()
