@@ -110,8 +110,12 @@ std::optional<QByteArray> leer(const QString &ruta, qint64 limite, bool entero, 
     if (entero && tamano > limite)
         return falla(FalloLectura::Grande);
     // A file that grows while it is read is still read no further than the limit (one byte
-    // more tells that it went past it).
-    QByteArray bytes = limite < 0 ? file.readAll() : file.read(entero ? limite + 1 : limite);
+    // more tells that it went past it). What the file holds is asked for first, so that no
+    // buffer of the limit's size is reserved for a small file.
+    const qint64 tope = entero ? limite + 1 : limite;
+    QByteArray bytes = limite < 0 ? file.readAll() : file.read(std::min(tope, tamano + 1));
+    if (limite >= 0 && bytes.size() == tamano + 1 && bytes.size() < tope)
+        bytes += file.read(tope - bytes.size());
     if (file.error() != QFileDevice::NoError)
         return falla(FalloLectura::Ilegible);
     if (entero && bytes.size() > limite)
