@@ -445,10 +445,12 @@ private Q_SLOTS:
     void puertoQueNoAbre()
     {
         Prueba prueba(carpeta());
-        QVERIFY(
-            !prueba
-                 .grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3), QStringLiteral("7"))
-                 .cerrada);
+        const Resultado r =
+            prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3), QStringLiteral("7"));
+        QVERIFY(!r.cerrada);
+        QCOMPARE(r.causa, Causa::PuertoInexistente);
+        QCOMPARE(textoResultado(r),
+                 QStringLiteral("Detenida: el puerto COM 7 no existe en este equipo."));
         QCOMPARE(prueba.estado.log,
                  lineas({"Usando puerto COM 7.", "Reconociendo dispositivo...",
                          "Error: no se pudo abrir el puerto COM 7: no existe o está en uso.",
@@ -629,6 +631,26 @@ private Q_SLOTS:
         QVERIFY(puerto.setPortOpen(true));
         QVERIFY(!puerto.bajaLatencia());
         QCOMPARE(puerto.fallo(), MSComm::Fallo::Ninguno);
+    }
+
+    // A port another program has open: the recording says it is busy, not missing.
+    void puertoOcupado()
+    {
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        MSComm otro(carpeta());
+        otro.CommPort = 3;
+        QVERIFY(otro.setPortOpen(true));
+        Prueba prueba(carpeta());
+        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
+        QCOMPARE(r.desenlace, Desenlace::Detenida);
+        QCOMPARE(r.causa, Causa::PuertoOcupado);
+        QCOMPARE(r.etapa, Etapa::Apertura);
+        QCOMPARE(r.enviados, qint64(0));
+        QVERIFY2(textoResultado(r).contains(QStringLiteral("en uso por otro programa")),
+                 qPrintable(textoResultado(r)));
+        otro.setPortOpen(false);
+        QVERIFY(prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3)).sinErrores());
     }
 
     // Without a `puertos` folder only the devices the system reports are tried, each under the
