@@ -42,7 +42,7 @@ QStringList caracteresBuscados(const FontFile &font)
 void comprobarRegistros(const QByteArray &bytes, const FontFile &font)
 {
     const qsizetype enteros = std::min<qsizetype>(bytes.size() / RecordSize, shared::MaxRecords);
-    COMPROBAR(font.access == shared::FileAccess::Readable);
+    COMPROBAR(font.access() == shared::FileAccess::Readable);
     COMPROBAR(font.records.size() == enteros);
     for (qsizetype n = 0; n < enteros; ++n) {
         const QByteArrayView registro = QByteArrayView(bytes).sliced(n * RecordSize, RecordSize);

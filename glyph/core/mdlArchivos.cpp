@@ -120,7 +120,7 @@ Resultado leerFuente(const QString &ruta, shared::FontFile &fuente)
     if (const Resultado existe = ExisteArchivo(ruta); existe != Resultado::Hecho)
         return existe;
     fuente = shared::readFontFile(ruta);
-    return fuente.access == shared::FileAccess::Readable ? Resultado::Hecho
+    return fuente.access() == shared::FileAccess::Readable ? Resultado::Hecho
                                                          : Resultado::Inaccesible;
 }
 

@@ -47,21 +47,16 @@ QString rutaMostrada(const QString &ruta)
 /// A file that exists but cannot be read: a folder, a named pipe, a device, no permission.
 QString noSePuedeLeer(const QString &ruta)
 {
-    const QString motivo = shared::motivoLectura(shared::probarLectura(ruta));
-    const QString texto =
-        QStringLiteral("No se puede leer el archivo \"%1\"").arg(rutaMostrada(ruta));
-    return motivo.isEmpty() ? texto + QLatin1Char('.')
-                            : texto + QStringLiteral(": ") + motivo + QLatin1Char('.');
+    return QStringLiteral("No se puede leer el archivo \"%1\"").arg(rutaMostrada(ruta)) +
+           shared::conMotivo(shared::motivoLectura(shared::probarLectura(ruta)));
 }
 
 /// Writing the character failed; the file is as it was.
 QString noSeGuardo(const QString &ruta, const QString &motivo)
 {
-    QString texto =
-        QStringLiteral("No se pudo guardar el carácter en \"%1\"").arg(rutaMostrada(ruta));
-    texto +=
-        motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + QLatin1Char('.');
-    return texto + QLatin1Char('\n') + QStringLiteral("El archivo quedó como estaba.");
+    return QStringLiteral("No se pudo guardar el carácter en \"%1\"").arg(rutaMostrada(ruta)) +
+           shared::conMotivo(motivo) + QLatin1Char('\n') +
+           QStringLiteral("El archivo quedó como estaba.");
 }
 
 const QString kFormatoInadecuado =

@@ -58,12 +58,6 @@ constexpr int kAltoVistaPrevia = 1500;
 const QString kPerderCambios = QStringLiteral("Se perderán los cambios hechos al párrafo actual.") +
                                QLatin1Char('\n') + QStringLiteral("Desea continuar?");
 
-// The end of a sentence naming a file: ": why." when the reason is known, "." otherwise.
-QString conMotivo(const QString &motivo)
-{
-    return motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + QLatin1Char('.');
-}
-
 QString primeraMayuscula(const QString &texto)
 {
     return texto.isEmpty() ? texto : texto.first(1).toUpper() + texto.mid(1);
@@ -676,7 +670,7 @@ bool frmPasacor::guardarImagenMensaje(const QString &path)
             path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo))
         return true;
     MsgBox(this, QStringLiteral("No se pudo guardar la imagen \"%1\"").arg(QDir::toNativeSeparators(path)) +
-                     conMotivo(motivo));
+                     shared::conMotivo(motivo));
     return false;
 }
 
@@ -822,7 +816,7 @@ bool frmPasacor::GuardarMensaje(const QString &path)
         break;
     }
     MsgBox(this, QStringLiteral("No se pudo guardar el mensaje en \"%1\"").arg(path) +
-                     conMotivo(motivo) + QLatin1Char('\n') +
+                     shared::conMotivo(motivo) + QLatin1Char('\n') +
                      (QFileInfo::exists(path)
                           ? QStringLiteral("El archivo quedó como estaba.")
                           : QStringLiteral("Verifique que la carpeta exista y que ni ella ni el "
@@ -842,7 +836,7 @@ bool frmPasacor::AbrirMensaje(const QString &path)
         return false;
     case mdlArchivos::Lectura::Ilegible:
         MsgBox(this, QStringLiteral("No se puede leer el archivo \"%1\"").arg(nombre) +
-                         conMotivo(lectura.motivo));
+                         shared::conMotivo(lectura.motivo));
         return false;
     case mdlArchivos::Lectura::Malformado: {
         QString detalle = lectura.motivo;

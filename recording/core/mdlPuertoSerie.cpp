@@ -57,7 +57,7 @@ Busqueda buscarPuertos(const QString &carpetaTrabajo)
             if (control.setPortOpen(false))
                 busqueda.puertos << n;
         } else if (control.fallo() == MSComm::Fallo::SinPermiso) {
-            busqueda.sinPermiso << dispositivoPuerto(n, carpetaTrabajo);
+            busqueda.sinPermiso << control.ruta();
         }
     }
     return busqueda;
@@ -149,6 +149,7 @@ bool MSComm::setPortOpen(bool open)
     if (m_port.isOpen())
         return true;
     const QString device = dispositivoPuerto(CommPort, m_carpetaTrabajo);
+    m_ruta = device;
     if (device.isEmpty()) {
         m_error = QStringLiteral("no existe en este equipo");
         m_fallo = Fallo::NoExiste;
@@ -169,22 +170,13 @@ bool MSComm::setPortOpen(bool open)
 // tell them apart.
 MSComm::Fallo MSComm::clasificar(QSerialPort::SerialPortError error, const QString &device)
 {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
+    if (error == QSerialPort::DeviceNotFoundError)
         return Fallo::NoExiste;
-    case QSerialPort::PermissionError:
 #ifdef Q_OS_UNIX
-        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
-            return Fallo::SinPermiso;
+    if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+        return Fallo::SinPermiso;
 #endif
-        return Fallo::Ocupado;
-    default:
-#ifdef Q_OS_UNIX
-        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
-            return Fallo::SinPermiso;
-#endif
-        return Fallo::NoEsSerie;
-    }
+    return error == QSerialPort::PermissionError ? Fallo::Ocupado : Fallo::NoEsSerie;
 }
 
 // USB serial adapters hold what they receive for up to 16 ms before passing it on, which
@@ -204,11 +196,6 @@ bool MSComm::pedirBajaLatencia()
 #else
     return false;
 #endif
-}
-
-QString MSComm::ruta() const
-{
-    return dispositivoPuerto(CommPort, m_carpetaTrabajo);
 }
 
 void MSComm::Output(const QByteArray &bytes)

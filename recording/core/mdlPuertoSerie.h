@@ -79,8 +79,8 @@ public:
 
     /// The device the port names, as opened (tests and the options window show it).
     QString dispositivo() const { return m_port.portName(); }
-    /// The path of the device COM CommPort names here; empty when it names none.
-    QString ruta() const;
+    /// The path of the device the last opening tried; empty when its number named none.
+    QString ruta() const { return m_ruta; }
     const QSerialPort &puerto() const { return m_port; }
 
 Q_SIGNALS:
@@ -99,6 +99,7 @@ private:
     QString m_settings;
     QSerialPort m_port;
     QString m_error;
+    QString m_ruta;
     Fallo m_fallo = Fallo::Ninguno;
     bool m_bajaLatencia = false;
     bool m_perdida = false;

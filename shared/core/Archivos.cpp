@@ -188,6 +188,11 @@ QString motivoEscritura(Escritura escritura)
     return {};
 }
 
+QString conMotivo(const QString &motivo)
+{
+    return motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + QLatin1Char('.');
+}
+
 namespace
 {
 

@@ -69,6 +69,9 @@ Escritura permisoEscritura(const QString &ruta);
 /// The reason in Spanish, to follow a file's name after a colon. Empty for Permitida.
 QString motivoEscritura(Escritura escritura);
 
+/// The end of a sentence that names a file: ": reason." when the reason is known, "." otherwise.
+QString conMotivo(const QString &motivo);
+
 /// Replaces the file at `ruta` in one step: `escribir` writes the new content into a temporary
 /// file, which takes the file's place only when everything went well, the content flushed to
 /// the disk and checked; otherwise the old file stays as it was, whole, and the temporary file

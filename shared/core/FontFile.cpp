@@ -32,11 +32,15 @@ FileAccess probeFile(const QString &path)
     return acceso(probarLectura(path));
 }
 
+FileAccess FontFile::access() const
+{
+    return acceso(fallo);
+}
+
 FontFile readFontFile(const QString &path)
 {
     FontFile font;
     const auto bytes = leerArchivo(path, MaxFontBytes, &font.fallo);
-    font.access = acceso(font.fallo);
     if (!bytes)
         return font;
     const qsizetype whole = bytes->size() / RecordSize;

@@ -24,9 +24,10 @@ FileAccess probeFile(const QString &path);
 /// records[n - 1]; a malformed record (length field above 2) is an empty optional. A trailing
 /// partial record is not part of it, nor is anything past MaxRecords records.
 struct FontFile {
-    FileAccess access = FileAccess::Missing;
     FalloLectura fallo = FalloLectura::NoExiste; ///< why it was not read; Ninguno when it was
     QList<std::optional<FontRecord>> records;
+
+    FileAccess access() const;
 };
 
 /// The bytes of a font file that are read: MaxRecords whole records. The rest is not read.

@@ -100,7 +100,7 @@ private Q_SLOTS:
 
         const QString ffg = QStringLiteral(DATOS_HECHOS "/tipografias/%1.ffg").arg(nombre);
         const shared::FontFile archivo = shared::readFontFile(ffg);
-        QCOMPARE(archivo.access, shared::FileAccess::Readable);
+        QCOMPARE(archivo.access(), shared::FileAccess::Readable);
         QCOMPARE(QFileInfo(ffg).size(), qint64(fuente.glifos.size()) * shared::RecordSize);
         QCOMPARE(archivo.records.size(), fuente.glifos.size());
         for (qsizetype n = 0; n < fuente.glifos.size(); ++n) {

@@ -187,7 +187,7 @@ private Q_SLOTS:
         const QString p = path(QStringLiteral("nowhere.ffg"));
         QCOMPARE(BuscarCaracter(p, QStringLiteral("a")), 0);
         QCOMPARE(ContarRegistros(p), 1);
-        QCOMPARE(readFontFile(p).access, FileAccess::Missing);
+        QCOMPARE(readFontFile(p).access(), FileAccess::Missing);
         QVERIFY(!QFileInfo::exists(p));
         QCOMPARE(probeFile(m_dir.path()), FileAccess::Unreadable);
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(p), readBytes(goldenPath));
 
         const FontFile read = readFontFile(goldenPath);
-        QCOMPARE(read.access, FileAccess::Readable);
+        QCOMPARE(read.access(), FileAccess::Readable);
         QCOMPARE(read.records.size(), golden.size());
         for (qsizetype n = 0; n < golden.size(); ++n) {
             QVERIFY(read.records[n]);
@@ -523,7 +523,7 @@ private Q_SLOTS:
                                           : esperado == FalloLectura::NoExiste
                                               ? FileAccess::Missing
                                               : FileAccess::Unreadable;
-                if (probeFile(p) != access || font.access != access)
+                if (probeFile(p) != access || font.access() != access)
                     return 3;
                 if ((checkFontFile(p) == FontCheck::Valid) != legible)
                     return 4;
