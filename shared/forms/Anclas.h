@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+namespace shared
+{
+
+/// How a control placed in twips follows its window when the window grows past its laid-out
+/// size: each share is the part of the growth (0 to 1) by which the control moves or grows.
+/// A control with no shares stays where the layout put it.
+struct Ancla {
+    double moverX = 0;
+    double moverY = 0;
+    double crecerX = 0;
+    double crecerY = 0;
+};
+
+/// Anchors for the controls of a window laid out in fixed positions. The layout is the smallest
+/// size; when the window is larger, every anchored control moves and grows by its shares of the
+/// extra width and height.
+class Anclas
+{
+public:
+    /// Takes `w`'s present geometry as its place at the laid-out size.
+    void anclar(QWidget *w, Ancla ancla);
+    /// Places every anchored control for a window `extra` larger than its layout.
+    void ajustar(QSize extra);
+
+private:
+    struct Control {
+        QPointer<QWidget> widget;
+        QRect base;
+        Ancla ancla;
+    };
+    QList<Control> m_controles;
+};
+
+} // namespace shared
