@@ -51,12 +51,52 @@ MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons button
         box.exec();
         return MsgBoxResult::Ok;
     }
-    QPushButton *yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    box.setDefaultButton(call.defaultButton == MsgBoxResult::No ? no : yes);
-    box.setEscapeButton(no);
+    struct Boton {
+        QString texto;
+        QMessageBox::ButtonRole papel;
+        MsgBoxResult respuesta;
+    };
+    QList<Boton> botones;
+    switch (buttons) {
+    case MsgBoxButtons::Ok:
+        break;
+    case MsgBoxButtons::YesNo:
+        botones = {{QStringLiteral("&Sí"), QMessageBox::YesRole, MsgBoxResult::Yes},
+                   {QStringLiteral("&No"), QMessageBox::NoRole, MsgBoxResult::No}};
+        break;
+    case MsgBoxButtons::YesNoCancel:
+        botones = {{QStringLiteral("&Sí"), QMessageBox::YesRole, MsgBoxResult::Yes},
+                   {QStringLiteral("&No"), QMessageBox::NoRole, MsgBoxResult::No},
+                   {QStringLiteral("Cancelar"), QMessageBox::RejectRole, MsgBoxResult::Cancel}};
+        break;
+    case MsgBoxButtons::SaveDiscardCancel:
+        botones = {
+            {QStringLiteral("&Guardar"), QMessageBox::AcceptRole, MsgBoxResult::Save},
+            {QStringLiteral("&Descartar"), QMessageBox::DestructiveRole, MsgBoxResult::Discard},
+            {QStringLiteral("Cancelar"), QMessageBox::RejectRole, MsgBoxResult::Cancel}};
+        break;
+    }
+    QList<QPushButton *> pulsables;
+    for (const Boton &b : std::as_const(botones))
+        pulsables.append(box.addButton(b.texto, b.papel));
+    const auto boton = [&](MsgBoxResult r) -> QPushButton * {
+        for (qsizetype i = 0; i < botones.size(); ++i) {
+            if (botones[i].respuesta == r)
+                return pulsables[i];
+        }
+        return nullptr;
+    };
+    QPushButton *porDefecto = boton(call.defaultButton);
+    box.setDefaultButton(porDefecto ? porDefecto : pulsables.first());
+    QPushButton *escape = boton(MsgBoxResult::Cancel);
+    box.setEscapeButton(escape ? escape : boton(MsgBoxResult::No));
     box.exec();
-    return box.clickedButton() == yes ? MsgBoxResult::Yes : MsgBoxResult::No;
+    for (qsizetype i = 0; i < botones.size(); ++i) {
+        if (box.clickedButton() == pulsables[i])
+            return botones[i].respuesta;
+    }
+    // Closed without a button: as the escape button.
+    return escape ? MsgBoxResult::Cancel : MsgBoxResult::No;
 }
 
 } // namespace shared

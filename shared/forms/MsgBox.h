@@ -9,8 +9,10 @@ class QWidget;
 namespace shared
 {
 
-enum class MsgBoxButtons { Ok, YesNo };
-enum class MsgBoxResult { Ok, Yes, No };
+/// Ok: "Aceptar". YesNo: "Sí" / "No". YesNoCancel: "Sí" / "No" / "Cancelar".
+/// SaveDiscardCancel: "Guardar" / "Descartar" / "Cancelar".
+enum class MsgBoxButtons { Ok, YesNo, YesNoCancel, SaveDiscardCancel };
+enum class MsgBoxResult { Ok, Yes, No, Cancel, Save, Discard };
 
 struct MsgBoxCall {
     QString prompt;
@@ -20,8 +22,9 @@ struct MsgBoxCall {
 };
 
 /// Every message box of the programs goes through here: no icon, the given buttons, and the
-/// program's title unless another title is given. Yes is the default button of a question
-/// unless `defaultButton` says No.
+/// program's title unless another title is given. Yes (or Guardar) is the default button of a
+/// question unless `defaultButton` names another; Escape answers No, or Cancelar where there is
+/// one.
 MsgBoxResult MsgBox(QWidget *parent, const QString &prompt,
                     MsgBoxButtons buttons = MsgBoxButtons::Ok, const QString &title = {},
                     MsgBoxResult defaultButton = MsgBoxResult::Yes);
