@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace message
@@ -105,6 +106,19 @@ Apertura abrirMensaje(const Mensaje &leido, const QString &fontFolder, EstadoEdi
         apertura.avisos << avisoMaximoParrafos();
     apertura.estado = estado;
     return apertura;
+}
+
+bool mismoParrafo(const ParagraphRecord &a, const ParagraphRecord &b)
+{
+    return a.text == b.text && a.fontFile == b.fontFile && a.separation == b.separation &&
+           a.ignore == b.ignore;
+}
+
+bool mismoMensaje(const Mensaje &a, const Mensaje &b)
+{
+    return a.spaceColumns == b.spaceColumns && a.joined == b.joined &&
+           std::equal(a.paragraphs.begin(), a.paragraphs.end(), b.paragraphs.begin(),
+                      b.paragraphs.end(), mismoParrafo);
 }
 
 } // namespace message

@@ -56,6 +56,14 @@ QString chequeoGrabacionParcial(const QString &texto, const QString &fontFile,
 /// MaxSeparation, and a press past either end changes nothing.
 int separacionTrasBoton(int separacion, int paso);
 
+/// Whether two paragraphs hold the same thing the user typed or chose: text, font file,
+/// separation and ignore flag. The count follows from these and the font, and is not compared.
+bool mismoParrafo(const ParagraphRecord &a, const ParagraphRecord &b);
+
+/// Whether two messages hold the same paragraphs (as above) and message-wide values: saving
+/// one where the other was read would lose nothing the user made.
+bool mismoMensaje(const Mensaje &a, const Mensaje &b);
+
 /// A message file read into the composer, as adding and storing each of its paragraphs in
 /// turn leaves it.
 struct Apertura {

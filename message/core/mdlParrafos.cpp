@@ -39,6 +39,18 @@ QString capacidadInicial()
     return capacidad(0).texto;
 }
 
+Capacidad columnasLibres(int total)
+{
+    const int libres = SignCapacity - total;
+    const QString de = QStringLiteral("%1 de %2 columnas, ").arg(total).arg(SignCapacity);
+    if (libres < 0)
+        return {de + (libres == -1 ? QStringLiteral("sobra 1 columna")
+                                   : QStringLiteral("sobran %1 columnas").arg(-libres)),
+                true};
+    return {de + (libres == 1 ? QStringLiteral("queda 1") : QStringLiteral("quedan %1").arg(libres)),
+            false};
+}
+
 QString InsertarEfecto(const QString &code, const QString &text, qsizetype position)
 {
     const qsizetype at = std::clamp<qsizetype>(position, 0, text.size());

@@ -55,6 +55,11 @@ struct Capacidad {
 Capacidad capacidad(int total);
 QString capacidadInicial(); ///< "Capacidad ocupada: 0%"
 
+/// The columns a total leaves free on the sign, said in full: "1830 de 2046 columnas, quedan
+/// 216", or past the capacity "2100 de 2046 columnas, sobran 54 columnas" (`excedida`); one
+/// column is said in the singular ("queda 1", "sobra 1 columna").
+Capacidad columnasLibres(int total);
+
 // Effect codes ("<", an effect letter, ">") and their table are the sign's: sign/core/Efectos.h.
 
 /// The first `position` characters of `text`, then `code`, then the rest. A position outside

@@ -1,6 +1,7 @@
 #include "message/forms/ResaltadorEfectos.h"
 
 #include "message/core/mdlArchivos.h"
+#include "shared/forms/Paleta.h"
 #include "sign/core/Efectos.h"
 
 namespace message
@@ -12,17 +13,26 @@ void ResaltadorEfectos::setFuente(const mdlArchivos::MedidaFuente *fuente)
     rehighlight();
 }
 
+void ResaltadorEfectos::setPaleta(const QPalette &paleta)
+{
+    const bool cambia = shared::paletaOscura(paleta) != shared::paletaOscura(m_paleta) ||
+                        paleta.color(QPalette::Text) != m_paleta.color(QPalette::Text);
+    m_paleta = paleta;
+    if (cambia)
+        rehighlight();
+}
+
 // Effect codes never span a line break, so each line is coloured on its own. Runs of plain
 // characters take one format call each.
 void ResaltadorEfectos::highlightBlock(const QString &text)
 {
     QTextCharFormat plain;
-    plain.setForeground(Qt::black);
+    plain.setForeground(shared::colorLegible(Qt::black, m_paleta));
     plain.setFontWeight(QFont::Normal);
     QTextCharFormat missing = plain;
-    missing.setBackground(fondoSinDiseno());
+    missing.setBackground(shared::fondoLegible(fondoSinDiseno(), m_paleta));
     missing.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-    missing.setUnderlineColor(QColor(160, 0, 0));
+    missing.setUnderlineColor(shared::colorLegible(colorMarca(), m_paleta));
 
     qsizetype desde = 0; // start of the run not formatted yet
     bool faltaEnTramo = false;
@@ -37,7 +47,7 @@ void ResaltadorEfectos::highlightBlock(const QString &text)
             cerrar(i);
             const sign::Rgb rgb = sign::colorEfecto(text[i + 1]);
             QTextCharFormat code;
-            code.setForeground(QColor(rgb.r, rgb.g, rgb.b));
+            code.setForeground(shared::colorLegible(QColor(rgb.r, rgb.g, rgb.b), m_paleta));
             code.setFontWeight(QFont::Bold);
             setFormat(int(i), 3, code);
             i += 3;

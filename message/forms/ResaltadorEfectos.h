@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QSyntaxHighlighter>
 
 namespace message
@@ -24,13 +25,20 @@ public:
     /// outlive its use here, or be replaced first.
     void setFuente(const mdlArchivos::MedidaFuente *fuente);
 
+    /// The colours the text is drawn in suit `paleta`: as specified in a light palette,
+    /// readable equivalents in a dark one.
+    void setPaleta(const QPalette &paleta);
+
     static QColor fondoSinDiseno() { return {255, 215, 215}; }
+    /// The underline of a missing character, and the colour of the list of them.
+    static QColor colorMarca() { return {160, 0, 0}; }
 
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
     const mdlArchivos::MedidaFuente *m_fuente = nullptr;
+    QPalette m_paleta;
 };
 
 } // namespace message

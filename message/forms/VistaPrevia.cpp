@@ -35,7 +35,7 @@ protected:
         QPainter pintor(this);
         pintor.fillRect(rect(), shared::colorFondoCartel());
         // Only the cells in view are painted: a long paragraph has thousands.
-        const shared::EstiloPuntos estilo;
+        const shared::EstiloPuntos estilo = m_vista.estilo();
         const QRect zona = event->rect();
         const qsizetype desde = std::max(0, (zona.left() - estilo.margen) / estilo.paso);
         const qsizetype hasta = (zona.right() - estilo.margen) / estilo.paso + 1;
@@ -63,21 +63,43 @@ VistaPrevia::VistaPrevia(QWidget *parent) : QScrollArea(parent), m_lienzo(new Li
 void VistaPrevia::mostrar(const sign::Plan &plan)
 {
     m_plan = plan;
-    const QSize tamano = shared::tamanoDibujo(datos().size());
-    m_lienzo->resize(std::max(tamano.width(), viewport()->width()), tamano.height());
+    ajustarLienzo();
     m_lienzo->update();
+}
+
+shared::EstiloPuntos VistaPrevia::estilo() const
+{
+    shared::EstiloPuntos estilo;
+    const int paso = (viewport()->height() - 2 * estilo.margen) / shared::FilasCartel;
+    if (paso > estilo.paso) {
+        estilo.punto = estilo.punto * paso / estilo.paso;
+        estilo.paso = paso;
+    }
+    return estilo;
+}
+
+void VistaPrevia::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    ajustarLienzo();
+}
+
+void VistaPrevia::ajustarLienzo()
+{
+    const QSize tamano = shared::tamanoDibujo(datos().size(), estilo());
+    m_lienzo->resize(std::max(tamano.width(), viewport()->width()), tamano.height());
 }
 
 void VistaPrevia::verCelda(qsizetype celda)
 {
-    const shared::EstiloPuntos estilo;
+    const shared::EstiloPuntos estilo = this->estilo();
     ensureVisible(estilo.margen + int(celda) * estilo.paso, m_lienzo->height() / 2, 4 * estilo.paso,
                   0);
 }
 
 QString VistaPrevia::etiqueta(int x) const
 {
-    const shared::EstiloPuntos estilo;
+    const shared::EstiloPuntos estilo = this->estilo();
     const int celda = x < estilo.margen ? -1 : (x - estilo.margen) / estilo.paso;
     return message::etiquetaCelda(m_plan, celda);
 }

@@ -25,8 +25,16 @@ public:
     const sign::Plan &plan() const { return m_plan; }
     /// What the cell at `x` of the drawing stands for; empty outside the cells.
     QString etiqueta(int x) const;
+    /// The size of the dots: as large as the height of the view allows, never smaller than
+    /// the drawing's own.
+    shared::EstiloPuntos estilo() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void ajustarLienzo();
+
     class Lienzo;
     Lienzo *m_lienzo;
     sign::Plan m_plan;

@@ -16,6 +16,7 @@
 #include "shared/forms/Controles.h"
 #include "shared/forms/FileListBox.h"
 #include "shared/forms/MsgBox.h"
+#include "shared/forms/Paleta.h"
 #include "sign/core/Efectos.h"
 
 #include <QAction>
@@ -52,8 +53,11 @@ const QString kTitulo = QStringLiteral("Pasacor");
 // The two top frames are a little taller than drawn, so that the three lines of the ignore
 // check box fit in this font; what lies below moves down as much.
 constexpr int kMarcosAltos = 105;
+// The editing frame has one more line, under the capacity: the columns left on the sign.
+constexpr int kLineaColumnas = 180;
+constexpr int kDebajo = kMarcosAltos + kLineaColumnas;
 // Below the composing controls: the characters without a glyph and the dot preview.
-constexpr int kVistaPrevia = 6825 + kMarcosAltos;
+constexpr int kVistaPrevia = 6825 + kDebajo;
 constexpr int kAltoVistaPrevia = 1500;
 const QString kPerderCambios = QStringLiteral("Se perderán los cambios hechos al párrafo actual.") +
                                QLatin1Char('\n') + QStringLiteral("Desea continuar?");
@@ -100,7 +104,8 @@ void frmPasacor::crearControles()
 {
     cliente = new QWidget(this);
     cliente->setObjectName(QStringLiteral("cliente"));
-    cliente->setFixedSize(shared::tw(8520), shared::tw(kVistaPrevia + kAltoVistaPrevia));
+    // The layout is the smallest size; a larger window gives the editor and the preview the room.
+    cliente->setMinimumSize(shared::tw(8520), shared::tw(kVistaPrevia + kAltoVistaPrevia));
     cliente->setStyleSheet(shared::estiloMarcos());
     setCentralWidget(cliente);
 
@@ -132,7 +137,7 @@ void frmPasacor::crearControles()
     chkMsjIgnora->setAccessibleName(ignora);
 
     frmMensaje = marco(cliente, "frmMensaje", QStringLiteral("Edición de Mensaje"), 120,
-                       1800 + kMarcosAltos, 8295, 2655);
+                       1800 + kMarcosAltos, 8295, 2655 + kLineaColumnas);
     txtMsjMensaje = control<QTextEdit>(frmMensaje, "txtMsjMensaje", 120, 240, 4095, 1575);
     txtMsjMensaje->setAcceptRichText(false);
     txtMsjMensaje->setTabChangesFocus(true);
@@ -165,16 +170,20 @@ void frmPasacor::crearControles()
 
     lblMsjCapacidad = control<QLabel>(frmMensaje, "lblMsjCapacidad", 4440, 2160, 2055, 255);
     lblMsjCapacidad->setText(capacidadInicial());
+    lblColumnas = control<QLabel>(
+        frmMensaje, "lblColumnas", 4440, 2160 + 255, 3735, 255,
+        QStringLiteral("Las columnas del mensaje con el párrafo tal como está en el editor."));
+    lblColumnas->setTextFormat(Qt::PlainText);
 
     frmArchivos = marco(cliente, "frmArchivos", QStringLiteral("Archivos de Fuentes"), 120,
-                        4560 + kMarcosAltos, 3375, 2055);
+                        4560 + kDebajo, 3375, 2055);
     filArchArchivos = control<shared::FileListBox>(
         frmArchivos, "filArchArchivos", 240, 240, 2895, 1650,
         QStringLiteral("Para seleccionar el tipo de letra de un párrafo."));
     imgArchPondeco =
-        control<QLabel>(cliente, "imgArchPondeco", 3960, 4560 + kMarcosAltos, 4095, 1995);
+        control<QLabel>(cliente, "imgArchPondeco", 3960, 4560 + kDebajo, 4095, 1995);
     lblArchPondeco =
-        control<QLabel>(cliente, "lblArchPondeco", 4440, 6600 + kMarcosAltos, 3135, 255);
+        control<QLabel>(cliente, "lblArchPondeco", 4440, 6600 + kDebajo, 3135, 255);
     lblArchPondeco->setAlignment(Qt::AlignCenter);
 
     lblVistaPrevia = control<QLabel>(cliente, "lblVistaPrevia", 120, kVistaPrevia + 60, 3600, 255);
@@ -182,9 +191,6 @@ void frmPasacor::crearControles()
                                    QStringLiteral("Estos caracteres no se cuentan ni se graban: "
                                                   "dibújelos en la fuente con el Glifora."));
     lblSinDiseno->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette aviso = lblSinDiseno->palette();
-    aviso.setColor(QPalette::WindowText, QColor(160, 0, 0));
-    lblSinDiseno->setPalette(aviso);
     vistaPrevia = new VistaPrevia(cliente);
     vistaPrevia->setObjectName(QStringLiteral("vistaPrevia"));
     vistaPrevia->setGeometry(shared::tw(120), shared::tw(kVistaPrevia + 345), shared::tw(8280),
@@ -217,6 +223,27 @@ void frmPasacor::crearControles()
     const int efectos = std::max(frmEfectos->width(), cmdMsjFxAgrega->geometry().right() + 9);
     frmEfectos->resize(efectos, frmEfectos->height());
     frmSepar->resize(efectos, frmSepar->height());
+
+    // How each control follows a window larger than the layout: the editor takes the extra
+    // width and half the extra height, the preview the width and the other half; what lies
+    // right of the editor keeps to the right edge, what lies below it moves down.
+    using shared::Ancla;
+    m_anclas.anclar(frmParrafos, Ancla{.crecerX = 1});
+    m_anclas.anclar(frmMensaje, Ancla{.crecerX = 1, .crecerY = 0.5});
+    m_anclas.anclar(txtMsjMensaje, Ancla{.crecerX = 1, .crecerY = 0.5});
+    m_anclas.anclar(lblMsjArchivo, Ancla{.moverY = 0.5});
+    m_anclas.anclar(txtMsjArchivo, Ancla{.moverY = 0.5});
+    for (QWidget *w : {static_cast<QWidget *>(frmEfectos), static_cast<QWidget *>(frmSepar)})
+        m_anclas.anclar(w, Ancla{.moverX = 1});
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblMsjCapacidad), static_cast<QWidget *>(lblColumnas),
+          static_cast<QWidget *>(imgArchPondeco), static_cast<QWidget *>(lblArchPondeco),
+          static_cast<QWidget *>(lblSinDiseno)})
+        m_anclas.anclar(w, Ancla{.moverX = 1, .moverY = 0.5});
+    for (QWidget *w :
+         {static_cast<QWidget *>(frmArchivos), static_cast<QWidget *>(lblVistaPrevia)})
+        m_anclas.anclar(w, Ancla{.moverY = 0.5});
+    m_anclas.anclar(vistaPrevia, Ancla{.moverY = 0.5, .crecerX = 1, .crecerY = 0.5});
 
     setTabOrder(cmdParNuevo, cmdParGuardar);
     setTabOrder(cmdParGuardar, cboParParrafos);
@@ -298,6 +325,10 @@ void frmPasacor::conectar()
     connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::programarVista);
     connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, this,
             &frmPasacor::programarVista);
+    // The columns left change with the ignore box and the joining as with the text.
+    connect(chkMsjIgnora, &QCheckBox::toggled, this, &frmPasacor::programarVista);
+    connect(m_frmAvanzadas, &recording::frmAvanzadas::unidosCambiado, this,
+            &frmPasacor::programarVista);
     connect(txtMsjMensaje, &QTextEdit::cursorPositionChanged, this, &frmPasacor::programarCaret);
 
     connect(menArchNuevo, &QAction::triggered, this, &frmPasacor::menArchNuevo_Click);
@@ -315,6 +346,7 @@ void frmPasacor::conectar()
 
     txtMsjMensaje->installEventFilter(this);
     txtMsjArchivo->installEventFilter(this);
+    cliente->installEventFilter(this);
 }
 
 void frmPasacor::Form_Load()
@@ -359,6 +391,9 @@ void frmPasacor::Form_Load()
     }
     m_messageModified = false;
     m_textoEditor = textoEditor();
+    tomarEditor();
+    m_guardado = mensaje();
+    aplicarColores();
     cambioDeFuente();
 }
 
@@ -413,12 +448,17 @@ void frmPasacor::aplicarEstado()
 void frmPasacor::NuevoMensaje()
 {
     m_paragraphs.clear();
-    cboParParrafos->clear();
+    {
+        const QSignalBlocker bloqueo(cboParParrafos);
+        cboParParrafos->clear();
+    }
     txtNomMensaje->clear();
     txtMsjMensaje->clear();
     txtMsjArchivo->clear();
     txtMsjSeparSepar->setText(QString::number(DefaultSeparation));
     chkMsjIgnora->setChecked(false);
+    m_parrafoEnEditor = 0;
+    tomarEditor();
     m_estado.nuevoMensaje();
     aplicarEstado();
 }
@@ -436,26 +476,89 @@ void frmPasacor::ponerEnEditor(const ParagraphRecord &p)
     txtMsjArchivo->setText(p.fontFile);
     txtMsjSeparSepar->setText(QString::number(p.separation));
     chkMsjIgnora->setChecked(p.ignore);
+    m_parrafoEnEditor = p.number;
+    tomarEditor();
+}
+
+ParagraphRecord frmPasacor::enEditor() const
+{
+    ParagraphRecord p;
+    p.number = m_parrafoEnEditor;
+    p.text = aSaltosMensaje(textoEditor());
+    p.fontFile = txtMsjArchivo->text();
+    p.separation = txtMsjSeparSepar->text().toInt();
+    p.ignore = chkMsjIgnora->isChecked();
+    return p;
+}
+
+bool frmPasacor::parrafoCambiado() const
+{
+    return !mismoParrafo(enEditor(), m_enEditor);
+}
+
+bool frmPasacor::cambiosSinGuardar() const
+{
+    return parrafoCambiado() || !mismoMensaje(mensaje(), m_guardado);
+}
+
+bool frmPasacor::dejarParrafo()
+{
+    if (!parrafoCambiado())
+        return true;
+    switch (MsgBox(this, QStringLiteral("¿Guardar los cambios del párrafo %1?").arg(m_parrafoEnEditor),
+                   MsgBoxButtons::YesNoCancel)) {
+    case MsgBoxResult::Yes:
+        return guardarParrafo(m_parrafoEnEditor);
+    case MsgBoxResult::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmPasacor::mostrarCapacidad()
 {
     const Capacidad shown = capacidad(CapacidadOcupada(m_paragraphs, m_frmAvanzadas->unidos()));
     lblMsjCapacidad->setText(shown.texto);
-    QPalette palette = lblMsjCapacidad->palette();
-    palette.setColor(QPalette::WindowText, shown.excedida ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    lblMsjCapacidad->setPalette(palette);
     QFont font = lblMsjCapacidad->font();
     font.setBold(shown.excedida);
     lblMsjCapacidad->setFont(font);
     m_capacityExceeded = shown.excedida;
+    aplicarColores();
+}
+
+void frmPasacor::mostrarColumnas(const Capacidad &columnas)
+{
+    lblColumnas->setText(columnas.texto);
+    lblColumnas->setProperty("excedida", columnas.excedida);
+    aplicarColores();
+}
+
+// The specified colours in a light palette; in a dark one, readable equivalents of them.
+void frmPasacor::aplicarColores()
+{
+    const QPalette base = palette();
+    const auto pintar = [&base](QLabel *label, const QColor &color) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, shared::colorLegible(color, base));
+        label->setPalette(p);
+    };
+    pintar(lblMsjCapacidad, m_capacityExceeded ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    pintar(lblColumnas, lblColumnas->property("excedida").toBool() ? QColor(255, 0, 0)
+                                                                   : QColor(0, 0, 0));
+    pintar(lblSinDiseno, ResaltadorEfectos::colorMarca());
+    if (m_resaltador)
+        m_resaltador->setPaleta(base);
 }
 
 void frmPasacor::cmdParNuevo_Click()
 {
+    if (!dejarParrafo())
+        return;
     txtMsjMensaje->clear();
     txtMsjArchivo->clear();
     chkMsjIgnora->setChecked(false);
+    tomarEditor();
     m_estado.parrafoNuevo();
     aplicarEstado();
     if (cboParParrafos->count() >= MaxParagraphs) {
@@ -491,13 +594,17 @@ bool frmPasacor::aceptado(const QString &aviso, const QString &texto)
 
 void frmPasacor::cmdParGuardar_Click()
 {
+    guardarParrafo(cboParParrafos->currentText().toInt());
+}
+
+bool frmPasacor::guardarParrafo(int number)
+{
     if (!textoYFuenteElegidos())
-        return;
+        return false;
     m_estado.chequeosPasados();
-    const int number = cboParParrafos->currentText().toInt();
     if (number < 1 || number > m_paragraphs.size()) {
         aplicarEstado();
-        return;
+        return true;
     }
     ParagraphRecord &p = m_paragraphs[number - 1];
     p.number = number;
@@ -511,11 +618,25 @@ void frmPasacor::cmdParGuardar_Click()
     mostrarCapacidad();
     m_estado.parrafoGuardado();
     aplicarEstado();
+    if (number == m_parrafoEnEditor)
+        tomarEditor();
+    return true;
 }
 
+// Choosing the paragraph the editor already shows changes nothing: the editor keeps what was
+// typed. Choosing another asks first when the editor holds changes; staying puts the list back.
 void frmPasacor::cboParParrafos_Click()
 {
-    mostrarParrafo(cboParParrafos->currentText().toInt());
+    const int elegido = cboParParrafos->currentText().toInt();
+    if (elegido < 1 || elegido > m_paragraphs.size() || elegido == m_parrafoEnEditor)
+        return;
+    if (!dejarParrafo()) {
+        const QSignalBlocker bloqueo(cboParParrafos);
+        cboParParrafos->setCurrentIndex(
+            cboParParrafos->findText(QString::number(m_parrafoEnEditor)));
+        return;
+    }
+    mostrarParrafo(elegido);
 }
 
 void frmPasacor::filArchArchivos_Click(const QString &nombre)
@@ -628,6 +749,14 @@ void frmPasacor::actualizarVistaPrevia()
     vistaPrevia->mostrar(vista.plan);
     mostrarCaret();
 
+    // The message's columns as if the paragraph in the editor were stored as it stands.
+    QList<ParagraphRecord> parrafos = m_paragraphs;
+    if (m_estado.edicion && m_parrafoEnEditor >= 1 && m_parrafoEnEditor <= parrafos.size()) {
+        parrafos[m_parrafoEnEditor - 1].columnCount = vista.columnas;
+        parrafos[m_parrafoEnEditor - 1].ignore = chkMsjIgnora->isChecked();
+    }
+    mostrarColumnas(columnasLibres(CapacidadOcupada(parrafos, m_frmAvanzadas->unidos())));
+
     lblVistaPrevia->setText(
         QStringLiteral("Vista previa del párrafo: %1 columnas").arg(vista.columnas));
     QStringList lista;
@@ -676,17 +805,18 @@ bool frmPasacor::guardarImagenMensaje(const QString &path)
 
 void frmPasacor::menArchNuevo_Click()
 {
-    if (m_messageModified && !Confirmar(this, kPerderCambios, QStringLiteral("Mensaje nuevo")))
+    if (cambiosSinGuardar() && !Confirmar(this, kPerderCambios, QStringLiteral("Mensaje nuevo")))
         return;
     NuevoMensaje();
     mostrarCapacidad();
     cmdParNuevo->setFocus();
     m_messageModified = false;
+    m_guardado = mensaje();
 }
 
 void frmPasacor::MenArchAbrir_Click()
 {
-    if (m_messageModified && !Confirmar(this, kPerderCambios, QStringLiteral("Abrir mensaje")))
+    if (cambiosSinGuardar() && !Confirmar(this, kPerderCambios, QStringLiteral("Abrir mensaje")))
         return;
     m_frmArchivo->mostrarAbrir();
 }
@@ -801,8 +931,10 @@ bool frmPasacor::GuardarMensaje(const QString &path)
 {
     mdlArchivos::Problema problema;
     QString motivo;
-    switch (mdlArchivos::GuardarMensaje(path, mensaje(), &problema, &motivo)) {
+    const Mensaje m = mensaje();
+    switch (mdlArchivos::GuardarMensaje(path, m, &problema, &motivo)) {
     case mdlArchivos::Guardado::Guardado:
+        m_guardado = m;
         return true;
     case mdlArchivos::Guardado::NoSeCodifica:
         MsgBox(this, QStringLiteral("El párrafo %1 tiene caracteres que no se pueden guardar en el "
@@ -876,15 +1008,43 @@ bool frmPasacor::AbrirMensaje(const QString &path)
     if (txtMsjMensaje->isEnabled())
         txtMsjMensaje->setFocus();
     m_messageModified = false;
+    m_guardado = mensaje();
     return true;
 }
 
+// With nothing unsaved, the program's own question. With changes, the user chooses to save
+// them first (a message with no name yet opens the save dialog and stays open), to discard
+// them, or to stay.
 void frmPasacor::closeEvent(QCloseEvent *event)
 {
-    if (MsgBox(this, QStringLiteral("Desea salir del programa?"), MsgBoxButtons::YesNo,
-               QStringLiteral("Salir de la aplicación?")) == MsgBoxResult::No) {
-        event->ignore();
-        return;
+    if (!cambiosSinGuardar()) {
+        if (MsgBox(this, QStringLiteral("Desea salir del programa?"), MsgBoxButtons::YesNo,
+                   QStringLiteral("Salir de la aplicación?")) == MsgBoxResult::No) {
+            event->ignore();
+            return;
+        }
+    } else {
+        switch (MsgBox(this, QStringLiteral("¿Guardar los cambios del mensaje?"),
+                       MsgBoxButtons::SaveDiscardCancel)) {
+        case MsgBoxResult::Save:
+            if (!m_estado.guardar) {
+                event->ignore();
+                m_frmArchivo->mostrarGuardar(txtNomMensaje->text());
+                return;
+            }
+            menArchGuardar_Click();
+            // A save that failed, or a paragraph whose checks refused it, keeps the window.
+            if (cambiosSinGuardar()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case MsgBoxResult::Discard:
+            break;
+        default:
+            event->ignore();
+            return;
+        }
     }
     m_frmArchivo->hide();
     m_frmAvanzadas->hide();
@@ -899,12 +1059,16 @@ void frmPasacor::closeEvent(QCloseEvent *event)
 void frmPasacor::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && lblColumnas)
+        aplicarColores();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_resaltador)
         cambioDeFuente();
 }
 
 bool frmPasacor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == cliente && event->type() == QEvent::Resize)
+        m_anclas.ajustar(cliente->size() - cliente->minimumSize());
     if ((watched == txtMsjMensaje || watched == txtMsjArchivo) &&
         event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -2,6 +2,7 @@
 
 #include "message/core/Edicion.h"
 #include "message/core/mdlParrafos.h"
+#include "shared/forms/Anclas.h"
 
 #include <QMainWindow>
 
@@ -59,6 +60,12 @@ public:
     int ParagraphCount() const { return int(m_paragraphs.size()); }
     Mensaje mensaje() const;
     bool MessageModified() const { return m_messageModified; }
+    /// Whether the paragraph in the editor holds something the user typed or chose since it was
+    /// shown, stored or started.
+    bool parrafoCambiado() const;
+    /// Whether closing now would lose something the user made: a change in the editor, or a
+    /// message that differs from the one last opened, saved or started anew.
+    bool cambiosSinGuardar() const;
     bool CapacityExceeded() const { return m_capacityExceeded; }
     QString FontFolder() const { return m_fontFolder; }
     QString MessageFolder() const { return m_messageFolder; }
@@ -124,6 +131,19 @@ private:
     /// Sets every control's use from the editing state.
     void aplicarEstado();
     void mostrarParrafo(int number);
+    /// Stores the editor into paragraph `number` as "Guardar párrafo" does; false when its checks
+    /// refused it.
+    bool guardarParrafo(int number);
+    /// Before the editor shows another paragraph: when it holds changes, asks whether to store
+    /// them. False when the user chose to stay (or storing was refused).
+    bool dejarParrafo();
+    /// The paragraph the editor's controls hold now.
+    ParagraphRecord enEditor() const;
+    /// What the editor holds now is what the user has not changed.
+    void tomarEditor() { m_enEditor = enEditor(); }
+    /// The colours that depend on the palette: the capacity, the missing characters, the text.
+    void aplicarColores();
+    void mostrarColumnas(const Capacidad &columnas);
     /// Shows a paragraph's text, font file, separation and ignore flag in the editor.
     void ponerEnEditor(const ParagraphRecord &p);
     QString textoEditor() const;
@@ -149,6 +169,11 @@ private:
     QString m_messageFolder;
     QList<ParagraphRecord> m_paragraphs;
     bool m_messageModified = false;
+    int m_parrafoEnEditor = 0;   ///< the paragraph shown in the editor, 0 for none
+    ParagraphRecord m_enEditor;  ///< the editor as the program last filled it or stored it
+    Mensaje m_guardado;          ///< the message as last opened, saved or started anew
+    shared::Anclas m_anclas;
+    int m_columnasEditor = -1;   ///< the editor paragraph's live count, -1 when not counted yet
     EstadoEdicion m_estado;
     bool m_capacityExceeded = false;
     bool m_puedeContinuar = true;
@@ -164,7 +189,7 @@ private:
     /// The paragraph's font as read for the preview and the marks; no characters when none.
     std::unique_ptr<mdlArchivos::MedidaFuente> m_medida;
 
-    QWidget *cliente;
+    QWidget *cliente = nullptr;
     QLabel *Image1;
     QGroupBox *frmNomMensaje;
     QLineEdit *txtNomMensaje;
@@ -185,6 +210,7 @@ private:
     QPushButton *cmdMsjSeparMas;
     QPushButton *cmdMsjSeparMenos;
     QLabel *lblMsjCapacidad;
+    QLabel *lblColumnas = nullptr;
     QGroupBox *frmArchivos;
     shared::FileListBox *filArchArchivos;
     QLabel *imgArchPondeco;

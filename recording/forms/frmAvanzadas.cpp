@@ -62,6 +62,7 @@ frmAvanzadas::frmAvanzadas(const QString &carpetaTrabajo, QWidget *principal)
     chkParUnidos = control<QCheckBox>(fraParrafos, "chkParUnidos", 120, 720, 2895, 285,
                                       QStringLiteral("Párrafos unidos o separados."));
     chkParUnidos->setText(QStringLiteral("Párrafos unidos"));
+    connect(chkParUnidos, &QCheckBox::toggled, this, &frmAvanzadas::unidosCambiado);
 
     cmdCerrar = boton(this, "cmdCerrar", QStringLiteral("Cerrar"), 4200, 3285, 1215, 375,
                       QStringLiteral("Cierra la ventana."));

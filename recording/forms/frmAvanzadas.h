@@ -51,6 +51,8 @@ public:
 Q_SIGNALS:
     /// The width of a space changed (by the buttons or a message read).
     void espacioCambiado();
+    /// The paragraphs were joined or parted (by the check box or a message read).
+    void unidosCambiado();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

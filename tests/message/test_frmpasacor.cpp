@@ -2,6 +2,7 @@
 #include "shared/core/Archivos.h"
 #include "message/forms/frmArchivo.h"
 #include "message/forms/frmPasacor.h"
+#include "message/forms/VistaPrevia.h"
 #include "recording/forms/frmAvanzadas.h"
 #include "shared/forms/FileListBox.h"
 #include "tests/support/FontFixture.h"
@@ -455,35 +456,218 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->calls.size(), 2);
     }
 
-    void selectingAParagraphDiscardsEdits()
+    // Paragraph 2 of a two-paragraph message in the editor, as the program showed it; then the
+    // user's change, if any.
+    void twoParagraphsWithChange(const QString &cambio)
+    {
+        addPort(4);
+        writeMessage(QStringLiteral("dos.fmg"), mensajeDe(2));
+        open();
+        openMessage(QStringLiteral("dos"));
+        parrafos()->setCurrentIndex(1);
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("P2"));
+        QVERIFY(!m_w->parrafoCambiado());
+        QVERIFY(!m_w->cambiosSinGuardar());
+        editor()->setFocus();
+        editor()->moveCursor(QTextCursor::End);
+        if (cambio == QLatin1String("texto")) {
+            QTest::keyClicks(editor(), QStringLiteral("x"));
+        } else if (cambio == QLatin1String("borrado")) {
+            editor()->selectAll();
+            QTest::keyClick(editor(), Qt::Key_Delete);
+        } else if (cambio == QLatin1String("deshecho")) {
+            QTest::keyClicks(editor(), QStringLiteral("x"));
+            QTest::keyClick(editor(), Qt::Key_Backspace);
+        } else if (cambio == QLatin1String("separacion")) {
+            click(QStringLiteral("cmdMsjSeparMas"));
+        } else if (cambio == QLatin1String("ignorar")) {
+            ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->click();
+        } else if (cambio == QLatin1String("guardado")) {
+            QTest::keyClicks(editor(), QStringLiteral("x"));
+            click(QStringLiteral("cmdParGuardar"));
+            menu(QStringLiteral("menArchGuardar"))->trigger();
+        } else if (cambio == QLatin1String("almacenado")) {
+            QTest::keyClicks(editor(), QStringLiteral("x"));
+            click(QStringLiteral("cmdParGuardar"));
+        } else if (cambio == QLatin1String("espacio")) {
+            menu(QStringLiteral("menOpcAvanzadas"))->trigger();
+            click(QStringLiteral("cmdParEspaMas"), avanzadas());
+            click(QStringLiteral("cmdCerrar"), avanzadas());
+        } else {
+            QVERIFY(cambio.isEmpty());
+        }
+        m_boxes->clear();
+    }
+
+    // Leaving a paragraph (another chosen, or a new one) with the user's changes in the editor
+    // asks whether to store them; the program showing a paragraph is no change.
+    void leavingAParagraphAsks_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<QStringList>("avisos");
+        QTest::addColumn<QString>("enLista");
+        QTest::addColumn<QString>("enEditor");
+        QTest::addColumn<QString>("parrafo2");
+        QTest::addColumn<int>("separacion2");
+
+        const QString q = QStringLiteral("¿Guardar los cambios del párrafo 2?");
+        const int si = int(MsgBoxResult::Yes), no = int(MsgBoxResult::No),
+                  cancelar = int(MsgBoxResult::Cancel), nada = -1;
+        QTest::newRow("otro, sin cambios")
+            << "elegir" << "" << nada << QStringList{} << "1" << "P1" << "P2" << 1;
+        QTest::newRow("otro, deshecho por el usuario")
+            << "elegir" << "deshecho" << nada << QStringList{} << "1" << "P1" << "P2" << 1;
+        QTest::newRow("otro, Sí guarda")
+            << "elegir" << "texto" << si << QStringList{q} << "1" << "P1" << "P2x" << 1;
+        QTest::newRow("otro, separación, Sí")
+            << "elegir" << "separacion" << si << QStringList{q} << "1" << "P1" << "P2" << 2;
+        QTest::newRow("otro, ignorar, No")
+            << "elegir" << "ignorar" << no << QStringList{q} << "1" << "P1" << "P2" << 1;
+        QTest::newRow("otro, No descarta")
+            << "elegir" << "texto" << no << QStringList{q} << "1" << "P1" << "P2" << 1;
+        QTest::newRow("otro, Cancelar se queda")
+            << "elegir" << "texto" << cancelar << QStringList{q} << "2" << "P2x" << "P2" << 1;
+        QTest::newRow("otro, Sí pero sin texto")
+            << "elegir" << "borrado" << si
+            << QStringList{q, QStringLiteral("Debe ingresar texto en el mensaje.")} << "2" << ""
+            << "P2" << 1;
+        QTest::newRow("nuevo, sin cambios")
+            << "nuevoParrafo" << "" << nada << QStringList{} << "3" << "" << "P2" << 1;
+        QTest::newRow("nuevo, Sí guarda")
+            << "nuevoParrafo" << "texto" << si << QStringList{q} << "3" << "" << "P2x" << 1;
+        QTest::newRow("nuevo, No descarta")
+            << "nuevoParrafo" << "texto" << no << QStringList{q} << "3" << "" << "P2" << 1;
+        QTest::newRow("nuevo, Cancelar se queda")
+            << "nuevoParrafo" << "texto" << cancelar << QStringList{q} << "2" << "P2x" << "P2"
+            << 1;
+    }
+
+    void leavingAParagraphAsks()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, cambio);
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, avisos);
+        twoParagraphsWithChange(cambio);
+        if (respuesta >= 0)
+            m_boxes->answer(MsgBoxResult(respuesta));
+        if (accion == QLatin1String("elegir")) {
+            // Chosen with the keyboard, as a user does.
+            parrafos()->setFocus();
+            QTest::keyClick(parrafos(), Qt::Key_Up);
+        } else {
+            click(QStringLiteral("cmdParNuevo"));
+        }
+        QCOMPARE(m_boxes->prompts(), avisos);
+        if (!avisos.isEmpty())
+            QCOMPARE(m_boxes->calls.first().buttons, MsgBoxButtons::YesNoCancel);
+        QTEST(parrafos()->currentText(), "enLista");
+        QTEST(editor()->toPlainText(), "enEditor");
+        QTEST(m_w->Paragraphs()[1].text, "parrafo2");
+        QTEST(m_w->Paragraphs()[1].separation, "separacion2");
+        QVERIFY(!m_w->Paragraphs()[1].ignore);
+    }
+
+    // "Nuevo", "Abrir" and closing ask only when the user changed something since the message
+    // was opened, saved or started; closing with changes offers to save them.
+    void messageQuestions_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<QStringList>("avisos");
+        QTest::addColumn<bool>("cerrada");
+        QTest::addColumn<int>("parrafos");
+        QTest::addColumn<bool>("conDialogo");
+        QTest::addColumn<QByteArray>("archivoTiene");
+
+        const QString salir = QStringLiteral("Desea salir del programa?");
+        const QString guardar = QStringLiteral("¿Guardar los cambios del mensaje?");
+        const int si = int(MsgBoxResult::Yes), no = int(MsgBoxResult::No),
+                  cancelar = int(MsgBoxResult::Cancel), nada = -1;
+        const QByteArray igual = "\"P2\"\r\n";
+        QTest::newRow("Nuevo, sin cambios")
+            << "nuevo" << "" << nada << QStringList{} << false << 0 << false << igual;
+        QTest::newRow("Nuevo, guardados")
+            << "nuevo" << "guardado" << nada << QStringList{} << false << 0 << false
+            << QByteArray("\"P2x\"");
+        QTest::newRow("Nuevo, cambios, Sí")
+            << "nuevo" << "texto" << si << QStringList{kPerder} << false << 0 << false << igual;
+        QTest::newRow("Nuevo, párrafo guardado sin guardar el mensaje, No")
+            << "nuevo" << "almacenado" << no << QStringList{kPerder} << false << 2 << false
+            << igual;
+        QTest::newRow("Abrir, sin cambios")
+            << "abrir" << "" << nada << QStringList{} << false << 2 << true << igual;
+        QTest::newRow("Abrir, cambios, No")
+            << "abrir" << "texto" << no << QStringList{kPerder} << false << 2 << false << igual;
+        QTest::newRow("cerrar, sin cambios, Sí")
+            << "cerrar" << "" << si << QStringList{salir} << true << 2 << false << igual;
+        QTest::newRow("cerrar, guardados, No")
+            << "cerrar" << "guardado" << no << QStringList{salir} << false << 2 << false
+            << QByteArray("\"P2x\"");
+        QTest::newRow("cerrar, Guardar")
+            << "cerrar" << "texto" << int(MsgBoxResult::Save) << QStringList{guardar} << true << 2
+            << false << QByteArray("\"P2x\"");
+        QTest::newRow("cerrar, espacio, Guardar")
+            << "cerrar" << "espacio" << int(MsgBoxResult::Save) << QStringList{guardar} << true
+            << 2 << false << QByteArray("4\r\n0\r\n");
+        QTest::newRow("cerrar, Descartar")
+            << "cerrar" << "texto" << int(MsgBoxResult::Discard) << QStringList{guardar} << true
+            << 2 << false << igual;
+        QTest::newRow("cerrar, Cancelar")
+            << "cerrar" << "texto" << cancelar << QStringList{guardar} << false << 2 << false
+            << igual;
+        QTest::newRow("cerrar, Guardar sin texto en el párrafo")
+            << "cerrar" << "borrado" << int(MsgBoxResult::Save)
+            << QStringList{guardar, QStringLiteral("Debe ingresar texto en el mensaje.")} << false
+            << 2 << false << igual;
+    }
+
+    void messageQuestions()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, cambio);
+        QFETCH(int, respuesta);
+        QFETCH(QStringList, avisos);
+        QFETCH(bool, cerrada);
+        QFETCH(bool, conDialogo);
+        QFETCH(QByteArray, archivoTiene);
+        twoParagraphsWithChange(cambio);
+        if (respuesta >= 0)
+            m_boxes->answer(MsgBoxResult(respuesta));
+        bool closed = false;
+        if (accion == QLatin1String("nuevo"))
+            menu(QStringLiteral("menArchNuevo"))->trigger();
+        else if (accion == QLatin1String("abrir"))
+            menu(QStringLiteral("MenArchAbrir"))->trigger();
+        else
+            closed = m_w->close();
+        QCOMPARE(m_boxes->prompts(), avisos);
+        if (accion == QLatin1String("cerrar") && avisos.first().startsWith(u'¿'))
+            QCOMPARE(m_boxes->calls.first().buttons, MsgBoxButtons::SaveDiscardCancel);
+        QCOMPARE(closed, cerrada);
+        QCOMPARE(!m_w->isHidden(), !cerrada);
+        QTEST(int(m_w->ParagraphCount()), "parrafos");
+        QCOMPARE(dialogo()->isVisible(), conDialogo);
+        const QByteArray bytes = readBytes(path(QStringLiteral("mensajes/dos.fmg")));
+        QVERIFY2(bytes.contains(archivoTiene), bytes.constData());
+    }
+
+    // A message never saved: closing with "Guardar" opens the save dialog and stays open.
+    void closingUnnamedOpensSaveDialog()
     {
         addPort(4);
         open();
         click(QStringLiteral("cmdParNuevo"));
-        QTest::keyClicks(editor(), QStringLiteral("A"));
-        chooseFont(QStringLiteral("letras.ffg"));
-        click(QStringLiteral("cmdMsjSeparMas"));
-        click(QStringLiteral("cmdMsjSeparMas"));
-        ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->setChecked(true);
-        click(QStringLiteral("cmdParGuardar"));
-        storeParagraph(QStringLiteral("BB"), QStringLiteral("ancha.ffg"));
-        QTest::keyClicks(editor(), QStringLiteral("xyz"));
-        // Chosen with the keyboard: the editor shows it and takes the focus.
-        parrafos()->setFocus();
-        QTest::keyClick(parrafos(), Qt::Key_Up);
-        QCOMPARE(parrafos()->currentText(), QStringLiteral("1"));
-        QCOMPARE(editor()->toPlainText(), QStringLiteral("A"));
-        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
-                 QStringLiteral("letras.ffg"));
-        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"))->text(), QStringLiteral("3"));
-        QVERIFY(ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->isChecked());
-        QCOMPARE(QApplication::focusWidget(), editor());
-        QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("BB"));
-        QVERIFY(m_w->MessageModified());
-        QVERIFY(m_boxes->calls.isEmpty());
-        parrafos()->setCurrentIndex(1);
-        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"))->text(), QStringLiteral("1"));
-        QVERIFY(!ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->isChecked());
+        QTest::keyClicks(editor(), QStringLiteral("AB"));
+        m_boxes->answer(MsgBoxResult::Save);
+        QVERIFY(!m_w->close());
+        QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("¿Guardar los cambios del mensaje?")});
+        QVERIFY(dialogo()->isVisible());
+        QCOMPARE(dialogo()->windowTitle(), QStringLiteral("Guardar mensaje"));
+        QVERIFY(m_w->isVisible());
     }
 
     void capacityExceeded()
@@ -493,8 +677,23 @@ private Q_SLOTS:
         // 340 letters of 6 units and a separator: 2041; a second paragraph of 6 passes 2046.
         storeParagraph(QString(340, u'A'));
         auto *label = ctl<QLabel>(QStringLiteral("lblMsjCapacidad"));
+        auto *columnas = ctl<QLabel>(QStringLiteral("lblColumnas"));
         QCOMPARE(label->text(), QStringLiteral("Capacidad ocupada: 99%"));
-        storeParagraph(QStringLiteral("B"));
+        QTRY_COMPARE(columnas->text(), QStringLiteral("2041 de 2046 columnas, quedan 5"));
+        // The columns follow the editor as it is typed, before anything is stored.
+        click(QStringLiteral("cmdParNuevo"));
+        QTRY_COMPARE(columnas->text(), QStringLiteral("2042 de 2046 columnas, quedan 4"));
+        QTest::keyClicks(editor(), QStringLiteral("B"));
+        chooseFont(QStringLiteral("letras.ffg"));
+        QTRY_COMPARE(columnas->text(), QStringLiteral("2047 de 2046 columnas, sobra 1 columna"));
+        QCOMPARE(columnas->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(label->text(), QStringLiteral("Capacidad ocupada: 99%"));
+        QTest::keyClicks(editor(), QStringLiteral("B"));
+        QTRY_COMPARE(columnas->text(), QStringLiteral("2052 de 2046 columnas, sobran 6 columnas"));
+        click(QStringLiteral("cmdParGuardar"));
+        QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("BB"));
+        QTest::keyClick(editor(), Qt::Key_Backspace);
+        click(QStringLiteral("cmdParGuardar"));
         QCOMPARE(m_w->Paragraphs()[1].columnCount, 5);
         QCOMPARE(label->text(), QStringLiteral("Capacidad excedida."));
         QVERIFY(m_w->CapacityExceeded());
@@ -508,6 +707,8 @@ private Q_SLOTS:
         QVERIFY(!m_w->CapacityExceeded());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
         QVERIFY(!label->font().bold());
+        QTRY_COMPARE(columnas->text(), QStringLiteral("2041 de 2046 columnas, quedan 5"));
+        QCOMPARE(columnas->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     }
 
     void maximumParagraphs()
@@ -1066,6 +1267,85 @@ private Q_SLOTS:
         QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 2 + 5);
         QVERIFY(m_w->GuardarMensaje(path(QStringLiteral("mensajes/op.fmg"))));
         QVERIFY(readBytes(path(QStringLiteral("mensajes/op.fmg"))).startsWith("2\r\n1\r\n"));
+    }
+
+    // The layout is the smallest size: a larger window gives the editor and the preview the
+    // room, the controls right of the editor keep to the right edge, and back at the smallest
+    // size everything is where the layout put it.
+    void windowGrows()
+    {
+        addPort(4);
+        open();
+        const QSize minimo = m_w->minimumSizeHint();
+        QVERIFY2(minimo.width() <= 1366 && minimo.height() <= 768 - 60,
+                 qPrintable(QStringLiteral("%1x%2").arg(minimo.width()).arg(minimo.height())));
+        m_w->resize(minimo);
+        QTRY_COMPARE(m_w->size(), minimo);
+        const QStringList nombres = {"txtMsjMensaje", "vistaPrevia", "frmEfectos",
+                                     "lblMsjCapacidad", "frmArchivos", "Image1"};
+        QList<QRect> antes;
+        for (const QString &n : nombres)
+            antes << ctl(n)->geometry();
+
+        m_w->resize(minimo + QSize(400, 300));
+        QTRY_COMPARE(m_w->size(), minimo + QSize(400, 300));
+        const QRect editorGrande = ctl(QStringLiteral("txtMsjMensaje"))->geometry();
+        QCOMPARE(editorGrande.width(), antes[0].width() + 400);
+        QCOMPARE(editorGrande.height(), antes[0].height() + 150);
+        QCOMPARE(ctl(QStringLiteral("vistaPrevia"))->width(), antes[1].width() + 400);
+        QCOMPARE(ctl(QStringLiteral("vistaPrevia"))->height(), antes[1].height() + 150);
+        QCOMPARE(ctl(QStringLiteral("frmEfectos"))->x(), antes[2].x() + 400);
+        QCOMPARE(ctl(QStringLiteral("lblMsjCapacidad"))->geometry(), antes[3].translated(400, 150));
+        QCOMPARE(ctl(QStringLiteral("frmArchivos"))->geometry(), antes[4].translated(0, 150));
+        QCOMPARE(ctl(QStringLiteral("Image1"))->geometry(), antes[5]);
+        // The preview's dots grow with its height.
+        auto *vista = ctl<VistaPrevia>(QStringLiteral("vistaPrevia"));
+        QVERIFY(vista->estilo().paso > shared::EstiloPuntos{}.paso);
+
+        m_w->resize(minimo);
+        QTRY_COMPARE(m_w->size(), minimo);
+        for (qsizetype i = 0; i < nombres.size(); ++i)
+            QCOMPARE(ctl(nombres[i])->geometry(), antes[i]);
+    }
+
+    // In a dark palette the text, the effect codes and the marks of missing characters are
+    // drawn light enough to read, each effect keeping its hue; back in a light palette they
+    // are the program's own colours again.
+    void darkPalette()
+    {
+        addPort(4);
+        open();
+        click(QStringLiteral("cmdParNuevo"));
+        chooseFont(QStringLiteral("letras.ffg"));
+        QTest::keyClicks(editor(), QStringLiteral("A<5>Z"));
+        QTRY_VERIFY(!ctl<QLabel>(QStringLiteral("lblSinDiseno"))->text().isEmpty());
+        const QPalette claro = m_w->palette();
+        QPalette oscuro = claro;
+        oscuro.setColor(QPalette::Window, QColor(40, 40, 40));
+        oscuro.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        oscuro.setColor(QPalette::Base, QColor(30, 30, 30));
+        oscuro.setColor(QPalette::Text, QColor(230, 230, 230));
+        m_w->setPalette(oscuro);
+        QTRY_VERIFY(formatAt(0).first.lightnessF() > 0.6);
+        const QColor naranja(255, 150, 0);
+        const QColor codigo = formatAt(1).first;
+        QVERIFY(codigo != naranja);
+        QVERIFY(std::abs(codigo.hslHue() - naranja.hslHue()) <= 2);
+        QVERIFY(codigo.lightnessF() >= 0.6);
+        QVERIFY(ctl<QLabel>(QStringLiteral("lblSinDiseno"))
+                    ->palette()
+                    .color(QPalette::WindowText)
+                    .lightnessF() > 0.6);
+        QVERIFY(ctl<QLabel>(QStringLiteral("lblMsjCapacidad"))
+                    ->palette()
+                    .color(QPalette::WindowText)
+                    .lightnessF() > 0.6);
+
+        m_w->setPalette(claro);
+        QTRY_COMPARE(formatAt(0).first, QColor(0, 0, 0));
+        QCOMPARE(formatAt(1).first, naranja);
+        QCOMPARE(ctl<QLabel>(QStringLiteral("lblSinDiseno"))->palette().color(QPalette::WindowText),
+                 QColor(160, 0, 0));
     }
 
     void closingAsks()
