@@ -1,14 +1,31 @@
 #include "glyph/forms/frmPrincipal.h"
 
+#include "shared/core/FontFile.h"
+#include "shared/forms/Arranque.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glifora"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    shared::prepararAplicacion(app);
     glyph::frmPrincipal window(QDir::currentPath());
     window.show();
+
+    // A font named on the command line (a double click in the file manager) becomes the work
+    // file once the window is up, from the font folder.
+    const shared::TipoArchivo fuentes{QStringLiteral(".ffg"), window.carpetaFuentes(),
+                                      QStringLiteral("la carpeta de tipografías"),
+                                      QStringLiteral("un archivo de fuentes"),
+                                      shared::MaxFontBytes + shared::RecordSize - 1};
+    const QStringList argumentos = QApplication::arguments().mid(1);
+    QTimer::singleShot(0, &window, [&window, fuentes, argumentos] {
+        const QString nombre = shared::archivoInicial(&window, argumentos, fuentes);
+        if (!nombre.isEmpty())
+            window.filArchivos_Click(nombre);
+    });
     return QApplication::exec();
 }

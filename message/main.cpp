@@ -1,16 +1,34 @@
+#include "message/core/mdlArchivos.h"
 #include "message/forms/frmPasacor.h"
+
+#include "shared/forms/Arranque.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pasacor"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    shared::prepararAplicacion(app);
     message::frmPasacor window(QDir::currentPath());
     if (!window.puedeContinuar())
         return 1;
     window.show();
+
+    // A message named on the command line (a double click in the file manager) opens once the
+    // window is up, from the message folder.
+    const shared::TipoArchivo mensajes{QStringLiteral(".fmg"),
+                                       QDir::current().filePath(QStringLiteral("mensajes")),
+                                       QStringLiteral("la carpeta de mensajes"),
+                                       QStringLiteral("un archivo de mensaje"),
+                                       message::mdlArchivos::MaxBytesMensaje};
+    const QStringList argumentos = QApplication::arguments().mid(1);
+    QTimer::singleShot(0, &window, [&window, mensajes, argumentos] {
+        const QString nombre = shared::archivoInicial(&window, argumentos, mensajes);
+        if (!nombre.isEmpty())
+            window.abrirDesdeDialogo(QDir(mensajes.carpeta).filePath(nombre), nombre);
+    });
     return QApplication::exec();
 }

@@ -3,11 +3,20 @@
 #include "shared/core/FontRecord.h"
 #include "shared/core/Marca.h"
 #include "shared/core/Windows1252.h"
+#include "shared/forms/Arranque.h"
+#include "shared/forms/Paleta.h"
 #include "tests/support/LimiteDeArchivo.h"
+#include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestFiles.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +75,49 @@ bool setOwnerWritable(const QString &path, bool writable)
     p.setFlag(QFileDevice::WriteOwner, writable);
     p.setFlag(QFileDevice::WriteUser, writable);
     return QFile::setPermissions(path, p);
+}
+
+// A working folder for the file named on a program's command line: its message folder and a
+// folder elsewhere, each with files whose names meet.
+struct CarpetasDeArranque {
+    QTemporaryDir raiz;
+    QString mensajes = raiz.filePath(QStringLiteral("mensajes"));
+    QString fuera = raiz.filePath(QStringLiteral("fuera"));
+    TipoArchivo tipo{QStringLiteral(".fmg"), mensajes, QStringLiteral("la carpeta de mensajes"),
+                     QStringLiteral("un archivo de mensaje"), 1000};
+
+    bool preparar()
+    {
+        const QDir dir(raiz.path());
+        return raiz.isValid() && dir.mkpath(QStringLiteral("mensajes/choca.fmg")) &&
+               dir.mkpath(QStringLiteral("fuera/carpeta.fmg")) &&
+               writeBytes(en(QStringLiteral("mensajes/dentro.fmg")), "dentro") &&
+               writeBytes(en(QStringLiteral("mensajes/igual.fmg")), "igual") &&
+               writeBytes(en(QStringLiteral("fuera/igual.fmg")), "igual") &&
+               writeBytes(en(QStringLiteral("mensajes/otro.fmg")), "el de la carpeta") &&
+               writeBytes(en(QStringLiteral("fuera/otro.fmg")), "el de fuera") &&
+               writeBytes(en(QStringLiteral("fuera/nuevo.fmg")), "nuevo") &&
+               writeBytes(en(QStringLiteral("fuera/choca.fmg")), "choca") &&
+               writeBytes(en(QStringLiteral("fuera/notas.txt")), "notas") &&
+               writeBytes(en(QStringLiteral("fuera/NUEVO.FMG")), "nuevo") &&
+               writeBytes(en(QStringLiteral("fuera/grande.fmg")), QByteArray(1001, 'g')) &&
+               QFile::link(en(QStringLiteral("fuera/nuevo.fmg")),
+                           en(QStringLiteral("mensajes/enlace.fmg")));
+    }
+    QString en(const QString &relativa) const { return raiz.filePath(relativa); }
+    /// `texto` with %R standing for the root folder.
+    QString con(QString texto) const
+    {
+        return texto.replace(QStringLiteral("%R"), raiz.path());
+    }
+};
+
+QStringList conRaiz(const CarpetasDeArranque &c, const QStringList &lista)
+{
+    QStringList resultado;
+    for (const QString &s : lista)
+        resultado << c.con(s);
+    return resultado;
 }
 
 } // namespace
@@ -593,6 +645,239 @@ private Q_SLOTS:
         QCOMPARE(leerArchivoMarca(work.path()).sitio, sitio);
     }
 
+    // Qt's own dialogs speak Spanish once the program is prepared.
+    void qtSpeaksSpanish()
+    {
+        const QString qm = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                               .filePath(QStringLiteral("qtbase_es.qm"));
+        if (!QFileInfo::exists(qm))
+            QSKIP("Qt's Spanish translation qtbase_es.qm is not installed (Debian package "
+                  "qt6-translations-l10n)");
+        QVERIFY(prepararAplicacion(*qobject_cast<QApplication *>(QCoreApplication::instance())));
+        QDialogButtonBox caja(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(caja.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(box.button(QMessageBox::Save)->text(), QStringLiteral("Guardar"));
+    }
+
+    // CARTEL_TEMA=oscuro gives a dark palette; without it, or with another value, the palette
+    // is the one the style and the desktop give.
+    void theme_data()
+    {
+        QTest::addColumn<QByteArray>("tema");
+        QTest::addColumn<bool>("oscuro");
+        QTest::newRow("unset") << QByteArray() << false;
+        QTest::newRow("oscuro") << QByteArrayLiteral("oscuro") << true;
+        QTest::newRow("another value") << QByteArrayLiteral("claro") << false;
+    }
+    void theme()
+    {
+        QFETCH(QByteArray, tema);
+        QFETCH(bool, oscuro);
+        auto &app = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        const QPalette delEscritorio = QApplication::palette();
+        QVERIFY(!paletaOscura(delEscritorio));
+        if (tema.isNull())
+            qunsetenv("CARTEL_TEMA");
+        else
+            qputenv("CARTEL_TEMA", tema);
+        prepararAplicacion(app);
+        qunsetenv("CARTEL_TEMA");
+        QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+        QCOMPARE(paletaOscura(QApplication::palette()), oscuro);
+        if (!oscuro)
+            QCOMPARE(QApplication::palette(), delEscritorio);
+        // A window made afterwards takes it, disabled text included.
+        QWidget ventana;
+        QCOMPARE(paletaOscura(ventana.palette()), oscuro);
+        if (oscuro)
+            QVERIFY(ventana.palette().color(QPalette::Disabled, QPalette::Text).lightnessF() <
+                    ventana.palette().color(QPalette::Active, QPalette::Text).lightnessF());
+        QApplication::setPalette(delEscritorio);
+    }
+
+    // What the file named on the command line is, before anything is asked or copied.
+    void fileAsked_data()
+    {
+        QTest::addColumn<QStringList>("argumentos"); // %R: the root of the folders
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("error");
+        using C = ArchivoPedido::Caso;
+        const QString inicia = QStringLiteral("\nEl programa se inicia sin abrirlo.");
+        QTest::newRow("none") << QStringList() << int(C::Ninguno) << QString();
+        QTest::newRow("two files")
+            << QStringList{QStringLiteral("%R/fuera/nuevo.fmg"), QStringLiteral("%R/fuera/otro.fmg")}
+            << int(C::Error)
+            << QStringLiteral("Se indicaron 2 archivos y el programa abre uno solo a la vez: se "
+                              "inicia sin abrir ninguno.");
+        QTest::newRow("another extension")
+            << QStringList{QStringLiteral("%R/fuera/notas.txt")} << int(C::Error)
+            << QStringLiteral("\"%R/fuera/notas.txt\" no es un archivo de mensaje: su nombre no "
+                              "termina en .fmg.") + inicia;
+        QTest::newRow("extension in capitals")
+            << QStringList{QStringLiteral("%R/fuera/NUEVO.FMG")} << int(C::Error)
+            << QStringLiteral("\"%R/fuera/NUEVO.FMG\" no es un archivo de mensaje: su nombre no "
+                              "termina en .fmg.") + inicia;
+        QTest::newRow("missing")
+            << QStringList{QStringLiteral("%R/fuera/falta.fmg")} << int(C::Error)
+            << QStringLiteral("No se puede abrir \"%R/fuera/falta.fmg\": no existe.") + inicia;
+        QTest::newRow("a folder")
+            << QStringList{QStringLiteral("%R/fuera/carpeta.fmg")} << int(C::Error)
+            << QStringLiteral("No se puede abrir \"%R/fuera/carpeta.fmg\": es una carpeta, no un "
+                              "archivo.") + inicia;
+        QTest::newRow("too long")
+            << QStringList{QStringLiteral("%R/fuera/grande.fmg")} << int(C::Error)
+            << QStringLiteral("No se puede abrir \"%R/fuera/grande.fmg\": es demasiado grande "
+                              "para ser un archivo de mensaje.") + inicia;
+        QTest::newRow("in the folder")
+            << QStringList{QStringLiteral("%R/mensajes/dentro.fmg")} << int(C::EnCarpeta) << QString();
+        QTest::newRow("in the folder, by a roundabout path")
+            << QStringList{QStringLiteral("%R/fuera/../mensajes/dentro.fmg")} << int(C::EnCarpeta)
+            << QString();
+        QTest::newRow("a link in the folder")
+            << QStringList{QStringLiteral("%R/mensajes/enlace.fmg")} << int(C::EnCarpeta) << QString();
+        QTest::newRow("elsewhere") << QStringList{QStringLiteral("%R/fuera/nuevo.fmg")}
+                                   << int(C::Copiar) << QString();
+        QTest::newRow("same bytes in the folder")
+            << QStringList{QStringLiteral("%R/fuera/igual.fmg")} << int(C::Igual) << QString();
+        QTest::newRow("other bytes in the folder")
+            << QStringList{QStringLiteral("%R/fuera/otro.fmg")} << int(C::Distinto) << QString();
+        QTest::newRow("a folder of that name in the folder")
+            << QStringList{QStringLiteral("%R/fuera/choca.fmg")} << int(C::Error)
+            << QStringLiteral("No se puede copiar \"choca.fmg\" a la carpeta de mensajes: ya hay "
+                              "allí algo con ese nombre que es una carpeta, no un archivo.") +
+                   inicia;
+    }
+    void fileAsked()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, caso);
+        QFETCH(QString, error);
+        CarpetasDeArranque c;
+        QVERIFY(c.preparar());
+        const ArchivoPedido pedido = examinarArchivoPedido(conRaiz(c, argumentos), c.tipo);
+        QCOMPARE(int(pedido.caso), caso);
+        QCOMPARE(pedido.error, c.con(error));
+        if (error.isEmpty() && !argumentos.isEmpty()) {
+            QCOMPARE(pedido.nombre, QFileInfo(argumentos.first()).fileName());
+            QCOMPARE(pedido.destino, c.en(QStringLiteral("mensajes/") + pedido.nombre));
+        }
+        // Looking changes nothing.
+        QVERIFY(!QFileInfo::exists(c.en(QStringLiteral("mensajes/nuevo.fmg"))));
+        QCOMPARE(readBytes(c.en(QStringLiteral("mensajes/otro.fmg"))), "el de la carpeta");
+    }
+
+    // The conversation at start: what is asked, what is copied, what the program opens.
+    void fileOpenedAtStart_data()
+    {
+        QTest::addColumn<QString>("argumento"); // in %R/fuera unless absolute
+        QTest::addColumn<QString>("preparacion");
+        QTest::addColumn<QList<MsgBoxResult>>("respuestas");
+        QTest::addColumn<QStringList>("preguntas"); // %R: the root of the folders
+        QTest::addColumn<QString>("abre");
+        QTest::addColumn<QByteArray>("enLaCarpeta"); // what mensajes/<argument's name> holds after
+        using R = MsgBoxResult;
+        const QString copiar = QStringLiteral(
+            "Los archivos se abren desde la carpeta de mensajes (%R/mensajes).\n¿Copiar "
+            "\"nuevo.fmg\" a la carpeta de mensajes para abrirlo?");
+        const QString reemplazar = QStringLiteral(
+            "Se pidió abrir \"%R/fuera/otro.fmg\", pero en la carpeta de mensajes ya hay otro "
+            "archivo \"otro.fmg\", distinto.\n¿Reemplazar el de la carpeta por una copia del que "
+            "se pidió abrir?");
+        const QString abrirElDeLaCarpeta =
+            QStringLiteral("¿Abrir entonces el \"otro.fmg\" que ya está en la carpeta de mensajes?");
+        const QString inicia = QStringLiteral("\nEl programa se inicia sin abrirlo.");
+
+        QTest::newRow("copied") << "nuevo.fmg" << "" << QList<R>{R::Yes} << QStringList{copiar}
+                                << "nuevo.fmg" << QByteArray("nuevo");
+        QTest::newRow("not copied") << "nuevo.fmg" << "" << QList<R>{R::No}
+                                    << QStringList{copiar} << "" << QByteArray();
+        QTest::newRow("copied into a folder made for it")
+            << "nuevo.fmg" << "sin carpeta" << QList<R>{R::Yes} << QStringList{copiar}
+            << "nuevo.fmg" << QByteArray("nuevo");
+        QTest::newRow("a read-only folder")
+            << "nuevo.fmg" << "carpeta de solo lectura" << QList<R>{R::Yes}
+            << QStringList{copiar, QStringLiteral("No se pudo copiar \"nuevo.fmg\" a la carpeta "
+                                                  "de mensajes: su carpeta es de solo lectura.") +
+                                       inicia}
+            << "" << QByteArray();
+        QTest::newRow("in the folder: nothing asked")
+            << "%R/mensajes/dentro.fmg" << "" << QList<R>{} << QStringList{} << "dentro.fmg"
+            << QByteArray("dentro");
+        QTest::newRow("the same bytes there: nothing asked")
+            << "igual.fmg" << "" << QList<R>{} << QStringList{} << "igual.fmg"
+            << QByteArray("igual");
+        QTest::newRow("replaced") << "otro.fmg" << "" << QList<R>{R::Yes}
+                                  << QStringList{reemplazar} << "otro.fmg"
+                                  << QByteArray("el de fuera");
+        QTest::newRow("the one there opened")
+            << "otro.fmg" << "" << QList<R>{R::No, R::Yes}
+            << QStringList{reemplazar, abrirElDeLaCarpeta} << "otro.fmg"
+            << QByteArray("el de la carpeta");
+        QTest::newRow("neither") << "otro.fmg" << "" << QList<R>{R::No, R::No}
+                                 << QStringList{reemplazar, abrirElDeLaCarpeta} << ""
+                                 << QByteArray("el de la carpeta");
+        QTest::newRow("the one there is read-only")
+            << "otro.fmg" << "archivo de solo lectura" << QList<R>{R::Yes}
+            << QStringList{reemplazar,
+                           QStringLiteral("No se pudo copiar \"otro.fmg\" a la carpeta de "
+                                          "mensajes: el archivo es de solo lectura.\nEl "
+                                          "\"otro.fmg\" que ya estaba allí quedó como estaba.") +
+                               inicia}
+            << "" << QByteArray("el de la carpeta");
+        QTest::newRow("missing") << "falta.fmg" << "" << QList<R>{}
+                                 << QStringList{QStringLiteral("No se puede abrir "
+                                                               "\"%R/fuera/falta.fmg\": no "
+                                                               "existe.") +
+                                                inicia}
+                                 << "" << QByteArray();
+    }
+    void fileOpenedAtStart()
+    {
+        QFETCH(QString, argumento);
+        QFETCH(QString, preparacion);
+        QFETCH(QList<MsgBoxResult>, respuestas);
+        QFETCH(QStringList, preguntas);
+        QFETCH(QString, abre);
+        QFETCH(QByteArray, enLaCarpeta);
+        CarpetasDeArranque c;
+        QVERIFY(c.preparar());
+        const QString nombre = QFileInfo(argumento).fileName();
+        const QString enCarpeta = c.en(QStringLiteral("mensajes/") + nombre);
+        if (preparacion == QLatin1String("sin carpeta"))
+            QVERIFY(QDir(c.mensajes).removeRecursively());
+        if (preparacion == QLatin1String("carpeta de solo lectura"))
+            QVERIFY(setOwnerWritable(c.mensajes, false));
+        if (preparacion == QLatin1String("archivo de solo lectura"))
+            QVERIFY(setOwnerWritable(enCarpeta, false));
+
+        ScriptedMsgBox cajas;
+        cajas.answers = respuestas;
+        const QString ruta = argumento.startsWith(u'%') ? c.con(argumento)
+                                                        : c.en(QStringLiteral("fuera/") + argumento);
+        const QString abierto = archivoInicial(nullptr, {ruta}, c.tipo);
+        setOwnerWritable(c.mensajes, true);
+        QCOMPARE(cajas.prompts(), conRaiz(c, preguntas));
+        QVERIFY(cajas.answers.isEmpty());
+        QCOMPARE(abierto, abre);
+        QCOMPARE(readBytes(enCarpeta), enLaCarpeta);
+        QCOMPARE(QFileInfo::exists(enCarpeta), !enLaCarpeta.isNull());
+        // Replacing a file of the user's is never the default answer.
+        for (const MsgBoxCall &call : cajas.calls)
+            if (call.prompt.contains(QStringLiteral("¿Reemplazar")))
+                QCOMPARE(call.defaultButton, MsgBoxResult::No);
+        // The file asked for stays where it was, as it was.
+        if (!argumento.startsWith(u'%') && nombre != QLatin1String("falta.fmg"))
+            QVERIFY(QFileInfo::exists(ruta));
+        // No temporary file is left behind.
+        const QStringList quedan = QDir(c.mensajes).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &f : quedan)
+            QVERIFY2(f.endsWith(QLatin1String(".fmg")), qPrintable(f));
+    }
+
     void brandMissing() { QCOMPARE(LeerMarca(path(QStringLiteral("no-such-folder"))), QString()); }
 
     // A named pipe in the brand's place is not waited on: the programs start without a brand.
@@ -607,5 +892,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShared)
+QTEST_MAIN(TestShared)
 #include "test_shared.moc"

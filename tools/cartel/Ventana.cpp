@@ -6,8 +6,10 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -15,6 +17,31 @@
 
 namespace cartel
 {
+namespace
+{
+
+/// The decoded paragraphs: room for a few lines; a longer memory (a turnero's hundred numbers)
+/// scrolls instead of making the window taller. A window made taller gives it the room.
+class ListaParrafos : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), alto(5)}; }
+    QSize minimumSizeHint() const override
+    {
+        return {QPlainTextEdit::minimumSizeHint().width(), alto(3)};
+    }
+
+private:
+    int alto(int lineas) const
+    {
+        return lineas * fontMetrics().lineSpacing() + 2 * frameWidth() +
+               2 * int(document()->documentMargin());
+    }
+};
+
+} // namespace
 
 PantallaCartel::PantallaCartel(int ancho, QWidget *parent)
     : QWidget(parent), m_columnas(ancho, char(sign::byte::BlankColumn))
@@ -58,7 +85,7 @@ QString textoDecodificado(const QByteArray &datos)
             texto += QStringLiteral(" (%1)").arg(efectos.join(QStringLiteral(", ")));
         partes << texto;
     }
-    return partes.join(QStringLiteral(" · "));
+    return partes.join(QLatin1Char('\n'));
 }
 
 VentanaCartel::VentanaCartel(int ancho, const QString &cargada, std::function<void()> alCerrar)
@@ -67,10 +94,10 @@ VentanaCartel::VentanaCartel(int ancho, const QString &cargada, std::function<vo
     setWindowTitle(QStringLiteral("Cartel virtual"));
     pantalla = new PantallaCartel(ancho, this);
     pantalla->setObjectName(QStringLiteral("pantalla"));
-    lblDecodificado = new QLabel(this);
-    lblDecodificado->setObjectName(QStringLiteral("lblDecodificado"));
-    lblDecodificado->setWordWrap(true);
-    lblDecodificado->setTextFormat(Qt::PlainText);
+    txtDecodificado = new ListaParrafos(this);
+    txtDecodificado->setObjectName(QStringLiteral("txtDecodificado"));
+    txtDecodificado->setReadOnly(true);
+    txtDecodificado->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     lblEstado = new QLabel(this);
     lblEstado->setObjectName(QStringLiteral("lblEstado"));
     lblEstado->setWordWrap(true);
@@ -78,9 +105,8 @@ VentanaCartel::VentanaCartel(int ancho, const QString &cargada, std::function<vo
 
     auto *disposicion = new QVBoxLayout(this);
     disposicion->addWidget(pantalla, 0, Qt::AlignHCenter);
-    disposicion->addWidget(lblDecodificado);
+    disposicion->addWidget(txtDecodificado, 1);
     disposicion->addWidget(lblEstado);
-    disposicion->addStretch();
     // Room for the two lines under a narrow display.
     setMinimumWidth(std::max(pantalla->sizeHint().width() + 24, 480));
 
@@ -126,11 +152,37 @@ void VentanaCartel::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void VentanaCartel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_colocada)
+        return;
+    m_colocada = true;
+    // The window manager adds its frame once the window is up: placed again with it.
+    QTimer::singleShot(300, this, &VentanaCartel::colocar);
+}
+
+// In the lower right corner of the screen's free area, beside Pasacor's window (which the
+// window manager places, usually from the upper left or the centre). Where the window system
+// does not let a program place its windows, it places this one too.
+void VentanaCartel::colocar()
+{
+    const QScreen *donde = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!donde)
+        return;
+    const QRect libre = donde->availableGeometry();
+    const QRect marco = frameGeometry();
+    move(std::max(libre.left(), libre.left() + libre.width() - marco.width()),
+         std::max(libre.top(), libre.top() + libre.height() - marco.height()));
+}
+
 void VentanaCartel::mostrarListo(int puerto, const QString &dispositivo)
 {
     setWindowTitle(QStringLiteral("Cartel virtual — COM%1").arg(puerto));
     m_puerto = QStringLiteral("COM%1 (%2)").arg(puerto).arg(dispositivo);
     mostrarEstado();
+    if (!m_colocada)
+        colocar();
     show();
 }
 
@@ -172,13 +224,13 @@ void VentanaCartel::reproducirMemoria(const QByteArray &datos)
     m_reproducida = datos;
     m_cuadros = reproducir(datos, m_ancho);
     m_cuadro = -1;
-    lblDecodificado->setText(textoDecodificado(datos));
+    txtDecodificado->setPlainText(textoDecodificado(datos));
     crecerSiHaceFalta();
     siguienteCuadro();
 }
 
-// A longer text wraps onto more lines: the window grows to keep the display and every line
-// whole, since a window does not grow by itself for text that wraps.
+// A longer state wraps onto more lines: the window grows to keep the display and the state
+// whole, since a window does not grow by itself for text that wraps. The paragraphs scroll.
 void VentanaCartel::crecerSiHaceFalta()
 {
     const int alto = layout()->totalHeightForWidth(width());

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -53,6 +54,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void mostrarListo(int puerto, const QString &dispositivo);
@@ -61,9 +63,10 @@ private:
     void reproducirMemoria(const QByteArray &datos);
     void siguienteCuadro();
     void crecerSiHaceFalta();
+    void colocar();
 
     PantallaCartel *pantalla;
-    QLabel *lblDecodificado;
+    QPlainTextEdit *txtDecodificado;
     QLabel *lblEstado;
 
     int m_ancho;
@@ -75,6 +78,7 @@ private:
     QList<Cuadro> m_cuadros;
     qsizetype m_cuadro = 0;
     QTimer m_reloj;
+    bool m_colocada = false; ///< placed once: afterwards the window stays where the user puts it
 
     // The latest state from the sign's thread; one event is posted until it is taken.
     QMutex m_mutex;
@@ -82,7 +86,7 @@ private:
     std::atomic<bool> m_avisado{false};
 };
 
-/// The decoded paragraphs in one line of text: columns, kind and effect names.
+/// The decoded paragraphs, one a line: columns, kind and effect names.
 QString textoDecodificado(const QByteArray &datos);
 
 } // namespace cartel

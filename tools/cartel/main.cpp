@@ -2,6 +2,8 @@
 #include "tools/cartel/Opciones.h"
 #include "tools/cartel/Ventana.h"
 
+#include "shared/forms/Arranque.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -25,6 +27,7 @@ int conVentana(int &argc, char *argv[], const cartel::Opciones &opciones)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CartelVirtual"));
+    shared::prepararAplicacion(app);
     // Closing the window stops the line; the program ends when the line is down.
     QApplication::setQuitOnLastWindowClosed(false);
 
