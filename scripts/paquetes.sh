@@ -1,8 +1,13 @@
 # Debian packages the suite needs, and a function that installs the missing ones.
 # Sourced by ./run and ./test.
 
+# To build the programs.
 SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-dejavu-core)
-SIGN_RUN_PACKAGES=(xdg-utils)
+# To run them: opening the help pages, and Qt's own dialogs and buttons in Spanish.
+SIGN_RUN_PACKAGES=(xdg-utils qt6-translations-l10n)
+# To check the Debian package (scripts/probar-paquete): its AppStream descriptions, its file
+# types and its desktop entries.
+SIGN_CHECK_PACKAGES=(appstream shared-mime-info desktop-file-utils)
 
 # Installs every named package that is not installed yet, as root or through sudo.
 ensure_packages() {
@@ -13,13 +18,19 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "Missing packages: ${missing[*]} (install them as root)" >&2; return 1; }
+        command -v sudo >/dev/null || {
+            echo "Faltan paquetes: ${missing[*]}. Instálelos como administrador (root)." >&2
+            return 1
+        }
         sudo=(sudo)
     fi
-    echo "Installing: ${missing[*]}"
+    echo "Instalando los paquetes que faltan: ${missing[*]}"
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
         { "${sudo[@]}" apt-get update -qq &&
-          "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
+          "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; } || {
+            echo "No se pudieron instalar los paquetes: ${missing[*]}" >&2
+            return 1
+        }
 }
 
 # The generator: Ninja when it is there.
