@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPointer>
 
 namespace recording
 {
@@ -63,6 +64,12 @@ void Grabador::mostrarEn(EstadoGrabacion &estado)
     });
     connect(this, &Grabador::terminada, this,
             [&estado](const Resultado &resultado) { estado.terminar(resultado); });
+    connect(this, &Grabador::avance, this,
+            [&estado](const Avance &avance) { estado.setAvance(avance); });
+    estado.setCancelar([grabador = QPointer<Grabador>(this)] {
+        if (grabador)
+            grabador->cancelar();
+    });
 }
 
 bool Grabador::grabar(sign::Plan plan, const QString &puertoCom)
@@ -131,6 +138,9 @@ Tarea<Resultado> Grabador::ejecutar(sign::Plan plan)
     m_etapa = Etapa::Apertura;
     m_cortada = false;
     m_cancelada = false;
+    m_total = BytesDeMarco + plan.bytes.size();
+    m_inicioDatos = -1;
+    m_enviadosAlInicio = 0;
     bool ok = false;
     if (plan.arranque == sign::Arranque::ConReintentos)
         ok = co_await StartRecording();
@@ -165,7 +175,7 @@ Tarea<Resultado> Grabador::ejecutar(sign::Plan plan)
 Tarea<bool> Grabador::StartRecording()
 {
     RetryCount = DefaultRetryCount;
-    Q_EMIT iniciada();
+    anunciarInicio();
     log(QStringLiteral("Usando puerto COM %1.").arg(m_puertoCom), false);
     paso(QStringLiteral("Reconociendo dispositivo..."));
     if (!abrirPuerto())
@@ -181,6 +191,8 @@ Tarea<bool> Grabador::StartRecording()
     int r = -1;
     for (int a = 0; a < RetryCount; ++a) {
         m_etapa = Etapa::Inicio;
+        if (a > 0 && !m_cortada)
+            reintento();
         r = co_await SendAndRead(byte::Attention);
         if (m_cortada)
             co_return false;
@@ -210,6 +222,8 @@ Tarea<int> Grabador::Reconocer()
     int r = -1;
     for (int a = 0; a < RetryCount; ++a) {
         m_etapa = Etapa::Atencion;
+        if (a > 0 && !m_cortada)
+            reintento();
         r = co_await SendAndRead(byte::Attention);
         if (m_cortada)
             co_return -1;
@@ -236,7 +250,7 @@ Tarea<int> Grabador::Reconocer()
 
 Tarea<bool> Grabador::StartRecordingOnce()
 {
-    Q_EMIT iniciada();
+    anunciarInicio();
     log(QStringLiteral("Usando puerto COM %1.").arg(m_puertoCom), false);
     setProgreso(QStringLiteral("Reconociendo dispositivo..."));
     log(QStringLiteral("Reconociendo modelo de cartel..."));
@@ -354,16 +368,16 @@ Tarea<Resultado> Grabador::FinishRecording(bool ok)
         for (std::size_t k = 0; k < byte::Closing.size(); ++k) {
             r = co_await SendAndRead(byte::Closing[k]);
             if (r != byte::ClosingAnswers[k]) {
-                parar(r == -1 ? Causa::SinRespuesta : Causa::RespuestaInesperada, Etapa::Cierre,
-                      r);
+                parar(r == -1 ? Causa::SinRespuesta : Causa::RespuestaInesperada, Etapa::Cierre, r);
                 break;
             }
         }
     }
     if (MSComm1.PortOpen())
         MSComm1.setPortOpen(false);
-    log(ok && r != -1 && !RecordingErrorFlag ? QStringLiteral("La grabación se realizó sin errores.")
-                                             : QStringLiteral("Hubo errores en la grabación."));
+    log(ok && r != -1 && !RecordingErrorFlag
+            ? QStringLiteral("La grabación se realizó sin errores.")
+            : QStringLiteral("Hubo errores en la grabación."));
     paso(QStringLiteral("Grabación finalizada."));
     co_return desenlace(ok, r);
 }
@@ -445,6 +459,42 @@ void Grabador::paso(const QString &texto)
     log(texto);
 }
 
+// The status window is shown, then the progress of a recording that has sent nothing yet.
+void Grabador::anunciarInicio()
+{
+    Q_EMIT iniciada();
+    informarAvance();
+}
+
+// A try of the attention byte once more: one byte more than planned.
+void Grabador::reintento()
+{
+    ++m_total;
+}
+
+// The bytes sent of the total, and the time left: at the rate measured since the first data
+// byte once a few have gone (a real sign's adapter may add its own delay to every exchange),
+// before that as the line's speed allows.
+void Grabador::informarAvance()
+{
+    static constexpr qint64 MinimoMedido = 8;
+    const qint64 enviados = m_resultado.enviados;
+    const qint64 ahora = m_reloj.nsecsElapsed();
+    if (m_inicioDatos < 0 && m_etapa == Etapa::Datos) {
+        m_inicioDatos = ahora;
+        m_enviadosAlInicio = enviados;
+    }
+    const qint64 medidos = m_inicioDatos < 0 ? 0 : enviados - m_enviadosAlInicio;
+    const double nsPorByte = medidos >= MinimoMedido
+                                 ? double(ahora - m_inicioDatos) / double(medidos)
+                                 : double(NsPorByte9600);
+    Avance a;
+    a.enviados = enviados;
+    a.total = qMax(m_total, enviados);
+    a.restanteMs = qint64(double(a.total - enviados) * nsPorByte / 1e6 + 0.5);
+    Q_EMIT avance(a);
+}
+
 // The label changes only when its text does.
 void Grabador::setProgreso(const QString &texto)
 {
@@ -472,6 +522,7 @@ void Grabador::enviar(quint8 b, std::coroutine_handle<> quien)
     if (m_vueltas && m_llegada >= 0)
         m_vueltas->append(m_reloj.nsecsElapsed() - m_llegada);
     m_llegada = -1;
+    informarAvance();
     alEscribir();
 }
 

@@ -2,11 +2,14 @@
 
 #include "recording/core/Resultado.h"
 #include "recording/core/mdlPuertoSerie.h"
+#include "sign/core/Lenguaje.h"
 #include "sign/core/Plan.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+
+#include <functional>
 
 // moc does not read the coroutine library's headers; it needs none of what they declare.
 #ifndef Q_MOC_RUN
@@ -39,6 +42,10 @@ public:
     virtual bool LogLine(const QString &texto, bool nuevaLinea) = 0;
     /// The recording has ended as `resultado` tells: Cerrar is shown and takes the focus.
     virtual void terminar(const Resultado &resultado) = 0;
+    /// How far the recording has gone: after its start and after every byte sent.
+    virtual void setAvance(const Avance &avance) { Q_UNUSED(avance); }
+    /// The way to cancel the recordings shown here, given once by Grabador::mostrarEn.
+    virtual void setCancelar(std::function<void()> cancelar) { Q_UNUSED(cancelar); }
 };
 
 /// The recorder: the serial link to one sign and the recordings made over it. It sends any
@@ -72,8 +79,14 @@ public:
     /// closing sequence either) and the port is closed; it ends as Desenlace::Cancelada.
     void cancelar();
 
-    /// Sends the recordings' progress and log to `estado`.
+    /// Sends the recordings' progress and log to `estado`, and gives it the way to cancel.
     void mostrarEn(EstadoGrabacion &estado);
+
+    /// Bytes of the handshakes (attention and model query, attention and start) and the
+    /// closing around a plan's own bytes.
+    static constexpr qint64 BytesDeMarco = 4 + qint64(sign::byte::Closing.size());
+    /// The time one byte and its echo take on the line at 9600 baud, 10 bits each way.
+    static constexpr qint64 NsPorByte9600 = 2 * 10 * 1'000'000'000LL / 9600;
 
     /// For measuring: after every answer that is followed at once by the next byte, the
     /// nanoseconds from the answer's arrival to that byte's writing are appended here.
@@ -122,6 +135,7 @@ public:
 Q_SIGNALS:
     void iniciada();
     void progreso(const QString &texto);
+    void avance(const Avance &avance);
     void linea(const QString &texto, bool nuevaLinea);
     /// After the outcome is logged and the port closed; always from the event loop, so that a
     /// receiver may start the next recording.
@@ -170,6 +184,9 @@ private:
     void log(const QString &texto, bool nuevaLinea = true);
     void paso(const QString &texto);
     void setProgreso(const QString &texto);
+    void anunciarInicio();
+    void reintento();
+    void informarAvance();
 
 #endif
 
@@ -192,6 +209,9 @@ private:
     QList<qint64> *m_vueltas = nullptr;
     QElapsedTimer m_reloj;
     qint64 m_llegada = -1;
+    qint64 m_total = 0;            ///< bytes the recording under way sends, retries included
+    qint64 m_inicioDatos = -1;     ///< when its first data byte was written
+    qint64 m_enviadosAlInicio = 0; ///< bytes written by then
 };
 
 } // namespace recording

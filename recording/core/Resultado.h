@@ -54,7 +54,29 @@ struct Resultado {
     }
 };
 
-/// The outcome in one line for the user, with its cause.
+/// The outcome in one line, with its cause and the stage it was reached at: a summary for
+/// whoever studies a recording (the log and the bench), not advice.
 QString textoResultado(const Resultado &resultado);
+
+/// What the shop owner is told at the end of a recording: whether the sign took the message,
+/// and what to do when it did not.
+struct Consejo {
+    QString texto;
+    bool grabado = false; ///< the sign took the whole message without errors
+};
+
+/// The advice for `resultado`, in plain words.
+Consejo consejo(const Resultado &resultado);
+
+/// How far a recording has gone.
+struct Avance {
+    qint64 enviados = 0;   ///< bytes written to the line so far
+    qint64 total = 0;      ///< bytes the whole recording sends when every exchange goes well
+    qint64 restanteMs = 0; ///< the time the bytes left are expected to take
+};
+
+/// The progress in words: "1234 de 4100 bytes, quedan 3 s" while the recording runs,
+/// "1234 de 4100 bytes enviados" once it has ended.
+QString textoAvance(const Avance &avance, bool terminada = false);
 
 } // namespace recording

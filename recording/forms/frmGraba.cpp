@@ -1,6 +1,7 @@
 #include "recording/forms/frmGraba.h"
 
 #include "shared/forms/Controles.h"
+#include "shared/forms/Paleta.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -8,62 +9,106 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextCursor>
+
+#include <climits>
 
 namespace recording
 {
 
+using shared::Ancla;
 using shared::boton;
 using shared::control;
 
+namespace
+{
+
+const QColor kVerde(0, 128, 0);
+const QColor kRojo(192, 0, 0);
+
+} // namespace
+
 frmGraba::frmGraba(QWidget *principal)
     : QWidget(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowCloseButtonHint)
+                             Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmGraba"));
     setWindowTitle(QStringLiteral("Grabación"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(shared::tw(6630), shared::tw(4560));
     setStyleSheet(shared::estiloMarcos());
 
-    frmEstado = control<QGroupBox>(this, "frmEstado", 120, 120, 6390, 3495);
+    frmEstado = control<QGroupBox>(this, "frmEstado", 120, 120, 6390, 3195);
     frmEstado->setTitle(QStringLiteral("Estado de la grabación"));
-    txtLog = control<QPlainTextEdit>(frmEstado, "txtLog", 120, 300, 6150, 2505);
+    txtLog = control<QPlainTextEdit>(frmEstado, "txtLog", 120, 300, 6150, 1965);
     txtLog->setReadOnly(true);
     txtLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The outcome in a line of its own (wrapped on two when long), under the log, once the
-    // recording has ended.
-    lblResultado = control<QLabel>(frmEstado, "lblResultado", 120, 2835, 6150, 540);
+    // The outcome in a few lines of its own, under the log, once the recording has ended.
+    lblResultado = control<QLabel>(frmEstado, "lblResultado", 120, 2325, 6150, 795);
     lblResultado->setTextFormat(Qt::PlainText);
     lblResultado->setWordWrap(true);
     lblResultado->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblResultado->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblProgreso = control<QLabel>(this, "lblProgreso", 120, 3780, 4935, 285);
+    barProgreso = control<QProgressBar>(this, "barProgreso", 120, 3420, 6390, 315);
+    barProgreso->setTextVisible(true);
+    barProgreso->setAlignment(Qt::AlignCenter);
+    barProgreso->setRange(0, 1);
+    barProgreso->setValue(0);
+    barProgreso->setFormat({});
+    lblProgreso = control<QLabel>(this, "lblProgreso", 120, 3900, 4935, 285);
     lblProgreso->setTextFormat(Qt::PlainText);
     lblProgreso->setText(QStringLiteral("Grabando"));
-    cmdCerrar = boton(this, "cmdCerrar", QStringLiteral("Cerrar"), 5295, 3720, 1215, 375,
+    cmdCerrar = boton(this, "cmdCerrar", QStringLiteral("Cerrar"), 5295, 3840, 1215, 375,
                       QStringLiteral("Cierra la ventana."));
     cmdCerrar->hide();
+    cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Cancelar"), 5295, 3840, 1215, 375,
+                        QStringLiteral("Detiene la grabación: no se envía nada más al cartel."));
+    cmdCancelar->hide();
+
+    // The layout is the smallest size; the log takes whatever the window grows by.
+    setMinimumSize(shared::tw(6630), shared::tw(4560));
+    resize(minimumSize());
+    m_anclas.anclar(frmEstado, Ancla{0, 0, 1, 1});
+    m_anclas.anclar(txtLog, Ancla{0, 0, 1, 1});
+    m_anclas.anclar(lblResultado, Ancla{0, 1, 1, 0});
+    m_anclas.anclar(barProgreso, Ancla{0, 1, 1, 0});
+    m_anclas.anclar(lblProgreso, Ancla{0, 1, 1, 0});
+    m_anclas.anclar(cmdCerrar, Ancla{1, 1, 0, 0});
+    m_anclas.anclar(cmdCancelar, Ancla{1, 1, 0, 0});
 
     connect(cmdCerrar, &QPushButton::clicked, this, &frmGraba::cmdCerrar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmGraba::cmdCancelar_Click);
 
     m_refresco.setSingleShot(true);
     m_refresco.setInterval(200);
     connect(&m_refresco, &QTimer::timeout, this, &frmGraba::mostrarPendiente);
 }
 
+void frmGraba::setCancelar(std::function<void()> cancelar)
+{
+    m_cancelar = std::move(cancelar);
+}
+
 void frmGraba::iniciar()
 {
     m_grabando = true;
     cmdCerrar->hide();
+    cmdCancelar->setEnabled(true);
+    cmdCancelar->setVisible(bool(m_cancelar));
     m_refresco.stop();
     m_logPendiente.clear();
     m_hayProgreso = false;
+    m_hayAvance = false;
+    m_avance = {};
+    m_consejo = {};
     txtLog->clear();
     lblResultado->clear();
     lblResultado->setToolTip({});
+    barProgreso->setRange(0, 1);
+    barProgreso->setValue(0);
+    barProgreso->setFormat({});
     show();
     raise();
     activateWindow();
@@ -73,6 +118,14 @@ void frmGraba::setProgreso(const QString &texto)
 {
     m_progresoPendiente = texto;
     m_hayProgreso = true;
+    if (!m_refresco.isActive())
+        m_refresco.start();
+}
+
+void frmGraba::setAvance(const Avance &avance)
+{
+    m_avance = avance;
+    m_hayAvance = true;
     if (!m_refresco.isActive())
         m_refresco.start();
 }
@@ -92,6 +145,12 @@ void frmGraba::mostrarPendiente()
         lblProgreso->setText(m_progresoPendiente);
         m_hayProgreso = false;
     }
+    if (m_hayAvance) {
+        barProgreso->setRange(0, int(qMax<qint64>(1, m_avance.total)));
+        barProgreso->setValue(int(qMin(m_avance.enviados, m_avance.total)));
+        barProgreso->setFormat(textoAvance(m_avance, !m_grabando));
+        m_hayAvance = false;
+    }
     if (m_logPendiente.isEmpty())
         return;
     QTextCursor cursor(txtLog->document());
@@ -108,29 +167,58 @@ void frmGraba::mostrarPendiente()
 
 void frmGraba::terminar(const Resultado &resultado)
 {
-    mostrarPendiente();
-    // A cause longer than two lines (many processes holding the port) is cut short; its whole
-    // text is the tooltip.
-    const QString texto = textoResultado(resultado);
-    const QFontMetrics medida = lblResultado->fontMetrics();
-    const int lineas = qMax(1, lblResultado->height() / medida.lineSpacing());
-    lblResultado->setText(medida.elidedText(texto, Qt::ElideRight,
-                                            lineas * lblResultado->width() - medida.averageCharWidth() * 8));
-    lblResultado->setToolTip(texto);
     m_grabando = false;
+    // The last progress, as it stands: the bytes that went, with no time left.
+    m_hayAvance = m_hayAvance || m_avance.total > 0;
+    mostrarPendiente();
+    m_consejo = consejo(resultado);
+    mostrarConsejo();
+    cmdCancelar->hide();
     cmdCerrar->show();
     cmdCerrar->setFocus();
+}
+
+void frmGraba::mostrarConsejo()
+{
+    if (m_consejo.texto.isEmpty())
+        return;
+    QPalette colores;
+    colores.setColor(QPalette::WindowText,
+                     shared::colorLegible(m_consejo.grabado ? kVerde : kRojo, palette()));
+    lblResultado->setPalette(colores);
+
+    // Advice longer than its lines (many programs holding the port) is cut short at a word;
+    // its whole text is the tooltip.
+    const QFontMetrics medida = lblResultado->fontMetrics();
+    const QRect caja(0, 0, lblResultado->width(), INT_MAX);
+    const auto cabe = [&](const QString &texto) {
+        return medida.boundingRect(caja, Qt::TextWordWrap, texto).height() <=
+               lblResultado->height();
+    };
+    QString texto = m_consejo.texto;
+    if (!cabe(texto)) {
+        QStringList palabras = texto.split(QLatin1Char(' '));
+        const QString puntos(QChar(0x2026));
+        while (palabras.size() > 1 && !cabe(palabras.join(QLatin1Char(' ')) + puntos))
+            palabras.removeLast();
+        texto = palabras.join(QLatin1Char(' ')) + puntos;
+    }
+    lblResultado->setText(texto);
+    lblResultado->setToolTip(texto == m_consejo.texto ? QString() : m_consejo.texto);
+}
+
+void frmGraba::cmdCancelar_Click()
+{
+    if (!m_grabando || !m_cancelar)
+        return;
+    cmdCancelar->setEnabled(false);
+    m_cancelar();
 }
 
 QString frmGraba::log()
 {
     mostrarPendiente();
     return txtLog->toPlainText();
-}
-
-QString frmGraba::resultado() const
-{
-    return lblResultado->toolTip();
 }
 
 QString frmGraba::progreso()
@@ -166,6 +254,21 @@ void frmGraba::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void frmGraba::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_anclas.ajustar(size() - minimumSize());
+    mostrarConsejo();
+}
+
+// A change of the desktop's theme: the advice takes the colour that reads on the new one.
+void frmGraba::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        mostrarConsejo();
 }
 
 } // namespace recording

@@ -1,24 +1,32 @@
 #pragma once
 
 #include "recording/core/Grabador.h"
+#include "shared/forms/Anclas.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace recording
 {
 
-/// "Grabación": the status window of a recording, with its progress label and the log of the
-/// exchange. While a recording runs the main window takes no input and this window cannot be
-/// closed; "Cerrar" then gives the main window back.
+/// "Grabación": the status window of a recording, with its progress label, the log of the
+/// exchange and a bar of the bytes sent. While a recording runs the main window takes no input
+/// and this window cannot be closed, only cancelled; "Cerrar" then gives the main window back.
+/// At the end a line under the log tells whether the sign took the message, in green when it
+/// did and in red when it did not.
 ///
 /// The recorder's log lines and progress are kept as they come and shown a few times a second,
 /// so that drawing them never delays the next byte on the line.
+///
+/// The window can grow: the log takes the room, the rest follows the bottom and right edges.
 class frmGraba : public QWidget, public EstadoGrabacion
 {
     Q_OBJECT
@@ -29,17 +37,22 @@ public:
     void setProgreso(const QString &texto) override;
     bool LogLine(const QString &texto, bool nuevaLinea) override;
     void terminar(const Resultado &resultado) override;
+    void setAvance(const Avance &avance) override;
+    void setCancelar(std::function<void()> cancelar) override;
 
     /// The log, lines joined by line feeds.
     QString log();
     QString progreso();
-    /// The outcome line under the log; empty while a recording runs.
-    QString resultado() const;
+    /// The advice under the log, whole; empty while a recording runs.
+    QString resultado() const { return m_consejo.texto; }
+    /// Whether the recording shown ended with the message in the sign, without errors.
+    bool grabado() const { return m_consejo.grabado; }
     /// Whether a recording is under way (Cerrar is hidden until it ends).
     bool grabando() const { return m_grabando; }
 
     // Event handlers.
     void cmdCerrar_Click();
+    void cmdCancelar_Click();
 
 Q_SIGNALS:
     /// The window was closed with Cerrar: the main window is in use again.
@@ -48,10 +61,14 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     /// Shows what came since the last time.
     void mostrarPendiente();
+    /// The advice in its line, in its colour, cut short with "…" when it does not fit.
+    void mostrarConsejo();
 
     bool m_grabando = false;
     struct Linea {
@@ -61,13 +78,20 @@ private:
     QList<Linea> m_logPendiente; ///< log lines not shown yet
     QString m_progresoPendiente;
     bool m_hayProgreso = false;
+    Avance m_avance;
+    bool m_hayAvance = false;
+    Consejo m_consejo;
+    std::function<void()> m_cancelar;
     QTimer m_refresco;
+    shared::Anclas m_anclas;
 
     QGroupBox *frmEstado;
     QPlainTextEdit *txtLog;
     QLabel *lblResultado;
+    QProgressBar *barProgreso;
     QLabel *lblProgreso;
     QPushButton *cmdCerrar;
+    QPushButton *cmdCancelar;
 };
 
 } // namespace recording

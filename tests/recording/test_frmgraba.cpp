@@ -6,6 +6,7 @@
 #include "recording/forms/frmGraba.h"
 #include "shared/forms/DibujoCartel.h"
 #include "shared/forms/FileListBox.h"
+#include "shared/forms/Paleta.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -63,6 +65,28 @@ class TestFrmGraba : public QObject
         return w;
     }
     frmGraba *graba() const { return m_w->estadoGrabacion(); }
+    QLabel *lblResultado() const { return ctl<QLabel>("lblResultado", graba()); }
+    QProgressBar *barra() const { return ctl<QProgressBar>("barProgreso", graba()); }
+
+    // The advice under the log: its text, and in green when the sign took the message, in red
+    // when it did not, readable on the window's palette.
+    void verificarConsejo(const QString &texto, bool grabado) const
+    {
+        QCOMPARE(graba()->resultado(), texto);
+        QCOMPARE(lblResultado()->text(), texto);
+        QCOMPARE(graba()->grabado(), grabado);
+        const QColor color = lblResultado()->palette().color(QPalette::WindowText);
+        QCOMPARE(color, shared::colorLegible(grabado ? QColor(0, 128, 0) : QColor(192, 0, 0),
+                                             graba()->palette()));
+    }
+    // The bar at the end of a recording: `enviados` of `total` bytes, with no time left.
+    void verificarBarra(int enviados, int total) const
+    {
+        QCOMPARE(barra()->maximum(), total);
+        QCOMPARE(barra()->value(), enviados);
+        QCOMPARE(barra()->text(),
+                 QStringLiteral("%1 de %2 bytes enviados").arg(enviados).arg(total));
+    }
     QTextEdit *editor() const { return ctl<QTextEdit>(QStringLiteral("txtMsjMensaje")); }
 
     // A paragraph in the editor, its font chosen, not stored.
@@ -141,8 +165,7 @@ private Q_SLOTS:
         graba()->terminar(bien);
         QVERIFY(cerrar->isVisible());
         // The outcome has a line of its own, under the log; the log is left as it was.
-        QCOMPARE(graba()->resultado(), recording::textoResultado(bien));
-        QCOMPARE(ctl<QLabel>("lblResultado", graba())->text(), recording::textoResultado(bien));
+        verificarConsejo(QStringLiteral("El cartel quedó grabado."), true);
         QCOMPARE(graba()->log(),
                  lineas({"Usando puerto COM 3.", "Grabando párrafo 1 de 2... OK."}));
         QTest::mouseClick(cerrar, Qt::LeftButton);
@@ -162,7 +185,8 @@ private Q_SLOTS:
         auto *separacion = ctl<QLineEdit>(QStringLiteral("txtMsjSeparSepar"));
         separacion->setFocus();
         QCOMPARE(m_w->focusWidget(), separacion);
-        bool checked = false, enUso = true, cerrarVisible = true, sigueVisible = false;
+        bool checked = false, enUso = true, cerrarVisible = true, sigueVisible = false,
+             cancelarVisible = false;
         // Once the sign has answered the first byte, the recording is under way.
         QObject::connect(
             m_w->grabador(), &recording::Grabador::linea, this,
@@ -170,6 +194,7 @@ private Q_SLOTS:
                 checked = true;
                 enUso = m_w->enUso();
                 cerrarVisible = ctl<QPushButton>("cmdCerrar", graba())->isVisible();
+                cancelarVisible = ctl<QPushButton>("cmdCancelar", graba())->isVisible();
                 graba()->close();
                 QTest::keyClick(graba(), Qt::Key_Escape);
                 sigueVisible = graba()->isVisible();
@@ -179,12 +204,16 @@ private Q_SLOTS:
         QVERIFY(checked);
         QVERIFY(!enUso);
         QVERIFY(!cerrarVisible);
+        QVERIFY(cancelarVisible);
         QVERIFY(sigueVisible);
 
         QCOMPARE(graba()->log(), kEjemplo);
         QCOMPARE(graba()->progreso(), QStringLiteral("Grabación finalizada."));
+        verificarConsejo(QStringLiteral("El cartel quedó grabado."), true);
+        verificarBarra(11, 11);
         auto *cerrar = ctl<QPushButton>("cmdCerrar", graba());
         QVERIFY(cerrar->isVisible());
+        QVERIFY(!ctl<QPushButton>("cmdCancelar", graba())->isVisible());
         QCOMPARE(graba()->focusWidget(), cerrar);
         QVERIFY(!m_w->enUso());
         QTest::mouseClick(cerrar, Qt::LeftButton);
@@ -287,8 +316,91 @@ private Q_SLOTS:
         QVERIFY(graba()->log().contains(QStringLiteral("\nHubo errores en la grabación.\n")));
         QCOMPARE(dicho.desenlace, recording::Desenlace::ConErrores);
         QCOMPARE(dicho.erroresComparacion, 1);
-        QCOMPARE(graba()->resultado(),
-                 QStringLiteral("Grabado con 1 error de comparación."));
+        verificarConsejo(QStringLiteral("El cartel quedó grabado con errores de comparación: "
+                                        "vuelva a grabar."),
+                         false);
+    }
+
+    // A sign that does not answer: three tries of the attention byte, the advice in red.
+    void cartelMudo()
+    {
+        m_cartel.reset();
+        m_cartel = std::make_unique<CartelDePrueba>(
+            m_work->path(), QStringList{QStringLiteral("--mudo-desde"), QStringLiteral("1")});
+        QVERIFY(m_cartel->listo());
+        escribir(QStringLiteral("I"));
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        verificarConsejo(QStringLiteral("El cartel NO quedó grabado: no responde. ¿Está "
+                                        "encendido y conectado? Revise el cable y el puerto "
+                                        "elegido en Opciones Avanzadas."),
+                         false);
+        // The two tries after the first add a byte each.
+        verificarBarra(3, 13);
+        QCOMPARE(m_cartel->recibidos(), (QList<int>{195, 195, 195}));
+    }
+
+    // Cancelar stops the recording after the byte in flight: no closing sequence, the port
+    // closed, the advice says the sign may hold part of the message.
+    void cancelada()
+    {
+        const QString texto(200, QLatin1Char('I'));
+        escribir(texto);
+        const int total = 4 + 200 * 4 + 3;
+        auto *cancelar = ctl<QPushButton>("cmdCancelar", graba());
+        int respondidos = 0;
+        bool cerrarVisible = true;
+        QObject::connect(&m_w->grabador()->MSComm1, &recording::MSComm::OnComm, this, [&] {
+            if (++respondidos != 30)
+                return;
+            cerrarVisible = ctl<QPushButton>("cmdCerrar", graba())->isVisible();
+            QVERIFY(cancelar->isVisible());
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+        });
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        QVERIFY(!cerrarVisible);
+        QVERIFY(!m_w->grabador()->grabando());
+        QVERIFY(!m_w->grabador()->MSComm1.PortOpen());
+        verificarConsejo(QStringLiteral("Grabación cancelada: el cartel puede haber quedado con "
+                                        "un mensaje incompleto."),
+                         false);
+        QVERIFY(!cancelar->isVisible());
+        QVERIFY(ctl<QPushButton>("cmdCerrar", graba())->isVisible());
+        QVERIFY(graba()->log().endsWith(QStringLiteral("Hubo errores en la grabación.\n"
+                                                       "Grabación finalizada.")));
+        const QList<int> recibidos = m_cartel->recibidos();
+        // The byte in flight when Cancelar was pressed was the last.
+        QCOMPARE(recibidos.size(), 31);
+        QVERIFY(!recibidos.contains(197));
+        verificarBarra(31, total);
+    }
+
+    // The window grows from its laid-out size: the log takes the room, the advice, the bar and
+    // the buttons follow the bottom and right edges.
+    void creceConLaVentana()
+    {
+        graba()->iniciar();
+        recording::Resultado r;
+        r.desenlace = recording::Desenlace::Detenida;
+        r.causa = recording::Causa::SinRespuesta;
+        graba()->terminar(r);
+        const QSize minimo = graba()->minimumSize();
+        QCOMPARE(graba()->size(), minimo);
+        auto *log = ctl<QPlainTextEdit>("txtLog", graba());
+        auto *cerrar = ctl<QPushButton>("cmdCerrar", graba());
+        const QRect antesLog = log->geometry(), antesCerrar = cerrar->geometry(),
+                    antesResultado = lblResultado()->geometry(), antesBarra = barra()->geometry();
+        const QString consejo = graba()->resultado();
+        graba()->resize(minimo + QSize(300, 200));
+        QCOMPARE(log->geometry(), antesLog.adjusted(0, 0, 300, 200));
+        QCOMPARE(cerrar->geometry(), antesCerrar.translated(300, 200));
+        QCOMPARE(lblResultado()->geometry(), antesResultado.adjusted(0, 200, 300, 200));
+        QCOMPARE(barra()->geometry(), antesBarra.adjusted(0, 200, 300, 200));
+        QCOMPARE(lblResultado()->text(), consejo);
+        // Never smaller than the layout.
+        graba()->resize(minimo - QSize(100, 100));
+        QCOMPARE(graba()->size(), minimo);
+        QCOMPARE(log->geometry(), antesLog);
+        QTest::mouseClick(cerrar, Qt::LeftButton);
     }
 
     // The preview shows exactly the bytes the partial recording then sends, following every

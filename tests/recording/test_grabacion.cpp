@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -438,6 +440,20 @@ private Q_SLOTS:
         QCOMPARE(prueba.grabar(planParcial(texto, {}, fuente(), 1, 3)).cerrada, resultado);
         QCOMPARE(prueba.estado.log, log);
         QVERIFY(prueba.estado.terminado);
+        // The progress starts at nothing sent, its time left from the line's speed, and ends
+        // at every byte that went; a recording that went to its end reaches its total, tries
+        // of the attention byte included.
+        const QList<Avance> &avances = prueba.estado.avances;
+        QVERIFY(avances.size() >= 2);
+        QCOMPARE(avances.first().enviados, qint64(0));
+        QVERIFY(qAbs(avances.first().restanteMs - avances.first().total * 20'000 / 9600) <= 1);
+        QCOMPARE(avances.last().enviados, qint64(recibidos.size()));
+        if (resultado) {
+            QCOMPARE(avances.last().total, avances.last().enviados);
+            QCOMPARE(avances.last().restanteMs, qint64(0));
+        } else {
+            QVERIFY(avances.last().total > avances.last().enviados);
+        }
         QVERIFY(!prueba.grabador.MSComm1.PortOpen());
         QCOMPARE(cartel.recibidos(), recibidos);
     }
@@ -445,8 +461,8 @@ private Q_SLOTS:
     void puertoQueNoAbre()
     {
         Prueba prueba(carpeta());
-        const Resultado r =
-            prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3), QStringLiteral("7"));
+        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3),
+                                          QStringLiteral("7"));
         QVERIFY(!r.cerrada);
         QCOMPARE(r.causa, Causa::PuertoInexistente);
         QCOMPARE(textoResultado(r),
@@ -532,6 +548,157 @@ private Q_SLOTS:
         QCOMPARE(prueba.estado.resultado.desenlace, desenlace);
         QVERIFY(!prueba.grabador.MSComm1.PortOpen());
         QVERIFY(!textoResultado(r).isEmpty());
+        QCOMPARE(consejo(r).grabado, desenlace == Desenlace::SinErrores);
+    }
+
+    // What the shop owner reads at the end of a recording, for every way it can end.
+    void consejos_data()
+    {
+        QTest::addColumn<Resultado>("resultado");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("grabado");
+        const auto fila = [](const char *nombre, Desenlace d, Causa c, const char *texto,
+                             const std::function<void(Resultado &)> &ajuste = {}) {
+            Resultado r;
+            r.desenlace = d;
+            r.causa = c;
+            r.puerto = QStringLiteral("3");
+            if (ajuste)
+                ajuste(r);
+            QTest::newRow(nombre) << r << QString::fromUtf8(texto) << (d == Desenlace::SinErrores);
+        };
+        const Desenlace detenida = Desenlace::Detenida;
+        fila("sin errores", Desenlace::SinErrores, Causa::Ninguna, "El cartel quedó grabado.");
+        fila("errores de comparación", Desenlace::ConErrores, Causa::Ninguna,
+             "El cartel quedó grabado con errores de comparación: vuelva a grabar.",
+             [](Resultado &r) { r.erroresComparacion = 2; });
+        fila("datos sin respuesta", Desenlace::ConErrores, Causa::Ninguna,
+             "El cartel quedó grabado con datos sin respuesta: vuelva a grabar.",
+             [](Resultado &r) { r.sinRespuesta = 1; });
+        fila("errores de comparación y datos sin respuesta", Desenlace::ConErrores, Causa::Ninguna,
+             "El cartel quedó grabado con errores de comparación y datos sin respuesta: vuelva "
+             "a grabar.",
+             [](Resultado &r) {
+                 r.erroresComparacion = 1;
+                 r.sinRespuesta = 3;
+             });
+        const char *noResponde = "El cartel NO quedó grabado: no responde. ¿Está encendido y "
+                                 "conectado? Revise el cable y el puerto elegido en Opciones "
+                                 "Avanzadas.";
+        fila("no responde al pedido de atención", detenida, Causa::SinRespuesta, noResponde,
+             [](Resultado &r) { r.etapa = Etapa::Atencion; });
+        fila("deja de responder en los datos", detenida, Causa::SinRespuesta, noResponde,
+             [](Resultado &r) { r.etapa = Etapa::Datos; });
+        fila("no responde y otro programa tiene el puerto", detenida, Causa::SinRespuesta,
+             "El cartel NO quedó grabado: no responde y otro programa tiene abierto el puerto "
+             "COM 3 (sleep (pid 123)). Ciérrelo y vuelva a grabar.",
+             [](Resultado &r) { r.procesos = {QStringLiteral("sleep (pid 123)")}; });
+        fila(
+            "no responde y otros dos programas tienen el puerto", detenida, Causa::SinRespuesta,
+            "El cartel NO quedó grabado: no responde y otros programas tienen abierto el "
+            "puerto COM 3 (sleep (pid 123), minicom (pid 9)). Ciérrelos y vuelva a grabar.",
+            [](Resultado &r) {
+                r.procesos = {QStringLiteral("sleep (pid 123)"), QStringLiteral("minicom (pid 9)")};
+            });
+        fila("modelo ajeno", detenida, Causa::ModeloIncorrecto,
+             "El cartel NO quedó grabado: el equipo conectado no es un cartel compatible "
+             "(respondió 77).",
+             [](Resultado &r) { r.codigo = 77; });
+        fila("inicio rechazado", detenida, Causa::InicioRechazado,
+             "El cartel NO quedó grabado: rechazó la grabación (respondió 21).",
+             [](Resultado &r) { r.codigo = 21; });
+        fila("respuesta ajena al pedido de atención", detenida, Causa::RespuestaInesperada,
+             "El cartel NO quedó grabado: el equipo conectado respondió 7 al pedido de atención, "
+             "que no es la respuesta de un cartel. Revise el puerto elegido en Opciones "
+             "Avanzadas.",
+             [](Resultado &r) {
+                 r.etapa = Etapa::Atencion;
+                 r.codigo = 7;
+             });
+        fila("respuesta ajena al cierre", detenida, Causa::RespuestaInesperada,
+             "El cartel NO quedó grabado: respondió 209 al cierre de la grabación, que no es la "
+             "respuesta esperada; vuelva a grabar.",
+             [](Resultado &r) {
+                 r.etapa = Etapa::Cierre;
+                 r.codigo = 209;
+             });
+        fila("puerto ocupado por programas conocidos", detenida, Causa::PuertoOcupado,
+             "El cartel NO quedó grabado: el puerto COM 3 está en uso por otro programa (sleep "
+             "(pid 123)).",
+             [](Resultado &r) { r.procesos = {QStringLiteral("sleep (pid 123)")}; });
+        fila("puerto ocupado por un programa desconocido", detenida, Causa::PuertoOcupado,
+             "El cartel NO quedó grabado: el puerto COM 3 está en uso por otro programa. Cierre "
+             "el programa que lo usa y vuelva a grabar.");
+        fila("sin permiso", detenida, Causa::SinPermiso,
+             "El cartel NO quedó grabado: no tiene permiso para usar el puerto COM 3; agregue su "
+             "usuario al grupo dialout y vuelva a iniciar la sesión.");
+        fila("línea perdida", detenida, Causa::LineaPerdida,
+             "El cartel NO quedó grabado: se perdió la conexión con el cartel.");
+        fila("puerto inexistente", detenida, Causa::PuertoInexistente,
+             "El cartel NO quedó grabado: el puerto COM 7 no existe en este equipo. ¿Está "
+             "conectado el adaptador? Elija el puerto del cartel en Opciones Avanzadas.",
+             [](Resultado &r) { r.puerto = QStringLiteral("7"); });
+        fila("no es un puerto serie", detenida, Causa::PuertoNoSirve,
+             "El cartel NO quedó grabado: el puerto COM 3 no es un puerto serie que se pueda "
+             "usar (Inappropriate ioctl for device). Elija el puerto del cartel en Opciones "
+             "Avanzadas.",
+             [](Resultado &r) { r.detalle = QStringLiteral("Inappropriate ioctl for device"); });
+        fila("cancelada", Desenlace::Cancelada, Causa::Ninguna,
+             "Grabación cancelada: el cartel puede haber quedado con un mensaje incompleto.");
+    }
+    void consejos()
+    {
+        QFETCH(Resultado, resultado);
+        QFETCH(QString, texto);
+        QFETCH(bool, grabado);
+        const Consejo c = consejo(resultado);
+        QCOMPARE(c.texto, texto);
+        QCOMPARE(c.grabado, grabado);
+    }
+
+    void textosDeAvance_data()
+    {
+        QTest::addColumn<qint64>("enviados");
+        QTest::addColumn<qint64>("restanteMs");
+        QTest::addColumn<bool>("terminada");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("segundos") << qint64(1234) << qint64(2001) << false
+                                  << "1234 de 4100 bytes, quedan 3 s";
+        QTest::newRow("menos de un segundo")
+            << qint64(4000) << qint64(200) << false << "4000 de 4100 bytes, queda 1 s";
+        QTest::newRow("minutos") << qint64(0) << qint64(125000) << false
+                                 << "0 de 4100 bytes, quedan 2 min 5 s";
+        QTest::newRow("nada más que enviar")
+            << qint64(4100) << qint64(0) << false << "4100 de 4100 bytes, quedan 0 s";
+        QTest::newRow("terminada")
+            << qint64(1234) << qint64(2001) << true << "1234 de 4100 bytes enviados";
+    }
+    void textosDeAvance()
+    {
+        QFETCH(qint64, enviados);
+        QFETCH(qint64, restanteMs);
+        QFETCH(bool, terminada);
+        QFETCH(QString, texto);
+        QCOMPARE(textoAvance(Avance{enviados, 4100, restanteMs}, terminada), texto);
+    }
+
+    // A sign that answers slowly (an adapter that holds every byte a while): once a few data
+    // bytes have gone, the time left follows the rate measured, not the line's speed.
+    void tiempoRestanteMedido()
+    {
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--demora"), QStringLiteral("20")});
+        QVERIFY(cartel.listo());
+        Prueba prueba(carpeta());
+        const Resultado r = prueba.grabar(planParcial(QString(10, u'I'), {}, fuente(), 1, 3));
+        QVERIFY2(r.sinErrores(), qPrintable(textoResultado(r)));
+        const QList<Avance> &avances = prueba.estado.avances;
+        // The 20th data byte: 4 handshake bytes went before the data.
+        const Avance &a = avances.at(4 + 20);
+        QCOMPARE(a.enviados, qint64(4 + 20));
+        QCOMPARE(a.total, qint64(4 + 40 + 3));
+        // At 9600 baud the 23 bytes left would take under 50 ms.
+        QVERIFY2(a.restanteMs >= (a.total - a.enviados) * 20,
+                 qPrintable(QString::number(a.restanteMs)));
     }
 
     // A line that drops during the data (a cable pulled out and plugged in again): the
@@ -608,14 +775,13 @@ private Q_SLOTS:
             if (!busqueda.puertos.isEmpty() || busqueda.sinPermiso != QStringList{enlace})
                 fallas |= 1;
             Grabador grabador(work.path());
-            const Resultado r =
-                grabador.grabarYEsperar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3),
-                                        QStringLiteral("2"));
+            const Resultado r = grabador.grabarYEsperar(
+                planParcial(QStringLiteral("I"), {}, fuente(), 1, 3), QStringLiteral("2"));
             if (r.desenlace != Desenlace::Detenida || r.causa != Causa::SinPermiso ||
                 r.etapa != Etapa::Apertura)
                 fallas |= 2;
-            if (!textoResultado(r).contains(
-                    QStringLiteral("agregue su usuario al grupo dialout y vuelva a iniciar la sesión")))
+            if (!textoResultado(r).contains(QStringLiteral(
+                    "agregue su usuario al grupo dialout y vuelva a iniciar la sesión")))
                 fallas |= 4;
             ::_exit(fallas);
         }

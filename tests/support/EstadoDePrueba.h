@@ -5,7 +5,7 @@
 #include <QStringList>
 
 /// A status window for recordings run without widgets: the log as text (lines joined by line
-/// feeds) and every progress text shown, in order.
+/// feeds), every progress text shown and every progress of the bytes, in order.
 class EstadoDePrueba : public recording::EstadoGrabacion
 {
 public:
@@ -13,6 +13,7 @@ public:
     {
         ++iniciados;
         log.clear();
+        avances.clear();
         terminado = false;
     }
     void setProgreso(const QString &texto) override { progresos << texto; }
@@ -23,6 +24,7 @@ public:
         log += texto;
         return true;
     }
+    void setAvance(const recording::Avance &avance) override { avances << avance; }
     void terminar(const recording::Resultado &r) override
     {
         terminado = true;
@@ -31,6 +33,7 @@ public:
 
     QString log;
     QStringList progresos;
+    QList<recording::Avance> avances;
     int iniciados = 0;
     bool terminado = false;
     recording::Resultado resultado;
