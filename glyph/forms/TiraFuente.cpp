@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace glyph
 {
@@ -16,9 +17,23 @@ namespace glyph
 namespace
 {
 
-constexpr int kMargen = 2; // between a cell's edge and its drawing
-constexpr int kAncho = 33; // a cell's natural width: ten dots at a pitch of 3 and its margins
-constexpr int kAlto = 37;  // a cell's natural height: seven dots, the label and the margins
+constexpr int kMargen = 2;    // between a cell's edge and its drawing
+constexpr int kAncho = 33;    // a cell's natural width: ten dots at a pitch of 3 and its margins
+constexpr int kAlto = 37;     // a cell's natural height: seven dots, the label and the margins
+constexpr int kEtiqueta = 11; // the label's pixel size in a cell of natural size
+
+QFont conTamano(QFont f, int pixeles)
+{
+    f.setPixelSize(pixeles);
+    return f;
+}
+
+// The pitch of the dots in a cell: they take what the label leaves, at one pitch across and down.
+qreal pasoEn(QSizeF celda, int altoEtiqueta)
+{
+    return std::min((celda.width() - 2 * kMargen) / Cols,
+                    (celda.height() - altoEtiqueta - 2 * kMargen - 2) / Rows);
+}
 
 } // namespace
 
@@ -27,7 +42,7 @@ TiraFuente::TiraFuente(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("Caracteres del archivo de trabajo. Haga click sobre uno para "
+    setToolTip(QStringLiteral("Caracteres del archivo de trabajo. Haga clic sobre uno para "
                               "elegirlo en la lista; los grises no están en el archivo."));
     setAccessibleName(QStringLiteral("Caracteres del archivo de trabajo"));
     connect(&m_vigia, &QFileSystemWatcher::fileChanged, this, [this] {
@@ -44,6 +59,7 @@ void TiraFuente::setCaracteres(const QStringList &caracteres)
 {
     m_caracteres = caracteres;
     m_elegido = -1;
+    elegirColumnas();
     refrescar();
 }
 
@@ -99,19 +115,41 @@ std::optional<shared::Glyph> TiraFuente::glifo(int indice) const
     return indice >= 0 && indice < m_glifos.size() ? m_glifos[indice] : std::nullopt;
 }
 
+int TiraFuente::filas(int columnas) const
+{
+    return std::max(1, (cantidad() + columnas - 1) / columnas);
+}
+
 int TiraFuente::filas() const
 {
-    return std::max(1, (cantidad() + Columnas - 1) / Columnas);
+    return filas(m_columnas);
+}
+
+// As many as 13 cells in a row; fewer where the strip is tall enough that fewer, larger cells
+// show the dots larger. At its natural size the strip keeps its 13.
+void TiraFuente::elegirColumnas()
+{
+    const int alto = QFontMetrics(conTamano(font(), kEtiqueta)).height();
+    int mejor = Columnas;
+    qreal mejorPaso = 0;
+    for (int n = Columnas; n >= 1; --n) {
+        const qreal paso = pasoEn(QSizeF(qreal(width()) / n, qreal(height()) / filas(n)), alto);
+        if (paso > mejorPaso + 0.01) {
+            mejor = n;
+            mejorPaso = paso;
+        }
+    }
+    m_columnas = mejor;
 }
 
 QRect TiraFuente::celda(int indice) const
 {
     if (indice < 0 || indice >= cantidad())
         return {};
-    const int fila = indice / Columnas;
-    const int columna = indice % Columnas;
-    const int x0 = width() * columna / Columnas;
-    const int x1 = width() * (columna + 1) / Columnas;
+    const int fila = indice / m_columnas;
+    const int columna = indice % m_columnas;
+    const int x0 = width() * columna / m_columnas;
+    const int x1 = width() * (columna + 1) / m_columnas;
     const int y0 = height() * fila / filas();
     const int y1 = height() * (fila + 1) / filas();
     return {x0, y0, x1 - x0, y1 - y0};
@@ -128,7 +166,7 @@ int TiraFuente::indiceEn(QPoint punto) const
 
 QSize TiraFuente::sizeHint() const
 {
-    return {Columnas * kAncho, filas() * kAlto};
+    return {Columnas * kAncho, filas(Columnas) * kAlto};
 }
 
 QColor TiraFuente::colorFondo()
@@ -157,11 +195,10 @@ QColor TiraFuente::colorAusente()
     return QColor(0x85, 0x7d, 0x78);
 }
 
-QFont TiraFuente::fuenteEtiqueta() const
+void TiraFuente::resizeEvent(QResizeEvent *event)
 {
-    QFont f = font();
-    f.setPixelSize(11);
-    return f;
+    QWidget::resizeEvent(event);
+    elegirColumnas();
 }
 
 void TiraFuente::paintEvent(QPaintEvent *)
@@ -169,18 +206,22 @@ void TiraFuente::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), colorFondo());
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont etiqueta = fuenteEtiqueta();
+    // The label grows with the dots, from its natural size, and stays smaller than the drawing.
+    const QSizeF tamano(qreal(width()) / m_columnas, qreal(height()) / filas());
+    const qreal pasoNatural = pasoEn(tamano, QFontMetrics(conTamano(font(), kEtiqueta)).height());
+    const QFont etiqueta =
+        conTamano(font(), std::clamp(int(std::lround(2.2 * pasoNatural)), kEtiqueta, 18));
     p.setFont(etiqueta);
     const int altoEtiqueta = QFontMetrics(etiqueta).height();
 
     for (int i = 0; i < cantidad(); ++i) {
         const QRect c = celda(i);
-        // The dots take what the label leaves, at one pitch across and down.
-        const qreal paso = std::min(qreal(c.width() - 2 * kMargen) / Cols,
-                                    qreal(c.height() - altoEtiqueta - 2 * kMargen - 2) / Rows);
+        const qreal paso = pasoEn(c.size(), altoEtiqueta);
         const qreal diametro = paso * 0.8;
         const qreal x0 = c.left() + (c.width() - paso * Cols) / 2.0;
-        const qreal y0 = c.top() + kMargen + 1;
+        // The drawing and its label stand in the middle of a cell taller than they need.
+        const qreal sobra = c.height() - (paso * Rows + altoEtiqueta + 2 * kMargen + 2);
+        const qreal y0 = c.top() + kMargen + 1 + std::max<qreal>(0, sobra / 2);
         const std::optional<shared::Glyph> &g = m_glifos.value(i);
         // Each character stands in a box of its own, a little lighter than the ground.
         p.setPen(Qt::NoPen);

@@ -20,7 +20,9 @@ class TiraFuente : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int Columnas = 13; ///< cells in one row of the strip
+    /// Cells in one row of the strip at its natural size, and at most; a tall strip has fewer
+    /// and larger cells.
+    static constexpr int Columnas = 13;
 
     explicit TiraFuente(QWidget *parent = nullptr);
 
@@ -64,16 +66,19 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int filas(int columnas) const;
     int filas() const;
-    QFont fuenteEtiqueta() const;
+    void elegirColumnas();
     void vigilar();
 
     QStringList m_caracteres;
     QList<std::optional<shared::Glyph>> m_glifos;
     QString m_ruta;
     int m_elegido = -1;
+    int m_columnas = Columnas;
     QFileSystemWatcher m_vigia;
 };
 

@@ -12,6 +12,7 @@
 #include "shared/forms/Twips.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -20,11 +21,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
+
+#include <algorithm>
+#include <cmath>
 
 namespace glyph
 {
 
+using shared::Ancla;
 using shared::boton;
 using shared::control;
 using shared::ensanchar;
@@ -62,16 +68,41 @@ QString noSeGuardo(const QString &ruta, const QString &motivo)
 const QString kFormatoInadecuado =
     QStringLiteral("Error: El archivo no tiene el formato adecuado.");
 
-QPushButton *botonFlecha(QWidget *parent, const char *name, Flecha tipo, int left, int top,
+QPushButton *botonFlecha(QWidget *parent, const char *name, int left, int top,
                          const QString &tooltip)
 {
     auto *b = boton(parent, name, {}, left, top, 375, 375, tooltip);
-    const QPixmap picture = flecha(tipo);
-    b->setIcon(picture);
-    // The picture is scaled to fit its button, keeping its proportions.
-    b->setIconSize(picture.size().scaled(QSize(19, 19), Qt::KeepAspectRatio));
     b->setAccessibleName(tooltip);
     return b;
+}
+
+// The grid as laid out: cells of 255 twips on a pitch of 240, the first at 1680, 1680.
+constexpr int kGrillaIzquierda = 1680 / 15;
+constexpr int kGrillaArriba = 1680 / 15;
+constexpr int kPaso = 240 / 15;
+
+/// The dots of the grid for a pitch of `paso` pixels: at the laid-out pitch of 16, dots of 13
+/// pixels inside a 1-pixel ring, and in proportion on a larger pitch.
+QString estiloGrilla(int paso)
+{
+    const int punto = int(std::lround(13.0 * paso / kPaso));
+    const int borde = std::max(1, int(std::lround(double(paso) / kPaso)));
+    const int foco = borde + 1;
+    // Round at any size: half the dot with its ring, and not a pixel more, or the style draws a
+    // square.
+    const int radio = (punto + 2 * borde) / 2;
+    return QStringLiteral(
+               "QCheckBox::indicator { width: %1px; height: %1px; border-radius: %2px;"
+               " border: %3px solid #6b5b55; background: #3b2c26; }"
+               "QCheckBox::indicator:checked { border: %3px solid #b06d00;"
+               " background: qradialgradient(cx:0.4, cy:0.4, radius:0.6, fx:0.35, fy:0.35,"
+               " stop:0 #fff2c0, stop:0.5 #ffbe3c, stop:1 #e08a00); }"
+               "QCheckBox::indicator:focus { border: %4px solid #2a7fff; }"
+               "QCheckBox::indicator:hover { border: %3px solid #2a7fff; }")
+        .arg(punto)
+        .arg(radio)
+        .arg(borde)
+        .arg(foco);
 }
 
 // Beyond the editor's own area of 6765 by 6390 twips: the undo and redo buttons and the strip of
@@ -100,7 +131,9 @@ frmPrincipal::frmPrincipal(const QString &carpetaTrabajo, QWidget *parent)
     shared::setProgramTitle(kTitulo);
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(kTitulo);
-    setFixedSize(shared::tw(kAnchoVentana), shared::tw(6390));
+    // The laid-out size is the smallest; the window can grow and be maximized from there.
+    setMinimumSize(shared::tw(kAnchoVentana), shared::tw(6390));
+    resize(minimumSize());
     crearControles();
     ordenTeclado();
     conectar();
@@ -138,17 +171,17 @@ void frmPrincipal::crearControles()
         }
     }
 
-    cmdRotarIzq = botonFlecha(this, "cmdRotarIzq", Flecha::GiroIzquierda, 4200, 1680,
+    cmdRotarIzq = botonFlecha(this, "cmdRotarIzq", 4200, 1680,
                               QStringLiteral("Rota el dibujo 90º a la izquierda."));
-    cmdArr = botonFlecha(this, "cmdArr", Flecha::Arriba, 4560, 1680,
-                         QStringLiteral("Desplaza el dibujo hacia arriba."));
-    cmdRotarDer = botonFlecha(this, "cmdRotarDer", Flecha::GiroDerecha, 4920, 1680,
+    cmdArr =
+        botonFlecha(this, "cmdArr", 4560, 1680, QStringLiteral("Desplaza el dibujo hacia arriba."));
+    cmdRotarDer = botonFlecha(this, "cmdRotarDer", 4920, 1680,
                               QStringLiteral("Rota el dibujo 90º a la derecha."));
-    cmdIzq = botonFlecha(this, "cmdIzq", Flecha::Izquierda, 4200, 2040,
+    cmdIzq = botonFlecha(this, "cmdIzq", 4200, 2040,
                          QStringLiteral("Desplaza el dibujo hacia la izquierda."));
-    cmdAba = botonFlecha(this, "cmdAba", Flecha::Abajo, 4560, 2040,
-                         QStringLiteral("Desplaza el dibujo hacia abajo."));
-    cmdDer = botonFlecha(this, "cmdDer", Flecha::Derecha, 4920, 2040,
+    cmdAba =
+        botonFlecha(this, "cmdAba", 4560, 2040, QStringLiteral("Desplaza el dibujo hacia abajo."));
+    cmdDer = botonFlecha(this, "cmdDer", 4920, 2040,
                          QStringLiteral("Desplaza el dibujo hacia la derecha."));
     cmdBorrar = boton(this, "cmdBorrar", QStringLiteral("Borrar"), 5520, 1680, 855, 375,
                       QStringLiteral("Vacía la matríz."));
@@ -197,15 +230,135 @@ void frmPrincipal::crearControles()
     QRect campo = txtArch->geometry();
     campo.setLeft(std::max(campo.left(), lblArch->geometry().right() + 6));
     txtArch->setGeometry(campo);
-    // The cells look like the sign's dots: dark when off, lit when on.
-    setStyleSheet(
-        QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; border-radius: 7px;"
-                       " border: 1px solid #6b5b55; background: #3b2c26; }"
-                       "QCheckBox::indicator:checked { border: 1px solid #b06d00;"
-                       " background: qradialgradient(cx:0.4, cy:0.4, radius:0.6, fx:0.35, fy:0.35,"
-                       " stop:0 #fff2c0, stop:0.5 #ffbe3c, stop:1 #e08a00); }"
-                       "QCheckBox::indicator:focus { border: 2px solid #2a7fff; }"
-                       "QCheckBox::indicator:hover { border: 1px solid #2a7fff; }"));
+    pintarFlechas();
+    colocarGrilla(kPaso, 0);
+    anclar();
+}
+
+// A window larger than its layout gives the grid larger dots and the strip larger cells. The grid
+// grows first, by whole pixels of pitch, as far as the extra height and 6 tenths of the extra width
+// allow; the editor's part of the window grows across by as much as the grid, and the strip takes
+// the rest of the width and all the extra height, with the buttons above it. In the editor the
+// buttons beside the grid follow its right edge and the mirror buttons its bottom edge; the grid,
+// its buttons and the character list stand in the middle of the height between the two rules. The
+// file part follows the bottom edge, its field and the rules grow with the editor, and the brand
+// stays in the middle of the room beside the file list. The banner and its help button stay put.
+void frmPrincipal::anclar()
+{
+    const auto borde = [this](QWidget *w, Ancla ancla) { m_anclas.anclar(w, ancla); };
+    borde(Line1, {.crecerX = 1});
+    borde(Line2, {.moverY = 1, .crecerX = 1});
+    borde(lblArch, {.moverY = 1});
+    borde(txtArch, {.moverY = 1, .crecerX = 1});
+    borde(cmdCrear, {.moverX = 1, .moverY = 1});
+    borde(filArchivos, {.moverY = 1});
+    borde(imgPondeco, {.moverX = 0.5, .moverY = 1});
+    borde(lblPondeco, {.moverX = 0.5, .moverY = 1});
+    borde(cmdDeshacer, {.moverX = 1});
+    borde(cmdRehacer, {.moverX = 1});
+    borde(lblTira, {.moverX = 1});
+    borde(tiraFuente, {.moverX = 1, .crecerY = 1});
+    for (QWidget *w : std::initializer_list<QWidget *>{lblCarac, cboCarac, cmdLeer, cmdGrabar})
+        m_anclasCaracter.anclar(w, {.moverY = 1});
+    for (QWidget *w :
+         {cmdRotarIzq, cmdArr, cmdRotarDer, cmdIzq, cmdAba, cmdDer, cmdBorrar, cmdLlenar})
+        m_anclasHerramientas.anclar(w, {.moverX = 1, .moverY = 1});
+    for (QWidget *w : {cmdReflejoH, cmdReflejoV})
+        m_anclasEspejos.anclar(w, {.moverX = 1, .moverY = 1});
+}
+
+void frmPrincipal::colocar()
+{
+    const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
+    const int crece = std::min(int(std::lround(0.6 * extra.width())) / Cols, extra.height() / Rows);
+    const QSize grilla(Cols * crece, Rows * crece);
+    const int bajar = (extra.height() - grilla.height()) / 2;
+    m_anclas.ajustar(QSize(grilla.width(), extra.height()));
+    // The strip and its caption reach the window's right edge.
+    for (QWidget *w : std::initializer_list<QWidget *>{lblTira, tiraFuente})
+        w->resize(w->width() + extra.width() - grilla.width(), w->height());
+    m_anclasCaracter.ajustar(QSize(0, bajar));
+    m_anclasHerramientas.ajustar(QSize(grilla.width(), bajar));
+    m_anclasEspejos.ajustar(QSize(grilla.width(), grilla.height() + bajar));
+    colocarGrilla(kPaso + crece, bajar);
+    rotularTira();
+}
+
+void frmPrincipal::colocarGrilla(int paso, int bajar)
+{
+    if (paso != m_pasoGrilla) {
+        // The cells look like the sign's dots: dark when off, lit when on.
+        setStyleSheet(estiloGrilla(paso));
+        m_pasoGrilla = paso;
+    }
+    // Each cell is one pixel wider than the pitch, as 255 twips are on a pitch of 240.
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c)
+            chk[r - 1][c - 1]->setGeometry(kGrillaIzquierda + paso * (c - 1),
+                                           kGrillaArriba + bajar + paso * (r - 1), paso + 1,
+                                           paso + 1);
+    }
+}
+
+void frmPrincipal::pintarFlechas()
+{
+    const std::pair<QPushButton *, Flecha> flechas[] = {{cmdRotarIzq, Flecha::GiroIzquierda},
+                                                        {cmdArr, Flecha::Arriba},
+                                                        {cmdRotarDer, Flecha::GiroDerecha},
+                                                        {cmdIzq, Flecha::Izquierda},
+                                                        {cmdAba, Flecha::Abajo},
+                                                        {cmdDer, Flecha::Derecha}};
+    for (const auto &[b, tipo] : flechas) {
+        // The window's palette: on a change it reaches the window before its buttons.
+        const QPixmap picture = flecha(tipo, palette(), devicePixelRatioF());
+        b->setIcon(picture);
+        // The picture is scaled to fit its button, keeping its proportions.
+        b->setIconSize(
+            picture.deviceIndependentSize().toSize().scaled(QSize(19, 19), Qt::KeepAspectRatio));
+    }
+}
+
+void frmPrincipal::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    colocar();
+}
+
+void frmPrincipal::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The arrows are drawn in the palette's ink: a new palette (a dark desktop theme) draws them
+    // again. The last arrow button made tells that they all exist.
+    if (event->type() == QEvent::PaletteChange && cmdDer)
+        pintarFlechas();
+}
+
+// Closing asks only when something would be lost: the grid holds a drawing that differs from
+// the one last read or stored (or from the blank grid at start). Changes undone back to that
+// drawing lose nothing, and neither does a blank grid, which is no drawing at all. Making a new
+// font file with "Crear" stores nothing, so a drawing on the grid then is still unsaved. Only
+// the user changes the grid (clicks, fills and clears, transforms, undo and redo); reading a
+// character is what the drawing is measured against from then on.
+bool frmPrincipal::dibujoSinGrabar() const
+{
+    const GlyphGrid g = grid();
+    return g != m_dibujoGrabado && g != GlyphGrid();
+}
+
+void frmPrincipal::dibujoAlDia()
+{
+    m_dibujoGrabado = grid();
+}
+
+void frmPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (dibujoSinGrabar() &&
+        MsgBox(this, QStringLiteral("El dibujo no se grabó en la fuente. ¿Desea salir igualmente?"),
+               MsgBoxButtons::YesNo, {}, MsgBoxResult::No) == MsgBoxResult::No) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void frmPrincipal::ordenTeclado()
@@ -457,9 +610,14 @@ void frmPrincipal::filArchivos_Click(const QString &nombre)
 {
     const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
     switch (mdlArchivos::chequearArchivo(ruta)) {
-    case mdlArchivos::Chequeo::Valido:
+    case mdlArchivos::Chequeo::Valido: {
         txtArch->setText(nombre);
+        // Marked in the list too when the name comes from elsewhere than a click in it.
+        const auto items = filArchivos->findItems(nombre, Qt::MatchExactly);
+        if (!items.isEmpty() && filArchivos->currentItem() != items.first())
+            filArchivos->setCurrentItem(items.first());
         break;
+    }
     case mdlArchivos::Chequeo::Malformado:
         mostrarResultado(mdlArchivos::Resultado::FormatoInadecuado);
         break;
@@ -502,8 +660,10 @@ void frmPrincipal::cmdGrabar_Click()
     QString motivo;
     const mdlArchivos::Resultado resultado =
         mdlArchivos::grabar(plan, gridToGlyph(grid()), &motivo);
-    if (resultado == mdlArchivos::Resultado::Hecho)
+    if (resultado == mdlArchivos::Resultado::Hecho) {
+        dibujoAlDia();
         seguirArchivo();
+    }
     if (resultado == mdlArchivos::Resultado::NoSePuedeEscribir) {
         MsgBox(this, noSeGuardo(plan.ruta, motivo));
         return;
@@ -517,8 +677,10 @@ void frmPrincipal::cmdLeer_Click()
     const QString caracter = caracterElegido();
     const mdlArchivos::Lectura lectura =
         mdlArchivos::leerCaracter(m_carpetaFuentes, nombre, caracter);
-    if (lectura.resultado == mdlArchivos::Resultado::Hecho)
+    if (lectura.resultado == mdlArchivos::Resultado::Hecho) {
         cambiarDibujo([&] { setGrid(glyphToGrid(lectura.glifo)); });
+        dibujoAlDia();
+    }
     mostrarResultado(lectura.resultado, nombre, caracter);
 }
 

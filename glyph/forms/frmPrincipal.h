@@ -3,6 +3,7 @@
 #include "glyph/core/GlyphGrid.h"
 #include "glyph/core/Historial.h"
 #include "glyph/core/mdlArchivos.h"
+#include "shared/forms/Anclas.h"
 
 #include <QWidget>
 
@@ -28,6 +29,8 @@ class TiraFuente;
 /// The font editor's only window: the 7 by 10 dot grid, the transforms, the character list
 /// and the work file in the font folder `tipografias` of the working folder. Beside them, the
 /// buttons that undo and redo changes of the drawing and the strip of the work file's characters.
+/// Its laid-out size is the smallest; a larger window gives the grid larger dots and the strip
+/// larger cells.
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
 
     // Event handlers.
     void txtArch_LostFocus();
+    /// Also the way to open a font named at start (a name inside the font folder), before the
+    /// window is shown: the file is checked as a click in the list checks it.
     void filArchivos_Click(const QString &nombre);
     void cmdAyuda_Click();
     void cmdCrear_Click();
@@ -63,12 +68,27 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void crearControles();
     void ordenTeclado();
     void conectar();
     void Form_Load();
+    void anclar();
+    /// Places the controls for the window's present size.
+    void colocar();
+    /// Puts the cells on a pitch of `paso` pixels, with dots to match, `bajar` pixels below
+    /// their laid-out place.
+    void colocarGrilla(int paso, int bajar);
+    /// Draws the arrows of the transform buttons in the ink of the window's palette.
+    void pintarFlechas();
+    /// Whether closing the window asks first: the grid holds a drawing that would be lost.
+    bool dibujoSinGrabar() const;
+    /// Takes the drawing on the grid as one the font file holds: it was just read or stored.
+    void dibujoAlDia();
 
     /// Runs one change of the drawing and keeps it in the history when it changed the grid.
     template <typename F> void cambiarDibujo(F cambio);
@@ -90,6 +110,16 @@ private:
     QString m_carpetaFuentes;
     bool m_enReglaNombre = false;
     Historial m_historial;
+    /// The drawing last read or stored (blank at start).
+    GlyphGrid m_dibujoGrabado;
+    /// Controls that follow the window's edges; and those that follow the grid as it grows: the
+    /// character list and its buttons, the transform buttons beside the grid, and the mirror
+    /// buttons under those.
+    shared::Anclas m_anclas;
+    shared::Anclas m_anclasCaracter;
+    shared::Anclas m_anclasHerramientas;
+    shared::Anclas m_anclasEspejos;
+    int m_pasoGrilla = 0;
 
     QLabel *Image1;
     QPushButton *cmdAyuda;
@@ -104,7 +134,7 @@ private:
     QPushButton *cmdRotarDer;
     QPushButton *cmdIzq;
     QPushButton *cmdAba;
-    QPushButton *cmdDer;
+    QPushButton *cmdDer = nullptr;
     QPushButton *cmdBorrar;
     QPushButton *cmdLlenar;
     QPushButton *cmdReflejoH;

@@ -909,6 +909,279 @@ private Q_SLOTS:
         QCOMPARE(strip()->glifo(indexOf(QStringLiteral("y"))), std::optional(shared::Glyph{1}));
         QVERIFY(m_boxes->calls.isEmpty());
     }
+
+    void closingAsksForAnUnsavedDrawing_data()
+    {
+        // Steps, one after the other: "clic" and "clic2" click cells (1,1) and (2,2); "A" and
+        // "b" choose a character ("A" is in the work file, "b" is not); "crear" makes a new font
+        // file; "noSobrescribir" answers No to the next overwrite question; any other step is the
+        // button of that name.
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<MsgBoxResult>("answer");
+        QTest::addColumn<bool>("closed");
+        const auto row = [](const char *name, const char *steps, bool asks, MsgBoxResult answer,
+                            bool closed) {
+            QTest::newRow(name) << QString::fromLatin1(steps) << asks << answer << closed;
+        };
+        const MsgBoxResult si = MsgBoxResult::Yes;
+        const MsgBoxResult no = MsgBoxResult::No;
+        row("nothing done", "", false, no, true);
+        row("a cell, Sí", "clic", true, si, true);
+        row("a cell, No", "clic", true, no, false);
+        row("a cell clicked twice", "clic clic", false, no, true);
+        row("a cell undone", "clic cmdDeshacer", false, no, true);
+        row("a cell undone and redone", "clic cmdDeshacer cmdRehacer", true, no, false);
+        row("fill", "cmdLlenar", true, no, false);
+        row("a transform of the blank grid", "cmdDer cmdRotarIzq", false, no, true);
+        row("a character chosen", "A b", false, no, true);
+        row("read", "A cmdLeer", false, no, true);
+        row("read and shifted", "A cmdLeer cmdDer", true, no, false);
+        row("read, shifted and back", "A cmdLeer cmdDer cmdIzq", false, no, true);
+        row("read over a drawing, undone", "clic A cmdLeer cmdDeshacer", true, si, true);
+        row("read and cleared", "A cmdLeer cmdBorrar", false, no, true);
+        row("stored", "b clic cmdGrabar", false, no, true);
+        row("stored, then a cell", "b clic cmdGrabar clic2", true, no, false);
+        row("stored, then a cell undone", "b clic cmdGrabar clic2 cmdDeshacer", false, no, true);
+        row("store without a character", "clic cmdGrabar", true, no, false);
+        row("overwrite refused", "A clic noSobrescribir cmdGrabar", true, no, false);
+        row("a new font made", "clic crear", true, no, false);
+    }
+    void closingAsksForAnUnsavedDrawing()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, asks);
+        QFETCH(MsgBoxResult, answer);
+        QFETCH(bool, closed);
+        QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), kCapitalARecord));
+        open();
+        typeName(QStringLiteral("f.ffg"));
+        for (const QString &step : steps.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == u"clic")
+                clickCell(1, 1);
+            else if (step == u"clic2")
+                clickCell(2, 2);
+            else if (step == u"A" || step == u"b")
+                choose(step);
+            else if (step == u"crear") {
+                typeName(QStringLiteral("nueva"));
+                click(QStringLiteral("cmdCrear"));
+                QVERIFY(QFileInfo::exists(font(QStringLiteral("nueva.ffg"))));
+            } else if (step == u"noSobrescribir")
+                m_boxes->answer(MsgBoxResult::No);
+            else
+                click(step);
+        }
+        const QStringList before = m_boxes->prompts();
+        m_boxes->clear();
+        m_boxes->answer(answer);
+
+        QCOMPARE(m_w->close(), closed);
+        QCOMPARE(m_w->isVisible(), !closed);
+        if (asks) {
+            QCOMPARE(m_boxes->calls.size(), 1);
+            const shared::MsgBoxCall &call = m_boxes->calls[0];
+            QCOMPARE(
+                call.prompt,
+                QStringLiteral("El dibujo no se grabó en la fuente. ¿Desea salir igualmente?"));
+            QCOMPARE(call.title, QStringLiteral("Glifora"));
+            QCOMPARE(call.buttons, shared::MsgBoxButtons::YesNo);
+            // Enter keeps the drawing.
+            QCOMPARE(call.defaultButton, MsgBoxResult::No);
+        } else {
+            QVERIFY2(m_boxes->calls.isEmpty(), qPrintable(m_boxes->prompts().join(u'|')));
+        }
+        // The steps showed only the messages they were meant to.
+        const bool sinCaracter = steps.startsWith(u"clic cmdGrabar");
+        QCOMPARE(before.contains(QStringLiteral("Seleccione un caracter de la lista.")),
+                 sinCaracter);
+        if (!closed) {
+            // The window still works: the drawing is there to be stored, and then it closes.
+            const GlyphGrid dibujo = m_w->grid();
+            choose(QStringLiteral("z"));
+            click(QStringLiteral("cmdGrabar"));
+            QCOMPARE(m_w->grid(), dibujo);
+            m_boxes->clear();
+            QVERIFY(m_w->close());
+            QVERIFY(m_boxes->calls.isEmpty());
+        }
+    }
+
+    void growsWithTheWindow()
+    {
+        QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), kCapitalARecord));
+        open();
+        chooseFile(QStringLiteral("f.ffg"));
+        const QSize minimo = m_w->minimumSize();
+        QCOMPARE(m_w->size(), minimo);
+        // Small enough for a 1366 by 768 screen with its panels, at any scale that leaves it
+        // 1366 by 768 logical pixels.
+        QVERIFY(minimo.width() <= 1366 && minimo.height() <= 768 - 60);
+        const auto children = m_w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QHash<QWidget *, QRect> laidOut;
+        for (QWidget *w : children)
+            laidOut[w] = w->geometry();
+        const auto indicator = [](QCheckBox *cb) {
+            QStyleOptionButton opt;
+            opt.initFrom(cb);
+            return cb->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, cb).size();
+        };
+        const QSize dot = indicator(cell(1, 1));
+        const QSize stripCell = strip()->celda(0).size();
+
+        m_w->resize(minimo + QSize(500, 300));
+        QTRY_COMPARE(m_w->size(), minimo + QSize(500, 300));
+        // The grid is larger, on an even pitch, and its dots with it.
+        const int pitch = cell(1, 2)->x() - cell(1, 1)->x();
+        QVERIFY2(pitch > 16, qPrintable(QString::number(pitch)));
+        QCOMPARE(cell(2, 1)->y() - cell(1, 1)->y(), pitch);
+        QCOMPARE(cell(7, 10)->pos(), cell(1, 1)->pos() + QPoint(9 * pitch, 6 * pitch));
+        QVERIFY(cell(1, 1)->width() > laidOut[cell(1, 1)].width());
+        QCOMPARE(cell(1, 1)->width(), cell(1, 1)->height());
+        const QSize bigDot = indicator(cell(1, 1));
+        QVERIFY(bigDot.width() > dot.width() + 10);
+        QVERIFY(bigDot.width() <= cell(1, 1)->width());
+        // So is the strip, and each of its cells.
+        QVERIFY(strip()->width() > laidOut[strip()].width() + 100);
+        QVERIFY(strip()->height() > laidOut[strip()].height() + 200);
+        QVERIFY(strip()->celda(0).width() > stripCell.width());
+        QVERIFY(strip()->celda(0).height() > stripCell.height());
+        QVERIFY(strip()->rect().contains(strip()->celda(120)));
+        QCOMPARE(look(strip(), indexOf(QStringLiteral("A"))).brightest >= 0xf0, true);
+        // Clicking a dot of the larger grid still draws.
+        clickCell(4, 6);
+        QCOMPARE(m_w->grid(), drawn({"", "", "", ".....#"}));
+
+        const QRect grid = cell(1, 1)->geometry().united(cell(7, 10)->geometry());
+        for (QWidget *w : children) {
+            const QString name = w->objectName();
+            QVERIFY2(m_w->rect().contains(w->geometry()), qPrintable(name));
+            if (name.startsWith(u"chk"))
+                continue;
+            // Every other control keeps its size, but the rules, the work-file field, the strip
+            // and its caption, which grow.
+            if (!QStringList{"Line1", "Line2", "txtArch", "tiraFuente", "lblTira"}.contains(name))
+                QVERIFY2(w->size() == laidOut[w].size(), qPrintable(name));
+            if (!name.startsWith(u"Line"))
+                QVERIFY2(!w->geometry().intersects(grid), qPrintable(name));
+            // (The character's label and list touch by a pixel in the layout itself.)
+            for (QWidget *other : children) {
+                if (other != w && !other->objectName().startsWith(u"chk") &&
+                    !laidOut[w].intersects(laidOut[other]))
+                    QVERIFY2(!w->geometry().intersects(other->geometry()),
+                             qPrintable(name + u' ' + other->objectName()));
+            }
+        }
+        // The buttons stay beside the grid: the transforms right of it at its top, the lower
+        // mirror ending level with its bottom; the grid stays between the two rules.
+        QCOMPARE(ctl(QStringLiteral("cmdRotarIzq"))->x() - grid.right(),
+                 laidOut[ctl(QStringLiteral("cmdRotarIzq"))].x() - laidOut[cell(1, 10)].right());
+        QCOMPARE(ctl(QStringLiteral("cmdRotarIzq"))->y(), grid.top());
+        QCOMPARE(ctl(QStringLiteral("cmdReflejoV"))->geometry().bottom(), grid.bottom());
+        QVERIFY(grid.top() > ctl(QStringLiteral("Line1"))->y());
+        QVERIFY(grid.bottom() < ctl(QStringLiteral("Line2"))->y());
+        QCOMPARE(ctl(QStringLiteral("tiraFuente"))->geometry().right(), m_w->width() - 9);
+        QCOMPARE(ctl(QStringLiteral("tiraFuente"))->geometry().bottom(), m_w->height() - 9);
+
+        // Back at its smallest, everything is where it was.
+        m_w->resize(minimo);
+        QTRY_COMPARE(m_w->size(), minimo);
+        for (QWidget *w : children)
+            QVERIFY2(w->geometry() == laidOut[w], qPrintable(w->objectName()));
+        QCOMPARE(indicator(cell(1, 1)), dot);
+        QCOMPARE(strip()->celda(0).size(), stripCell);
+    }
+
+    void readableOnADarkPalette()
+    {
+        const QPalette light = QApplication::palette();
+        open();
+        const auto arrows = {"cmdRotarIzq", "cmdArr", "cmdRotarDer", "cmdIzq", "cmdAba", "cmdDer"};
+        // The arrow's ink: the colour of its most opaque pixel.
+        const auto ink = [this](const char *name) {
+            auto *b = ctl<QPushButton>(QString::fromLatin1(name));
+            const QImage image = b->icon().pixmap(b->iconSize()).toImage();
+            QColor best(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() > best.alpha())
+                        best = c;
+                }
+            }
+            return best;
+        };
+        for (const char *name : arrows)
+            QCOMPARE(ink(name), QColor(28, 78, 150));
+
+        QPalette dark = light;
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+            dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+            dark.setColor(group, QPalette::Base, QColor(0x23, 0x23, 0x23));
+            for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                dark.setColor(group, role, QColor(0xe6, 0xe6, 0xe6));
+        }
+        // A desktop that turns dark while the program runs.
+        QApplication::setPalette(dark);
+        QTRY_VERIFY(ink("cmdArr") != QColor(28, 78, 150));
+        for (const char *name : arrows) {
+            const QColor c = ink(name);
+            // Light on the dark button, and still blue.
+            QVERIFY2(c.lightnessF() > 0.6, name);
+            QVERIFY2(c.hslHue() >= 200 && c.hslHue() <= 230, name);
+            QCOMPARE(c.alpha(), 255);
+        }
+        QApplication::setPalette(light);
+        QTRY_COMPARE(ink("cmdArr"), QColor(28, 78, 150));
+        for (const char *name : arrows)
+            QCOMPARE(ink(name), QColor(28, 78, 150));
+    }
+
+    void openingAFontBeforeTheWindowShows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // the font file ("-": there is none)
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("a font") << kCapitalARecord << "";
+        QTest::newRow("an empty font") << QByteArray() << "";
+        QTest::newRow("not a font") << fromHex("03 00") + QByteArray(22, '\0')
+                                    << "Error: El archivo no tiene el formato adecuado.";
+        QTest::newRow("missing") << QByteArray("-")
+                                 << "No se puede leer el archivo \"%1/f.ffg\": no existe.";
+    }
+    void openingAFontBeforeTheWindowShows()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, prompt);
+        if (bytes != "-")
+            QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), bytes));
+        QVERIFY(writeBytes(font(QStringLiteral("e.ffg")), {}));
+        m_w = std::make_unique<frmPrincipal>(m_work->path());
+        m_w->filArchivos_Click(QStringLiteral("f.ffg"));
+        QVERIFY(!m_w->isVisible());
+        const bool accepted = prompt.isEmpty();
+        QCOMPARE(m_boxes->prompts(),
+                 accepted ? QStringList()
+                          : QStringList{prompt.contains(u'%') ? prompt.arg(fonts()) : prompt});
+        QCOMPARE(workFile(), accepted ? QStringLiteral("f.ffg") : QString());
+        QCOMPARE(strip()->archivo(), accepted ? font(QStringLiteral("f.ffg")) : QString());
+        auto *list = ctl<shared::FileListBox>(QStringLiteral("filArchivos"));
+        QCOMPARE(list->currentItem() ? list->currentItem()->text() : QString(),
+                 accepted ? QStringLiteral("f.ffg") : QString());
+
+        m_w->show();
+        QApplication::setActiveWindow(m_w.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        QCOMPARE(QApplication::focusWidget(), cell(1, 1));
+        QCOMPARE(workFile(), accepted ? QStringLiteral("f.ffg") : QString());
+        QCOMPARE(strip()->presentes(), bytes == kCapitalARecord ? 1 : 0);
+        if (bytes == kCapitalARecord) {
+            choose(QStringLiteral("A"));
+            click(QStringLiteral("cmdLeer"));
+            QCOMPARE(m_w->grid(), drawn(kCapitalA));
+        }
+        QCOMPARE(m_boxes->calls.size(), accepted ? 0 : 1);
+    }
 };
 
 QTEST_MAIN(TestFrmPrincipal)
