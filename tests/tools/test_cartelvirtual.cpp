@@ -1,6 +1,14 @@
 #include "shared/forms/DibujoCartel.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tools/cartel/Reproduccion.h"
+#ifdef CARTEL_PRUEBA_VENTANA
+#include "tools/cartel/Ventana.h"
+
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#endif
 
 #include <QDir>
 #include <QDirIterator>
@@ -826,6 +834,41 @@ private Q_SLOTS:
 
     // --cargar reads only a regular file: a folder, a named pipe or a device is refused at
     // once, saying why, instead of the sign waiting on the pipe or reading without end.
+#ifdef CARTEL_PRUEBA_VENTANA
+    // A turnero's hundred numbers are listed one a line in a list that scrolls: the window
+    // keeps the height it opened with, and sits in the lower right corner of the screen.
+    void ventanaConUnTurnero()
+    {
+        cartel::VentanaCartel ventana(40, {}, [] {});
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const QRect libre = ventana.screen()->availableGeometry();
+        QTRY_COMPARE(ventana.frameGeometry().bottomRight(), libre.bottomRight());
+        const int alto = ventana.height();
+        QVERIFY2(alto < 400, qPrintable(QString::number(alto)));
+
+        QByteArray datos;
+        for (int n = 0; n < 100; ++n)
+            datos += bytes({62, 65, 62, 128, 62, 65, 62, 208, 201});
+        ventana.cambio({false, 1, true, datos});
+        auto *parrafos = ventana.findChild<QPlainTextEdit *>(QStringLiteral("txtDecodificado"));
+        QVERIFY(parrafos);
+        QTRY_COMPARE(parrafos->blockCount(), 100);
+        QCOMPARE(parrafos->document()->findBlockByNumber(99).text(),
+                 QStringLiteral("Párrafo 100: 7 columnas, número de turnero (Fin de número)"));
+        QCoreApplication::processEvents();
+        QCOMPARE(ventana.height(), alto);
+        QVERIFY(parrafos->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(ventana.frameGeometry().bottomRight(), libre.bottomRight());
+    }
+#else
+    void ventanaConUnTurnero()
+    {
+        QSKIP("the window is not built into this test (tools/cartel/Ventana.cpp, Memoria.cpp "
+              "and Protocolo.cpp, with CARTEL_PRUEBA_VENTANA)");
+    }
+#endif
+
     void cargarLoQueNoEsUnArchivo_data()
     {
         QTest::addColumn<QString>("cargar"); // in the test's folder, or absolute
@@ -859,5 +902,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCartelVirtual)
+QTEST_MAIN(TestCartelVirtual)
 #include "test_cartelvirtual.moc"
