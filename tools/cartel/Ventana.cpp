@@ -36,7 +36,7 @@ public:
 private:
     int alto(int lineas) const
     {
-        return lineas * fontMetrics().lineSpacing() + 2 * frameWidth() +
+        return lineas * fontMetrics().height() + 2 * frameWidth() +
                2 * int(document()->documentMargin());
     }
 };
