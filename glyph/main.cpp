@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -16,13 +15,13 @@ int main(int argc, char *argv[])
     window.show();
 
     // A font named on the command line (a double click in the file manager) becomes the work
-    // file once the window is up, from the font folder.
+    // file once the window is up and placed, from the font folder.
     const shared::TipoArchivo fuentes{QStringLiteral(".ffg"), window.carpetaFuentes(),
                                       QStringLiteral("la carpeta de tipografías"),
                                       QStringLiteral("un archivo de fuentes"),
                                       shared::MaxFontBytes + shared::RecordSize - 1};
     const QStringList argumentos = QApplication::arguments().mid(1);
-    QTimer::singleShot(0, &window, [&window, fuentes, argumentos] {
+    shared::trasMostrarse(&window, [&window, fuentes, argumentos] {
         const QString nombre = shared::archivoInicial(&window, argumentos, fuentes);
         if (!nombre.isEmpty())
             window.filArchivos_Click(nombre);

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -25,7 +24,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("un archivo de mensaje"),
                                        message::mdlArchivos::MaxBytesMensaje};
     const QStringList argumentos = QApplication::arguments().mid(1);
-    QTimer::singleShot(0, &window, [&window, mensajes, argumentos] {
+    shared::trasMostrarse(&window, [&window, mensajes, argumentos] {
         const QString nombre = shared::archivoInicial(&window, argumentos, mensajes);
         if (!nombre.isEmpty())
             window.abrirDesdeDialogo(QDir(mensajes.carpeta).filePath(nombre), nombre);

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QEvent>
 #include <QPalette>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -238,6 +241,51 @@ QString archivoInicial(QWidget *parent, const QStringList &argumentos, const Tip
                             : QString()) +
                        kSeInicia);
     return {};
+}
+
+namespace
+{
+
+/// Waits for a window's first paint event, then runs its action once; after a second without
+/// one (a window that starts minimised), runs it all the same.
+class PrimeraPintura : public QObject
+{
+public:
+    PrimeraPintura(QWidget *ventana, std::function<void()> accion)
+        : QObject(ventana), m_accion(std::move(accion))
+    {
+        ventana->installEventFilter(this);
+        QTimer::singleShot(1000, this, &PrimeraPintura::correr);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &PrimeraPintura::correr);
+        return false;
+    }
+
+private:
+    void correr()
+    {
+        if (!m_accion)
+            return;
+        parent()->removeEventFilter(this);
+        const std::function<void()> accion = std::move(m_accion);
+        m_accion = nullptr;
+        deleteLater();
+        accion();
+    }
+
+    std::function<void()> m_accion;
+};
+
+} // namespace
+
+void trasMostrarse(QWidget *ventana, std::function<void()> accion)
+{
+    new PrimeraPintura(ventana, std::move(accion));
 }
 
 } // namespace shared

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QApplication;
 class QPalette;
 class QWidget;
@@ -63,5 +65,9 @@ bool copiarArchivoPedido(const ArchivoPedido &pedido, const TipoArchivo &tipo, Q
 /// that one instead), and copies. Returns the name of the file to open in the folder, or an
 /// empty string when there is none: the program then starts as usual.
 QString archivoInicial(QWidget *parent, const QStringList &argumentos, const TipoArchivo &tipo);
+
+/// Runs `accion` once, right after `ventana` is first painted: a question asked then stands
+/// over the window, which the window manager has placed by then.
+void trasMostrarse(QWidget *ventana, std::function<void()> accion);
 
 } // namespace shared

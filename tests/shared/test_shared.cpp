@@ -699,6 +699,28 @@ private Q_SLOTS:
         QApplication::setPalette(delEscritorio);
     }
 
+    // The file named on the command line is dealt with once, when the window is up; a window
+    // that is never painted (started minimised) still gets it.
+    void afterTheWindowShows()
+    {
+        QWidget ventana;
+        int veces = 0;
+        trasMostrarse(&ventana, [&veces] { ++veces; });
+        QCoreApplication::processEvents();
+        QCOMPARE(veces, 0);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QTRY_COMPARE(veces, 1);
+        ventana.repaint();
+        QTest::qWait(1200);
+        QCOMPARE(veces, 1);
+
+        QWidget oculta;
+        int tarde = 0;
+        trasMostrarse(&oculta, [&tarde] { ++tarde; });
+        QTRY_COMPARE_WITH_TIMEOUT(tarde, 1, 3000);
+    }
+
     // What the file named on the command line is, before anything is asked or copied.
     void fileAsked_data()
     {
