@@ -166,6 +166,17 @@ private Q_SLOTS:
         QVERIFY(cerrar->isVisible());
         // The outcome has a line of its own, under the log; the log is left as it was.
         verificarConsejo(QStringLiteral("El cartel quedó grabado."), true);
+        // On a dark palette the green is lifted to read on it, also when the palette changes
+        // with the advice in view.
+        QPalette oscura = graba()->palette();
+        oscura.setColor(QPalette::Window, QColor(40, 40, 40));
+        oscura.setColor(QPalette::WindowText, Qt::white);
+        oscura.setColor(QPalette::Base, QColor(30, 30, 30));
+        oscura.setColor(QPalette::Text, Qt::white);
+        graba()->setPalette(oscura);
+        QVERIFY(shared::paletaOscura(graba()->palette()));
+        verificarConsejo(QStringLiteral("El cartel quedó grabado."), true);
+        QVERIFY(lblResultado()->palette().color(QPalette::WindowText) != QColor(0, 128, 0));
         QCOMPARE(graba()->log(),
                  lineas({"Usando puerto COM 3.", "Grabando párrafo 1 de 2... OK."}));
         QTest::mouseClick(cerrar, Qt::LeftButton);
