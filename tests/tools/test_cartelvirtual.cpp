@@ -1,14 +1,12 @@
 #include "shared/forms/DibujoCartel.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tools/cartel/Reproduccion.h"
-#ifdef CARTEL_PRUEBA_VENTANA
 #include "tools/cartel/Ventana.h"
 
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
-#endif
 
 #include <QDir>
 #include <QDirIterator>
@@ -832,9 +830,6 @@ private Q_SLOTS:
         QCOMPARE(enteros(json[QStringLiteral("datos")]), datos);
     }
 
-    // --cargar reads only a regular file: a folder, a named pipe or a device is refused at
-    // once, saying why, instead of the sign waiting on the pipe or reading without end.
-#ifdef CARTEL_PRUEBA_VENTANA
     // A turnero's hundred numbers are listed one a line in a list that scrolls: the window
     // keeps the height it opened with, and sits in the lower right corner of the screen.
     void ventanaConUnTurnero()
@@ -861,14 +856,9 @@ private Q_SLOTS:
         QVERIFY(parrafos->verticalScrollBar()->maximum() > 0);
         QCOMPARE(ventana.frameGeometry().bottomRight(), libre.bottomRight());
     }
-#else
-    void ventanaConUnTurnero()
-    {
-        QSKIP("the window is not built into this test (tools/cartel/Ventana.cpp, Memoria.cpp "
-              "and Protocolo.cpp, with CARTEL_PRUEBA_VENTANA)");
-    }
-#endif
 
+    // --cargar reads only a regular file: a folder, a named pipe or a device is refused at
+    // once, saying why, instead of the sign waiting on the pipe or reading without end.
     void cargarLoQueNoEsUnArchivo_data()
     {
         QTest::addColumn<QString>("cargar"); // in the test's folder, or absolute
