@@ -687,6 +687,68 @@ private Q_SLOTS:
         }
     }
 
+    // At line speed the sign sleeps between bytes and still keeps the line's pace: one by one
+    // and in a burst, every answer comes, in the order of its bytes, and by the sign's own
+    // clock none leaves before 20/9600 s after its byte, nor, in a burst, before each answer
+    // ahead of it has had its own 20/9600 s. The first exchanges teach the sign how late its
+    // wake-ups come, so the burst is answered by a sign that asks to be woken early.
+    void velocidad()
+    {
+        // One byte and its answer on the wire: 20 bits at 9600 baud, rounded up.
+        constexpr qint64 Linea = (20LL * 1'000'000'000LL + 9599) / 9600;
+        constexpr int UnoAUno = 40;
+        constexpr int Rafaga = 60;
+
+        QTemporaryDir dir;
+        const QString tiempos = dir.filePath(QStringLiteral("tiempos.txt"));
+        CartelDePrueba cartel(
+            CartelDePrueba::Manual, dir.path(),
+            {QStringLiteral("--velocidad"), QStringLiteral("--tiempos"), tiempos});
+        const QString error = cartel.iniciar();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QCOMPARE(cartel.intercambiar(195), 196);
+        QCOMPARE(cartel.intercambiar(2), 196);
+        for (int i = 0; i < UnoAUno; ++i)
+            QCOMPARE(cartel.intercambiar(quint8(1 + i)), 1 + i);
+        QByteArray rafaga;
+        QList<int> esperadas;
+        for (int i = 0; i < Rafaga; ++i) {
+            rafaga.append(char(60 + i));
+            esperadas << 60 + i;
+        }
+        rafaga += kCierre;
+        esperadas << 201 << 210 << 196;
+        QVERIFY(cartel.enviar(rafaga));
+        QList<int> vistas;
+        for (qsizetype i = 0; i < rafaga.size(); ++i)
+            vistas << cartel.recibir(CartelDePrueba::EsperaRespuesta);
+        QCOMPARE(vistas, esperadas);
+        QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+
+        QFile archivo(tiempos);
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        QList<std::pair<qint64, qint64>> t;
+        for (const QByteArray &l : archivo.readAll().trimmed().split('\n')) {
+            const QList<QByteArray> campos = l.split(' ');
+            QCOMPARE(campos.size(), 2);
+            t.append({campos[0].toLongLong(), campos[1].toLongLong()});
+        }
+        QCOMPARE(t.size(), 2 + UnoAUno + rafaga.size());
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QByteArray dato = QByteArray::number(i) + ": " + QByteArray::number(t[i].first) +
+                                    ' ' + QByteArray::number(t[i].second);
+            QVERIFY2(t[i].second - t[i].first >= Linea, dato.constData());
+            if (i > 0)
+                QVERIFY2(t[i].second >= t[i - 1].second, dato.constData());
+        }
+        const qsizetype primera = 2 + UnoAUno;
+        for (qsizetype i = primera; i < t.size(); ++i) {
+            const QByteArray dato = QByteArray::number(i) + ": " + QByteArray::number(t[i].second);
+            QVERIFY2(t[i].second - t[primera].first >= (i - primera + 1) * Linea, dato.constData());
+        }
+    }
+
     // About one answer in N is another byte; the same seed gives the same noise.
     void ruido()
     {

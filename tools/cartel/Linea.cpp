@@ -33,16 +33,15 @@ namespace
 /// the sign is never faster than the wire.
 constexpr qint64 NsPorRespuesta = (20LL * 1'000'000'000LL + 9599) / 9600;
 
-/// How long before an answer is due the sign stops sleeping and polls the line with a zero
-/// timeout until the moment comes. A timed wake-up can come tens of microseconds late (more
-/// on a virtual machine); watching the last stretch lets the answer leave on time while
-/// input and signals are still seen.
-constexpr qint64 NsDeAnticipo = 150'000;
-
-/// How long after an answer the sign keeps watching the line with a zero timeout: the other
-/// end answers an answer with its next byte within this, and a sleeping sign would see that
-/// byte late and answer it late.
-constexpr qint64 NsDeVigilia = 300'000;
+/// The sign sleeps while it waits, so that several signs on one machine cost next to no CPU.
+/// A timed wake-up comes some tens of microseconds after the time asked for (more on a
+/// virtual machine), so the sign asks to be woken that much before an answer is due: it
+/// learns by how much from its own wake-ups (Linea::m_adelanto), up to this much. What is
+/// left when it wakes, a few microseconds, it watches with a zero timeout; an answer never
+/// leaves before its moment. A byte's arrival is seen when the kernel wakes the sign, which
+/// adds the same tens of microseconds to each exchange; watching the line instead would
+/// keep a processor busy for the whole recording.
+constexpr qint64 NsDeAdelantoMaximo = 150'000;
 
 int g_tuboSenales = -1;
 
@@ -336,17 +335,18 @@ int Linea::atender()
             fds[1].events |= POLLOUT;
         timespec espera{};
         const timespec *limite = nullptr;
+        qint64 despertar = -1; ///< when an answer's wake-up was asked for
         if (vuelta >= 0) {
             espera = comoTimespec(std::max<qint64>(0, vuelta - ahora()));
             limite = &espera;
         } else if (!m_pendientes.empty() && !bloqueada) {
-            const qint64 momento = m_pendientes.front().momento;
-            espera = comoTimespec(std::max<qint64>(0, momento - NsDeAnticipo - ahora()));
+            despertar = m_pendientes.front().momento - m_adelanto;
+            espera = comoTimespec(std::max<qint64>(0, despertar - ahora()));
             limite = &espera;
-        } else if (m_opciones.velocidad && ahora() < m_ultimaRespuesta + NsDeVigilia) {
-            limite = &espera; // the next byte is about to come: its arrival is seen at once
         }
         const int listos = ppoll(fds, 2, limite, nullptr);
+        if (listos == 0 && despertar >= 0 && (espera.tv_sec != 0 || espera.tv_nsec != 0))
+            aprenderAdelanto(ahora() - despertar);
         if (listos < 0) {
             if (errno == EINTR)
                 continue;
@@ -436,6 +436,15 @@ bool Linea::escribirVencidas(bool &bloqueada)
         return false;
     }
     return true;
+}
+
+/// A timed wake-up came `tarde` nanoseconds after the time asked for: the next ones are asked
+/// for earlier by about as much (a running mean over the last few, which follows a machine
+/// that gets busier or quieter).
+void Linea::aprenderAdelanto(qint64 tarde)
+{
+    tarde = std::clamp<qint64>(tarde, 0, NsDeAdelantoMaximo);
+    m_adelanto += (tarde - m_adelanto) / 8;
 }
 
 void Linea::descartarPendientes()

@@ -68,6 +68,7 @@ private:
     int atender();
     bool leer(bool &cortar, bool &caer);
     bool escribirVencidas(bool &bloqueada);
+    void aprenderAdelanto(qint64 tarde);
     void descartarPendientes();
     void soltarLinea();
     int volver();
@@ -97,6 +98,7 @@ private:
     QList<qint64> m_llegadas; ///< with --tiempos: when each byte arrived
     QList<qint64> m_salidas;  ///< ... and when its answer left, -1 for none
     qint64 m_ultimaRespuesta = 0;
+    qint64 m_adelanto = 0; ///< ns: how long before an answer is due the sign asks to be woken
 };
 
 } // namespace cartel
