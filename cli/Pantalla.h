@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+namespace cli
+{
+
+/// Writes a program's lines straight to a file descriptor, whole, unbuffered.
+void escribir(int fd, const QString &texto);
+
+/// The output of recordings under way. Log lines go out as they come, each whole, on the
+/// standard output (or the standard error when the standard output is kept for a summary).
+/// When a terminal shows the output, a block of progress bars stands below them and is drawn
+/// again in place (ANSI), at most five times a second; otherwise there are only plain lines,
+/// with no escape codes.
+class Pantalla : public QObject
+{
+    Q_OBJECT
+public:
+    /// `salidaReservada`: the standard output is kept for a summary that follows (--json): log
+    /// lines go to the standard error, and bars only to a terminal there.
+    explicit Pantalla(bool salidaReservada, QObject *parent = nullptr);
+    ~Pantalla() override;
+
+    /// Whether progress bars are drawn: one of the outputs is a terminal (not a "dumb" one).
+    bool conBarras() const { return m_fdBarras >= 0; }
+
+    /// The lines of the bar block, for a terminal `columnas` wide.
+    void setBarras(std::function<QStringList(int columnas)> barras) { m_barras = std::move(barras); }
+
+    /// A log line.
+    void linea(const QString &texto);
+    /// The bars changed: they are drawn again soon.
+    void cambio();
+    /// Draws the bars one last time and leaves them standing; later lines go below them.
+    void terminar();
+
+private:
+    void dibujar();
+    void borrar();
+    int columnas() const;
+
+    std::function<QStringList(int)> m_barras;
+    int m_fdLog = 1;
+    int m_fdBarras = -1;
+    bool m_mismaTerminal = false; ///< log lines and bars share a terminal
+    int m_dibujadas = 0;          ///< lines of the bar block on the screen now
+    bool m_terminada = false;
+    QTimer m_refresco;
+};
+
+} // namespace cli

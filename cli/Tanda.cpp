@@ -1,0 +1,368 @@
+#include "cli/Tanda.h"
+
+#include "cli/Interrupcion.h"
+#include "cli/Pantalla.h"
+#include "recording/core/Grabador.h"
+#include "recording/core/Resultado.h"
+#include "shared/core/Archivos.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace cli
+{
+
+using recording::Avance;
+using recording::Causa;
+using recording::Desenlace;
+using recording::Etapa;
+using recording::Resultado;
+
+namespace
+{
+
+QString nombrePuerto(int numero)
+{
+    return QStringLiteral("COM%1").arg(numero);
+}
+
+QString rutaRegistro(const Tanda &tanda, int numero)
+{
+    return QDir(tanda.registro).filePath(nombrePuerto(numero) + QStringLiteral(".log"));
+}
+
+// The status window of one port, without a window: the recorder's log lines, whole, to
+// `alLinea`; its progress kept for the bars.
+class EstadoPuerto final : public recording::EstadoGrabacion
+{
+public:
+    EstadoPuerto(std::function<void(const QString &)> alLinea, std::function<void()> alCambio)
+        : m_alLinea(std::move(alLinea)), m_alCambio(std::move(alCambio))
+    {
+    }
+
+    void iniciar() override {}
+    void setProgreso(const QString &texto) override
+    {
+        progreso = texto;
+        m_alCambio();
+    }
+    // A line is whole once the next one begins (a paragraph's line gets its " OK." at its
+    // end), or when the recording ends.
+    bool LogLine(const QString &texto, bool nuevaLinea) override
+    {
+        if (nuevaLinea || !m_hayLinea) {
+            cerrarLinea();
+            m_linea = texto;
+            m_hayLinea = true;
+        } else {
+            m_linea += texto;
+        }
+        return true;
+    }
+    void setAvance(const Avance &a) override
+    {
+        avance = a;
+        m_alCambio();
+    }
+    void terminar(const Resultado &r) override
+    {
+        cerrarLinea();
+        resultado = r;
+        terminado = true;
+        m_alCambio();
+    }
+
+    QString progreso;
+    Avance avance;
+    Resultado resultado;
+    bool terminado = false;
+
+private:
+    void cerrarLinea()
+    {
+        if (m_hayLinea)
+            m_alLinea(m_linea);
+        m_hayLinea = false;
+        m_linea.clear();
+    }
+
+    std::function<void(const QString &)> m_alLinea;
+    std::function<void()> m_alCambio;
+    QString m_linea;
+    bool m_hayLinea = false;
+};
+
+struct Puerto {
+    int numero = 0;
+    std::unique_ptr<QFile> registro;
+    std::unique_ptr<EstadoPuerto> estado;
+    // After the state it reports to: it goes first.
+    std::unique_ptr<recording::Grabador> grabador;
+    QElapsedTimer reloj;
+    qint64 ms = 0;
+};
+
+// "COM3  [#######.............]  35% 210 de 596 bytes, quedan 1 s  Grabando: 35% completado":
+// the bar keeps about fifty characters for the words, and is 10 to 30 long.
+QString barra(const Puerto &p, int ancho)
+{
+    const Avance &a = p.estado->avance;
+    const qint64 total = std::max<qint64>(a.total, 1);
+    const qint64 hechos = std::clamp<qint64>(a.enviados, 0, total);
+    QString cola = QStringLiteral("%1%").arg(a.total > 0 ? int(hechos * 100 / total) : 0, 4);
+    if (a.total > 0)
+        cola += QLatin1Char(' ') + recording::textoAvance(a, p.estado->terminado);
+    if (!p.estado->progreso.isEmpty())
+        cola += QStringLiteral("  ") + p.estado->progreso;
+    const QString nombre = nombrePuerto(p.numero).leftJustified(5) + QLatin1Char(' ');
+    const int largo = std::clamp(ancho - int(nombre.size()) - 2 - 50, 10, 30);
+    const int llenos = int(hechos * largo / total);
+    const QString linea = nombre + QLatin1Char('[') + QString(llenos, QLatin1Char('#')) +
+                          QString(largo - llenos, QLatin1Char('.')) + QLatin1Char(']') + cola;
+    return linea.left(ancho);
+}
+
+QString texto(Desenlace d)
+{
+    switch (d) {
+    case Desenlace::SinErrores:
+        return QStringLiteral("sin-errores");
+    case Desenlace::ConErrores:
+        return QStringLiteral("con-errores");
+    case Desenlace::Detenida:
+        return QStringLiteral("detenida");
+    case Desenlace::Cancelada:
+        return QStringLiteral("cancelada");
+    }
+    return {};
+}
+
+QString texto(Causa c)
+{
+    switch (c) {
+    case Causa::Ninguna:
+        return QStringLiteral("ninguna");
+    case Causa::SinRespuesta:
+        return QStringLiteral("sin-respuesta");
+    case Causa::RespuestaInesperada:
+        return QStringLiteral("respuesta-inesperada");
+    case Causa::ModeloIncorrecto:
+        return QStringLiteral("modelo-incorrecto");
+    case Causa::InicioRechazado:
+        return QStringLiteral("inicio-rechazado");
+    case Causa::LineaPerdida:
+        return QStringLiteral("linea-perdida");
+    case Causa::PuertoOcupado:
+        return QStringLiteral("puerto-ocupado");
+    case Causa::SinPermiso:
+        return QStringLiteral("sin-permiso");
+    case Causa::PuertoInexistente:
+        return QStringLiteral("puerto-inexistente");
+    case Causa::PuertoNoSirve:
+        return QStringLiteral("puerto-no-sirve");
+    }
+    return {};
+}
+
+QString texto(Etapa e)
+{
+    switch (e) {
+    case Etapa::Apertura:
+        return QStringLiteral("apertura");
+    case Etapa::Atencion:
+        return QStringLiteral("atencion");
+    case Etapa::Modelo:
+        return QStringLiteral("modelo");
+    case Etapa::Inicio:
+        return QStringLiteral("inicio");
+    case Etapa::Datos:
+        return QStringLiteral("datos");
+    case Etapa::Cierre:
+        return QStringLiteral("cierre");
+    }
+    return {};
+}
+
+QJsonObject resumen(const Puerto &p, const Tanda &tanda)
+{
+    const Resultado &r = p.estado->resultado;
+    QJsonObject o;
+    o[QStringLiteral("puerto")] = p.numero;
+    o[QStringLiteral("dispositivo")] = r.dispositivo;
+    o[QStringLiteral("desenlace")] = texto(r.desenlace);
+    o[QStringLiteral("causa")] = texto(r.causa);
+    if (r.desenlace == Desenlace::Detenida)
+        o[QStringLiteral("etapa")] = texto(r.etapa);
+    if (r.codigo >= 0)
+        o[QStringLiteral("codigo")] = r.codigo;
+    o[QStringLiteral("bytes")] = r.enviados;
+    o[QStringLiteral("total")] = std::max(p.estado->avance.total, r.enviados);
+    o[QStringLiteral("erroresComparacion")] = r.erroresComparacion;
+    o[QStringLiteral("sinRespuesta")] = r.sinRespuesta;
+    o[QStringLiteral("cerrada")] = r.cerrada;
+    o[QStringLiteral("segundos")] = double(p.ms) / 1000.0;
+    const recording::Consejo c = recording::consejo(r);
+    o[QStringLiteral("grabado")] = c.grabado;
+    o[QStringLiteral("resumen")] = recording::textoResultado(r);
+    o[QStringLiteral("consejo")] = c.texto;
+    if (!r.detalle.isEmpty())
+        o[QStringLiteral("detalle")] = r.detalle;
+    if (!r.procesos.isEmpty())
+        o[QStringLiteral("procesos")] = QJsonArray::fromStringList(r.procesos);
+    if (!tanda.registro.isEmpty())
+        o[QStringLiteral("registro")] = rutaRegistro(tanda, p.numero);
+    return o;
+}
+
+// A port that could not be opened, as opposed to a sign that failed on an open line.
+bool sinAbrir(const Resultado &r)
+{
+    return r.desenlace == Desenlace::Detenida && r.etapa == Etapa::Apertura && r.enviados == 0;
+}
+
+int salida(const std::vector<std::unique_ptr<Puerto>> &puertos, bool interrumpida)
+{
+    if (interrumpida)
+        return Interrumpida;
+    bool todosBien = true;
+    bool ningunoAbierto = true;
+    for (const auto &p : puertos) {
+        todosBien = todosBien && p->estado->resultado.sinErrores();
+        ningunoAbierto = ningunoAbierto && sinAbrir(p->estado->resultado);
+    }
+    if (todosBien)
+        return Bien;
+    return ningunoAbierto ? SinPuertos : Mal;
+}
+
+} // namespace
+
+QString prepararRegistros(const Tanda &tanda)
+{
+    if (tanda.registro.isEmpty())
+        return {};
+    const QString carpeta = QDir::toNativeSeparators(tanda.registro);
+    if (QFileInfo(tanda.registro).exists() && !QFileInfo(tanda.registro).isDir())
+        return QStringLiteral("--registro: \"%1\" no es una carpeta.").arg(carpeta);
+    if (!QDir().mkpath(tanda.registro))
+        return QStringLiteral("--registro: no se pudo crear la carpeta \"%1\".").arg(carpeta);
+    for (int n : tanda.puertos) {
+        const QString ruta = rutaRegistro(tanda, n);
+        const shared::Escritura permiso = shared::permisoEscritura(ruta);
+        QFile archivo(ruta);
+        if (permiso != shared::Escritura::Permitida ||
+            !archivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QString motivo = permiso != shared::Escritura::Permitida
+                                       ? shared::motivoEscritura(permiso)
+                                       : QString();
+            return QStringLiteral("No se puede escribir el registro \"%1\"")
+                       .arg(QDir::toNativeSeparators(ruta)) +
+                   shared::conMotivo(motivo);
+        }
+    }
+    return {};
+}
+
+int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
+{
+    Pantalla pantalla(tanda.json);
+    std::vector<std::unique_ptr<Puerto>> puertos;
+    const QString cabecera = QStringLiteral("--- cartel %1 %2, %3 ---")
+                                 .arg(tanda.orden, tanda.descripcion,
+                                      QDateTime::currentDateTime().toString(
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    for (int n : tanda.puertos) {
+        auto p = std::make_unique<Puerto>();
+        p->numero = n;
+        std::function<void(const QString &)> alLinea;
+        if (!tanda.registro.isEmpty()) {
+            p->registro = std::make_unique<QFile>(rutaRegistro(tanda, n));
+            if (p->registro->open(QIODevice::WriteOnly | QIODevice::Append))
+                p->registro->write((cabecera + QLatin1Char('\n')).toUtf8());
+            QFile *archivo = p->registro.get();
+            alLinea = [archivo](const QString &linea) {
+                if (archivo->isOpen()) {
+                    archivo->write((linea + QLatin1Char('\n')).toUtf8());
+                    archivo->flush();
+                }
+            };
+        } else {
+            const QString prefijo = nombrePuerto(n) + QStringLiteral(": ");
+            alLinea = [&pantalla, prefijo](const QString &linea) {
+                pantalla.linea(prefijo + linea);
+            };
+        }
+        p->estado = std::make_unique<EstadoPuerto>(alLinea, [&pantalla] { pantalla.cambio(); });
+        p->grabador = std::make_unique<recording::Grabador>(tanda.carpeta);
+        p->grabador->mostrarEn(*p->estado);
+        puertos.push_back(std::move(p));
+    }
+    pantalla.setBarras([&puertos](int ancho) {
+        QStringList lineas;
+        for (const auto &p : puertos)
+            lineas << barra(*p, ancho);
+        return lineas;
+    });
+
+    QEventLoop bucle;
+    int pendientes = int(puertos.size());
+    bool interrumpida = false;
+    Interrupcion interrupcion;
+    QObject::connect(&interrupcion, &Interrupcion::recibida, &bucle, [&] {
+        interrumpida = true;
+        for (const auto &p : puertos)
+            p->grabador->cancelar();
+    });
+    for (const auto &p : puertos) {
+        Puerto *puerto = p.get();
+        QObject::connect(puerto->grabador.get(), &recording::Grabador::terminada, &bucle, [&, puerto] {
+            puerto->ms = puerto->reloj.elapsed();
+            if (--pendientes == 0)
+                bucle.quit();
+        });
+    }
+    // Every port is opened as its recording starts; the recordings then run side by side.
+    for (const auto &p : puertos) {
+        p->reloj.start();
+        p->grabador->grabar(plan, QString::number(p->numero));
+    }
+    pantalla.cambio();
+    if (pendientes > 0)
+        bucle.exec();
+    pantalla.terminar();
+
+    const int estado = salida(puertos, interrumpida);
+    if (tanda.json) {
+        QJsonArray lista;
+        for (const auto &p : puertos)
+            lista << resumen(*p, tanda);
+        QJsonObject o;
+        o[QStringLiteral("orden")] = tanda.orden;
+        o[QStringLiteral("descripcion")] = tanda.descripcion;
+        o[QStringLiteral("estado")] = estado;
+        o[QStringLiteral("interrumpida")] = interrumpida;
+        o[QStringLiteral("puertos")] = lista;
+        escribir(STDOUT_FILENO, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+    } else {
+        for (const auto &p : puertos)
+            escribir(STDOUT_FILENO, nombrePuerto(p->numero) + QStringLiteral(": ") +
+                                        recording::consejo(p->estado->resultado).texto +
+                                        QLatin1Char('\n'));
+    }
+    if (interrumpida)
+        escribir(STDERR_FILENO, QStringLiteral("cartel: grabación interrumpida.\n"));
+    return estado;
+}
+
+} // namespace cli

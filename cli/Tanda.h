@@ -1,0 +1,41 @@
+#pragma once
+
+#include "sign/core/Plan.h"
+
+#include <QList>
+#include <QString>
+
+/// One plan recorded into several signs at once, each on its own line: one recorder per port,
+/// all in one event loop, so that eight signs take about as long as one. A sign that fails
+/// never stops or spoils the others.
+namespace cli
+{
+
+/// The program's exit statuses.
+enum Salida : int {
+    Bien = 0,          ///< every sign recorded without errors (a check that passed)
+    Mal = 1,           ///< some sign ended otherwise (a check that failed)
+    Invalido = 2,      ///< bad arguments, unreadable or malformed files: nothing was sent
+    SinPuertos = 3,    ///< no port could be opened
+    Interrumpida = 130 ///< stopped by Ctrl+C or SIGTERM
+};
+
+struct Tanda {
+    QString carpeta;     ///< the working folder: COM numbers name devices against it
+    QList<int> puertos;  ///< COM numbers, each once
+    QString registro;    ///< a folder for one log per port (COM<n>.log); empty: on the output
+    bool json = false;   ///< a summary object on the standard output, the log on the error
+    QString orden;       ///< "grabar" or "turnero", for the summary and the logs
+    QString descripcion; ///< what is recorded, in a few words
+};
+
+/// Checks that every port's log can be written (when the logs go to files). The error, ready
+/// to print, or empty.
+QString prepararRegistros(const Tanda &tanda);
+
+/// Records `plan` into every port of `tanda` and reports: each port's log lines (prefixed
+/// "COM<n>: ", or in its file), progress bars on a terminal, and at the end one line of advice
+/// per port or the summary object. Returns the exit status (Salida).
+int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda);
+
+} // namespace cli
