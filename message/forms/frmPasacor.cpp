@@ -1,5 +1,6 @@
 #include "message/forms/frmPasacor.h"
 
+#include "message/core/Grabaciones.h"
 #include "message/core/Planes.h"
 #include "message/core/Vista.h"
 #include "message/core/mdlArchivos.h"
@@ -846,9 +847,8 @@ void frmPasacor::menAyudaGeneral_Click()
 void frmPasacor::menGrabTotal_Click()
 {
     cmdParGuardar_Click();
-    if (m_capacityExceeded) {
-        MsgBox(this, QStringLiteral(
-                         "No se puede grabar el mensaje porque excede la capacidad del cartel."));
+    if (const QString aviso = chequeoGrabacionTotal(mensaje()); !aviso.isEmpty()) {
+        MsgBox(this, aviso);
         return;
     }
     m_grabador->grabarYEsperar(planTotal(mensaje(), m_fontFolder), m_frmAvanzadas->puertoTexto());
@@ -958,27 +958,10 @@ bool frmPasacor::GuardarMensaje(const QString &path)
 
 bool frmPasacor::AbrirMensaje(const QString &path)
 {
-    const QString nombre = QFileInfo(path).fileName();
     const mdlArchivos::Lectura lectura = mdlArchivos::leerArchivoMensaje(path);
-    switch (lectura.estado) {
-    case mdlArchivos::Lectura::Leido:
-        break;
-    case mdlArchivos::Lectura::Vacio:
-        MsgBox(this, QStringLiteral("El archivo está vacío."));
+    if (const QString aviso = avisoLectura(lectura, QFileInfo(path).fileName()); !aviso.isEmpty()) {
+        MsgBox(this, aviso);
         return false;
-    case mdlArchivos::Lectura::Ilegible:
-        MsgBox(this, QStringLiteral("No se puede leer el archivo \"%1\"").arg(nombre) +
-                         shared::conMotivo(lectura.motivo));
-        return false;
-    case mdlArchivos::Lectura::Malformado: {
-        QString detalle = lectura.motivo;
-        if (lectura.linea > 0)
-            detalle += QStringLiteral(" (línea %1)").arg(lectura.linea);
-        MsgBox(this, QStringLiteral("El archivo \"%1\" no tiene el formato de un mensaje: %2.")
-                             .arg(nombre, detalle) +
-                         QLatin1Char('\n') + QStringLiteral("El mensaje no se abrió."));
-        return false;
-    }
     }
 
     // The message is built whole in core, then shown once.
