@@ -1,0 +1,670 @@
+// cartel, run as a user runs it (a separate process in a working folder), against virtual
+// signs on pseudo-terminals linked as puertos/COM<n>.
+
+#include "message/core/mdlArchivos.h"
+#include "recording/core/Grabador.h"
+#include "recording/core/Turnero.h"
+#include "shared/forms/DibujoCartel.h"
+#include "tests/support/CartelDePrueba.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/PseudoTerminal.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+
+#ifndef CARTEL_CLI
+#error "CARTEL_CLI must name the cartel executable"
+#endif
+
+namespace
+{
+
+shared::Glyph glifo(std::initializer_list<int> columns)
+{
+    shared::Glyph g{};
+    int c = 0;
+    for (int v : columns)
+        g[c++] = qint16(v);
+    return g;
+}
+
+// The recording tests' font: "I" with the columns 65, 127, 65; "o" with leading and inner
+// dark columns; "x" all dark; "<" a glyph of its own.
+const QList<shared::FontRecord> kFuente = {
+    {QStringLiteral("I"), glifo({65, 127, 65})},
+    {QStringLiteral("o"), glifo({0, 5, 0, 7})},
+    {QStringLiteral("x"), glifo({})},
+    {QStringLiteral("<"), glifo({8, 20, 34})},
+};
+
+const QList<int> I1{65, 127, 65, 128}; // "I" and its separation of 1
+
+QStringList inicio(int puerto)
+{
+    return {QStringLiteral("Usando puerto COM %1.").arg(puerto),
+            QStringLiteral("Reconociendo dispositivo..."),
+            QStringLiteral("Cartel electrónico compatible."),
+            QStringLiteral("Comenzando grabación...")};
+}
+QStringList inicioTurnero()
+{
+    return {QStringLiteral("Usando puerto COM 3."), QStringLiteral("Reconociendo modelo de cartel..."),
+            QStringLiteral("Cartel electrónico compatible."),
+            QStringLiteral("Comenzando grabación...")};
+}
+const QStringList kCierreBien = {QStringLiteral("Finalizando grabación..."),
+                                 QStringLiteral("La grabación se realizó sin errores."),
+                                 QStringLiteral("Grabación finalizada.")};
+const QStringList kCierreMal = {QStringLiteral("Hubo errores en la grabación."),
+                                QStringLiteral("Grabación finalizada.")};
+
+QStringList conPrefijo(const QString &prefijo, const QStringList &lineas)
+{
+    QStringList con;
+    for (const QString &l : lineas)
+        con << prefijo + l;
+    return con;
+}
+
+QString texto(const QStringList &lineas)
+{
+    return lineas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+message::ParagraphRecord parrafo(int numero, const QString &text,
+                                 const QString &fuente = QStringLiteral("f.ffg"),
+                                 bool ignorado = false)
+{
+    message::ParagraphRecord p = message::nuevoParrafo(numero);
+    p.text = text;
+    p.fontFile = fuente;
+    p.ignore = ignorado;
+    return p;
+}
+
+bool guardar(const QString &ruta, const QList<message::ParagraphRecord> &parrafos,
+             bool unidos = false)
+{
+    message::Mensaje m;
+    m.joined = unidos ? 1 : 0;
+    m.paragraphs = parrafos;
+    return message::mdlArchivos::GuardarMensaje(ruta, m) == message::mdlArchivos::Guardado::Guardado;
+}
+
+struct Corrida {
+    int estado = -1;
+    QString salida;
+    QString errores;
+};
+
+// The program, started in `carpeta`; it dies with the test.
+void preparar(QProcess &p, const QString &carpeta, const QStringList &argumentos)
+{
+    p.setWorkingDirectory(carpeta);
+    p.setProgram(QStringLiteral(CARTEL_CLI));
+    p.setArguments(argumentos);
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+Corrida correr(const QString &carpeta, const QStringList &argumentos)
+{
+    QProcess p;
+    preparar(p, carpeta, argumentos);
+    p.start();
+    Corrida c;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return c;
+    c.estado = p.exitCode();
+    c.salida = QString::fromUtf8(p.readAllStandardOutput());
+    c.errores = QString::fromUtf8(p.readAllStandardError());
+    return c;
+}
+
+QByteArray bytes(const QList<int> &numeros)
+{
+    QByteArray b;
+    for (int n : numeros)
+        b.append(char(n));
+    return b;
+}
+
+// A log file's lines after its heading ("--- cartel ... ---").
+QStringList registro(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(sin registro)")};
+    QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    if (!lineas.isEmpty() && lineas.first().startsWith(QLatin1String("--- cartel ")))
+        lineas.removeFirst();
+    return lineas;
+}
+
+} // namespace
+
+class TestCartel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString carpeta() const { return m_dir.path(); }
+    QString mensajes(const QString &nombre) const
+    {
+        return QDir(carpeta()).filePath(QStringLiteral("mensajes/") + nombre);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir dir(carpeta());
+        // The port folder stays, so that no machine port is ever tried.
+        for (const char *sub : {"tipografias", "mensajes", "puertos"})
+            QVERIFY(dir.mkpath(QString::fromLatin1(sub)));
+        QVERIFY(writeFont(dir.filePath(QStringLiteral("tipografias/f.ffg")), kFuente));
+        // A first record 3 characters long: not a font file.
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("tipografias/mala.ffg")),
+                           QByteArray("\x03\x00", 2) + QByteArray(22, 'a')));
+
+        // Paragraph k is "I" k times.
+        QVERIFY(guardar(mensajes("tres.fmg"), {parrafo(1, "I"), parrafo(2, "II", "f.ffg", true),
+                                               parrafo(3, "III")}));
+        QVERIFY(guardar(mensajes("unidos.fmg"), {parrafo(1, "I"), parrafo(2, "II")}, true));
+        QVERIFY(guardar(mensajes("grande.fmg"), {parrafo(1, QString(520, u'I'))}));
+        QVERIFY(guardar(mensajes("hueco.fmg"), {parrafo(1, "I"), parrafo(2, ""), parrafo(3, "I")}));
+        QVERIFY(guardar(mensajes("sinfuente.fmg"), {parrafo(1, "I", "nada.ffg")}));
+        QVERIFY(guardar(mensajes("falta.fmg"),
+                        {parrafo(1, "IQ<1>x"), parrafo(2, "I", "f.ffg", true)}));
+        QVERIFY(writeBytes(mensajes("malo.fmg"), "9\r\n0\r\n"));
+        QVERIFY(writeBytes(mensajes("vacio.fmg"), {}));
+    }
+
+    // What each sign receives is what the composer's plans send, and the output is the
+    // recording window's log, line by line, under the port's name.
+    void grabaciones_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<QList<int>>("datos");
+        const auto mensaje = [](const QStringList &tramos) {
+            return inicio(3) + tramos + kCierreBien;
+        };
+        const QStringList actual{QStringLiteral("Grabando párrafo actual...OK")};
+        QTest::newRow("whole message, paragraph 2 of 3 ignored")
+            << QStringList{"grabar", "tres.fmg", "--puerto", "3"}
+            << mensaje({"Grabando párrafo 1 de 3... OK.", "Grabando párrafo 3 de 3... OK."})
+            << I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201};
+        QTest::newRow("joined, the name completed with .fmg")
+            << QStringList{"grabar", "unidos", "--puerto", "3"}
+            << mensaje({"Grabando párrafo 1 de 2... OK.", "Grabando párrafo 2 de 2... OK."})
+            << I1 + I1 + I1;
+        QTest::newRow("a name with a folder is a path")
+            << QStringList{"grabar", "--puerto=3", "mensajes/unidos.fmg"}
+            << mensaje({"Grabando párrafo 1 de 2... OK.", "Grabando párrafo 2 de 2... OK."})
+            << I1 + I1 + I1;
+        QTest::newRow("paragraph 2, though ignored")
+            << QStringList{"grabar", "tres.fmg", "--parrafo", "2", "--puerto", "3"}
+            << mensaje(actual) << I1 + I1;
+        QTest::newRow("text, spaces of 3")
+            << QStringList{"grabar", "--texto", "I I", "--fuente", "f.ffg", "--puerto", "3"}
+            << mensaje(actual) << I1 + QList<int>{128, 128, 128} + I1;
+        QTest::newRow("text, spaces of 1")
+            << QStringList{"grabar", "--texto", " I ", "--fuente", "f.ffg", "--espacio", "1",
+                           "--puerto", "3"}
+            << mensaje(actual) << QList<int>{128} + I1 + QList<int>{128};
+        QTest::newRow("text, separation 0, font by its path")
+            << QStringList{"grabar", "--texto", "II", "--fuente", "tipografias/f.ffg",
+                           "--separacion", "0", "--puerto", "3"}
+            << mensaje(actual) << QList<int>{65, 127, 65, 65, 127, 65};
+        QTest::newRow("text with an effect")
+            << QStringList{"grabar", "--texto", "I<A>", "--fuente", "f.ffg", "--puerto", "3"}
+            << mensaje(actual) << I1 + QList<int>{201, 209};
+        for (int estilo = 1; estilo <= recording::TurneroStyles; ++estilo)
+            QTest::addRow("turnero %d", estilo)
+                << QStringList{"turnero", QString::number(estilo), "--puerto", "3"}
+                << inicioTurnero() + kCierreBien
+                << enteros(recording::planTurnero(estilo).bytes);
+    }
+    void grabaciones()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QStringList, log);
+        QFETCH(QList<int>, datos);
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        const Corrida c = correr(carpeta(), argumentos);
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.salida, texto(conPrefijo(QStringLiteral("COM3: "), log) +
+                                 QStringList{QStringLiteral("COM3: El cartel quedó grabado.")}));
+        QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
+    }
+
+    // Two signs at once, one of them silent from its sixth byte, and a port that names no
+    // device: the good sign gets all of it, each log is its own, and the summary says which.
+    void variosCarteles()
+    {
+        CartelDePrueba bien(carpeta(), {}, 4);
+        CartelDePrueba mudo(carpeta(), {QStringLiteral("--mudo-desde"), QStringLiteral("6")}, 5);
+        QVERIFY(bien.listo() && mudo.listo());
+        const QString registros = QDir(carpeta()).filePath(QStringLiteral("registros"));
+        const Corrida c =
+            correr(carpeta(), {"grabar", "--texto", "I I", "--fuente", "f.ffg", "--puerto", "4",
+                               "--puerto", "5", "--puerto", "7", "--registro", registros, "--json"});
+        QCOMPARE(c.estado, 1);
+        // The logs went to their files: the error output has nothing, the output only the
+        // summary.
+        QCOMPARE(c.errores, QString());
+        const QList<int> datos = I1 + QList<int>{128, 128, 128} + I1;
+        QCOMPARE(bien.recibidos(), sesionCompleta(datos));
+        QCOMPARE(mudo.recibidos(), (QList<int>{195, 1, 195, 2, 65, 127}));
+
+        const QString actual = QStringLiteral("Grabando párrafo actual...");
+        QCOMPARE(registro(QDir(registros).filePath(QStringLiteral("COM4.log"))),
+                 inicio(4) + QStringList{actual + QStringLiteral("OK")} + kCierreBien);
+        const QStringList mudoLog{actual, QStringLiteral("Error de Timeout."),
+                                  QStringLiteral("Error: caracter 1 (I) no se grabó correctamente.")};
+        QCOMPARE(registro(QDir(registros).filePath(QStringLiteral("COM5.log"))),
+                 inicio(5) + mudoLog + kCierreMal);
+        const QStringList sinAbrir{
+            "Usando puerto COM 7.", "Reconociendo dispositivo...",
+            "Error: no se pudo abrir el puerto COM 7: no existe o está en uso."};
+        QCOMPARE(registro(QDir(registros).filePath(QStringLiteral("COM7.log"))),
+                 sinAbrir + kCierreMal);
+
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(c.salida.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(c.salida));
+        const QJsonObject o = doc.object();
+        QCOMPARE(o.value("orden").toString(), QStringLiteral("grabar"));
+        QCOMPARE(o.value("estado").toInt(), 1);
+        QCOMPARE(o.value("interrumpida").toBool(true), false);
+        const QJsonArray puertos = o.value("puertos").toArray();
+        QCOMPARE(puertos.size(), 3);
+        const QJsonObject p4 = puertos[0].toObject();
+        const QJsonObject p5 = puertos[1].toObject();
+        const QJsonObject p7 = puertos[2].toObject();
+        QCOMPARE(p4.value("puerto").toInt(), 4);
+        QCOMPARE(p4.value("desenlace").toString(), QStringLiteral("sin-errores"));
+        QCOMPARE(p4.value("causa").toString(), QStringLiteral("ninguna"));
+        QCOMPARE(p4.value("bytes").toInt(), sesionCompleta(datos).size());
+        QCOMPARE(p4.value("total").toInt(), sesionCompleta(datos).size());
+        QCOMPARE(p4.value("erroresComparacion").toInt(-1), 0);
+        QCOMPARE(p4.value("sinRespuesta").toInt(-1), 0);
+        QVERIFY(p4.value("segundos").toDouble() > 0);
+        QCOMPARE(p4.value("grabado").toBool(), true);
+        QCOMPARE(p4.value("consejo").toString(), QStringLiteral("El cartel quedó grabado."));
+        QCOMPARE(p4.value("registro").toString(), QDir(registros).filePath("COM4.log"));
+        QCOMPARE(p5.value("puerto").toInt(), 5);
+        QCOMPARE(p5.value("desenlace").toString(), QStringLiteral("detenida"));
+        QCOMPARE(p5.value("causa").toString(), QStringLiteral("sin-respuesta"));
+        QCOMPARE(p5.value("etapa").toString(), QStringLiteral("datos"));
+        QCOMPARE(p5.value("bytes").toInt(), 6);
+        QCOMPARE(p5.value("grabado").toBool(true), false);
+        QVERIFY(p5.value("consejo").toString().startsWith("El cartel NO quedó grabado: "));
+        QCOMPARE(p7.value("puerto").toInt(), 7);
+        QCOMPARE(p7.value("causa").toString(), QStringLiteral("puerto-inexistente"));
+        QCOMPARE(p7.value("etapa").toString(), QStringLiteral("apertura"));
+        QCOMPARE(p7.value("bytes").toInt(-1), 0);
+
+        // Without --json the output ends with each port's advice, in the order given.
+        CartelDePrueba otra(carpeta(), {}, 4);
+        QVERIFY(otra.listo());
+        const Corrida sinJson = correr(
+            carpeta(), {"grabar", "--texto", "I", "--fuente", "f.ffg", "--puerto", "4", "--puerto",
+                        "7", "--registro", registros});
+        QCOMPARE(sinJson.estado, 1);
+        QCOMPARE(sinJson.salida,
+                 texto({"COM4: El cartel quedó grabado.",
+                        "COM7: El cartel NO quedó grabado: el puerto COM 7 no existe en este "
+                        "equipo. ¿Está conectado el adaptador? Elija el puerto del cartel en "
+                        "Opciones Avanzadas."}));
+        // The logs are kept: each run adds its own after a heading.
+        QFile com4(QDir(registros).filePath(QStringLiteral("COM4.log")));
+        QVERIFY(com4.open(QIODevice::ReadOnly));
+        QCOMPARE(com4.readAll().count("--- cartel grabar texto en tipografias/f.ffg, "), 2);
+    }
+
+    // Ctrl+C while two signs are being recorded: both stop after the byte in flight, with no
+    // closing sequence, each is reported, and the program ends with 130.
+    void interrumpida()
+    {
+        const QStringList velocidad{QStringLiteral("--velocidad")};
+        CartelDePrueba uno(carpeta(), velocidad, 3);
+        CartelDePrueba dos(carpeta(), velocidad, 4);
+        QVERIFY(uno.listo() && dos.listo());
+        QProcess p;
+        preparar(p, carpeta(),
+                 {"grabar", "--texto", QString(400, u'I'), "--fuente", "f.ffg", "--puerto", "3",
+                  "--puerto", "4"});
+        p.start();
+        QVERIFY(p.waitForStarted());
+        // A line is written once the next one begins: "Comenzando grabación..." is out when
+        // the data have started.
+        QByteArray salida;
+        const auto empezadas = [&salida] {
+            return salida.contains("COM3: Comenzando grabación...") &&
+                   salida.contains("COM4: Comenzando grabación...");
+        };
+        QDeadlineTimer plazo(20000);
+        while (!empezadas() && !plazo.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForReadyRead(100);
+            salida += p.readAllStandardOutput();
+        }
+        QVERIFY2(empezadas(), salida.constData());
+        QTest::qWait(200);
+        QVERIFY(::kill(pid_t(p.processId()), SIGINT) == 0);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        salida += p.readAllStandardOutput();
+        const QStringList lineas = QString::fromUtf8(salida).split(QLatin1Char('\n'));
+        const QString cancelada = QStringLiteral(
+            "Grabación cancelada: el cartel puede haber quedado con un mensaje incompleto.");
+        for (const QString &puerto : {QStringLiteral("COM3: "), QStringLiteral("COM4: ")}) {
+            QVERIFY2(lineas.contains(puerto + cancelada), salida.constData());
+            const qsizetype fin = lineas.indexOf(puerto + QStringLiteral("Grabación finalizada."));
+            QVERIFY(fin > 0);
+            QVERIFY(lineas.lastIndexOf(puerto + QStringLiteral("Hubo errores en la grabación."),
+                                       fin) > 0);
+        }
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                 QStringLiteral("cartel: grabación interrumpida.\n"));
+        for (CartelDePrueba *cartel : {&uno, &dos}) {
+            const QList<int> recibidos = cartel->recibidos();
+            QCOMPARE(recibidos.first(4), (QList<int>{195, 1, 195, 2}));
+            QVERIFY(recibidos.size() > 8);
+            QVERIFY(recibidos.size() < 4 + 400 * 4);
+            QVERIFY(!recibidos.contains(197));
+        }
+    }
+
+    // Whatever is wrong is told before any port is opened: the sign on COM3 receives nothing.
+    void errores_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("mensaje"); // a line of the error output, whole
+
+        const QStringList en3{"--puerto", "3"};
+        const QStringList texto{"grabar", "--texto", "I", "--fuente", "f.ffg"};
+        QTest::newRow("no command") << QStringList{} << 2
+                                    << "cartel: falta la orden: grabar, turnero, puertos, "
+                                       "contar, imagen, ayuda.";
+        QTest::newRow("unknown command")
+            << QStringList{"frobnicar"} << 2
+            << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
+               "puertos, contar, imagen, ayuda.";
+        QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
+                                        << 2 << "cartel: opción desconocida: --velocidad";
+        QTest::newRow("no --puerto")
+            << QStringList{"grabar", "tres.fmg"} << 2
+            << "cartel: falta --puerto N: el número COM del cartel (vea «cartel puertos»).";
+        QTest::newRow("a value missing") << QStringList{"grabar", "tres.fmg", "--puerto"} << 2
+                                         << "cartel: falta el valor de --puerto";
+        for (const char *malo : {"tres", "0", "256", "3x", "-3", ""})
+            QTest::addRow("port \"%s\"", malo)
+                << QStringList{"grabar", "tres.fmg", "--puerto", malo} << 2
+                << QStringLiteral("cartel: --puerto: \"%1\" no es un número de puerto (de 1 a "
+                                  "255).")
+                       .arg(QString::fromLatin1(malo));
+        QTest::newRow("a port twice") << QStringList{"grabar", "tres.fmg"} + en3 + en3 << 2
+                                      << "cartel: --puerto 3 se dio dos veces.";
+        QTest::newRow("separation 6") << texto + en3 + QStringList{"--separacion", "6"} << 2
+                                      << "cartel: --separacion: \"6\" no es un número de 0 a 5.";
+        QTest::newRow("space 0") << texto + en3 + QStringList{"--espacio", "0"} << 2
+                                 << "cartel: --espacio: \"0\" no es un número de 1 a 5.";
+        QTest::newRow("space width for a message")
+            << QStringList{"grabar", "tres.fmg", "--espacio", "2"} + en3 << 2
+            << "cartel: --espacio es para --texto: un mensaje guarda los suyos.";
+        QTest::newRow("text and a message") << texto + QStringList{"tres.fmg"} + en3 << 2
+                                            << "cartel: con --texto no se da un archivo de "
+                                               "mensaje (sobra \"tres.fmg\").";
+        QTest::newRow("text without a font")
+            << QStringList{"grabar", "--texto", "I"} + en3 << 2
+            << "cartel: falta --fuente: la fuente del texto.";
+        QTest::newRow("paragraph not a number")
+            << QStringList{"grabar", "tres.fmg", "--parrafo", "x"} + en3 << 2
+            << "cartel: --parrafo: \"x\" no es un número de 1 a 50.";
+        QTest::newRow("paragraph past the last")
+            << QStringList{"grabar", "tres.fmg", "--parrafo", "4"} + en3 << 2
+            << "cartel: mensajes/tres.fmg: el mensaje no tiene párrafo 4: sus párrafos van del "
+               "1 al 3.";
+        QTest::newRow("turnero style 4") << QStringList{"turnero", "4"} + en3 << 2
+                                         << "cartel: \"4\" no es un estilo de turnero: 1, 2 o 3.";
+        QTest::newRow("missing file")
+            << QStringList{"grabar", "nada.fmg"} + en3 << 2
+            << "cartel: No se puede leer el archivo \"mensajes/nada.fmg\": no existe.";
+        QTest::newRow("malformed file")
+            << QStringList{"grabar", "malo.fmg"} + en3 << 2
+            << "cartel: El archivo \"mensajes/malo.fmg\" no tiene el formato de un mensaje: un "
+               "número fuera de rango (línea 1).";
+        QTest::newRow("empty file") << QStringList{"grabar", "vacio.fmg"} + en3 << 2
+                                    << "cartel: El archivo está vacío.";
+        QTest::newRow("a paragraph without text")
+            << QStringList{"grabar", "hueco.fmg"} + en3 << 2
+            << "cartel: mensajes/hueco.fmg: párrafo 2: Debe ingresar texto en el mensaje.";
+        QTest::newRow("a missing font in the message")
+            << QStringList{"grabar", "sinfuente.fmg"} + en3 << 2
+            << "cartel: mensajes/sinfuente.fmg: párrafo 1: No se puede leer la fuente "
+               "\"tipografias/nada.ffg\": no existe.";
+        QTest::newRow("a missing font for a text")
+            << QStringList{"grabar", "--texto", "I", "--fuente", "nada.ffg"} + en3 << 2
+            << "cartel: No se puede leer la fuente \"tipografias/nada.ffg\": no existe.";
+        QTest::newRow("a malformed font")
+            << QStringList{"grabar", "--texto", "I", "--fuente", "mala.ffg"} + en3 << 2
+            << "cartel: La fuente \"tipografias/mala.ffg\" no tiene el formato de un archivo de "
+               "fuente.";
+        QTest::newRow("a message that does not fit")
+            << QStringList{"grabar", "grande.fmg"} + en3 << 2
+            << "cartel: mensajes/grande.fmg: No se puede grabar el mensaje porque excede la "
+               "capacidad del cartel.";
+        QTest::newRow("a paragraph that does not fit")
+            << QStringList{"grabar", "grande.fmg", "--parrafo", "1"} + en3 << 2
+            << "cartel: mensajes/grande.fmg: párrafo 1: El texto supera la capacidad del "
+               "cartel. Debe reducir el texto.";
+        QTest::newRow("a text that does not fit")
+            << QStringList{"grabar", "--texto", QString(520, u'I'), "--fuente", "f.ffg"} + en3
+            << 2 << "cartel: --texto: El texto supera la capacidad del cartel. Debe reducir el texto.";
+        QTest::newRow("an empty text")
+            << QStringList{"grabar", "--texto", "", "--fuente", "f.ffg"} + en3 << 2
+            << "cartel: --texto: Debe ingresar texto en el mensaje.";
+        QTest::newRow("a log folder that is a file")
+            << QStringList{"grabar", "tres.fmg", "--registro", "mensajes/tres.fmg"} + en3 << 2
+            << "cartel: --registro: \"mensajes/tres.fmg\" no es una carpeta.";
+        QTest::newRow("no port can be opened")
+            << QStringList{"grabar", "tres.fmg", "--puerto", "7", "--puerto", "8"} << 3 << "";
+        QTest::newRow("counting a message that does not fit") << QStringList{"contar", "grande.fmg"}
+                                                               << 1 << "";
+        QTest::newRow("counting a message that fits") << QStringList{"contar", "tres.fmg"} << 0
+                                                      << "";
+        QTest::newRow("counting a malformed file")
+            << QStringList{"contar", "malo.fmg"} << 2
+            << "cartel: El archivo \"mensajes/malo.fmg\" no tiene el formato de un mensaje: un "
+               "número fuera de rango (línea 1).";
+        QTest::newRow("a picture without its file")
+            << QStringList{"imagen", "tres.fmg"} << 2
+            << "cartel: se necesitan el archivo de mensaje y el de la imagen.";
+        QTest::newRow("a picture into a missing folder")
+            << QStringList{"imagen", "tres.fmg", "nada/tres.png"} << 2
+            << "cartel: No se pudo guardar la imagen \"nada/tres.png\": su carpeta no existe.";
+    }
+    void errores()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, estado);
+        QFETCH(QString, mensaje);
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        const Corrida c = correr(carpeta(), argumentos);
+        QCOMPARE(c.estado, estado);
+        if (!mensaje.isEmpty())
+            QVERIFY2(c.errores.split(QLatin1Char('\n')).contains(mensaje), qPrintable(c.errores));
+        if (estado == 2)
+            QCOMPARE(c.salida, QString());
+        if (estado == 3)
+            QVERIFY2(c.salida.contains(QStringLiteral("COM7: El cartel NO quedó grabado: el "
+                                                      "puerto COM 7 no existe en este equipo.")),
+                     qPrintable(c.salida));
+        QCOMPARE(cartel.recibidos(), QList<int>{});
+    }
+
+    // A recording refused before anything is sent still gives scripts their object.
+    void jsonDeUnRechazo()
+    {
+        const Corrida c = correr(carpeta(), {"grabar", "grande.fmg", "--puerto", "3", "--json"});
+        QCOMPARE(c.estado, 2);
+        const QJsonObject o = QJsonDocument::fromJson(c.salida.toUtf8()).object();
+        QCOMPARE(o.value("estado").toInt(), 2);
+        QCOMPARE(o.value("errores").toArray().size(), 1);
+        QVERIFY(o.value("errores")[0].toString().contains("excede la capacidad del cartel"));
+        QVERIFY(o.value("puertos").toArray().isEmpty());
+    }
+
+    void contar()
+    {
+        const Corrida c = correr(carpeta(), {"contar", "falta.fmg"});
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        // "I" 4 columns, "Q" lacking, the effect 1, "x" blank; paragraph 2 is left out of the
+        // total, which counts paragraph 1's separator.
+        QCOMPARE(c.salida, texto({"Párrafo 1: 5 columnas (f.ffg); sin diseño en la fuente: Q x",
+                                  "Párrafo 2: 4 columnas (f.ffg), ignorado",
+                                  "Total: 6 de 2046 columnas, quedan 2040",
+                                  "Capacidad ocupada: 0%"}));
+        const Corrida grande = correr(carpeta(), {"--carpeta", carpeta(), "contar", "grande"});
+        QCOMPARE(grande.estado, 1);
+        QCOMPARE(grande.salida, texto({"Párrafo 1: 2080 columnas (f.ffg)",
+                                       "Total: 2081 de 2046 columnas, sobran 35 columnas",
+                                       "Capacidad excedida."}));
+    }
+
+    // The picture is the dots of the bytes the whole message sends.
+    void imagen()
+    {
+        const QString salida = QDir(carpeta()).filePath(QStringLiteral("tres.png"));
+        const Corrida c = correr(carpeta(), {"imagen", "tres.fmg", "tres.png"});
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(QImage(salida),
+                 shared::dibujarCartel(bytes(I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201})));
+    }
+
+    void puertos()
+    {
+        CartelDePrueba libre(carpeta(), {}, 3);
+        QVERIFY(libre.listo());
+        PseudoTerminal ocupada(QDir(carpeta()).filePath(QStringLiteral("puertos/COM4")));
+        PseudoTerminal otra(QDir(carpeta()).filePath(QStringLiteral("puertos/COM5")));
+        QVERIFY(ocupada.ok() && otra.ok());
+        recording::MSComm duenio(carpeta());
+        duenio.CommPort = 4;
+        QVERIFY(duenio.setPortOpen(true));
+        const auto real = [this](const char *com) {
+            return QFileInfo(QDir(carpeta()).filePath(QStringLiteral("puertos/") +
+                                                      QLatin1String(com)))
+                .canonicalFilePath();
+        };
+        const Corrida c = correr(carpeta(), {"puertos"});
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.salida,
+                 texto({"COM3\t" + real("COM3") + "\tlibre",
+                        "COM4\t" + real("COM4") + "\tocupado\t" +
+                            QStringLiteral("test_cartel (pid %1)").arg(QCoreApplication::applicationPid()),
+                        "COM5\t" + real("COM5") + "\tlibre"}));
+        const Corrida libres = correr(carpeta(), {"puertos", "--libres", "--solo-numeros"});
+        QCOMPARE(libres.estado, 0);
+        QCOMPARE(libres.salida, QStringLiteral("3\n5\n"));
+        duenio.setPortOpen(false);
+
+        QTemporaryDir vacia;
+        QVERIFY(QDir(vacia.path()).mkdir(QStringLiteral("puertos")));
+        const Corrida ninguno = correr(vacia.path(), {"puertos"});
+        QCOMPARE(ninguno.estado, 1);
+        QCOMPARE(ninguno.salida, QString());
+        QCOMPARE(ninguno.errores, QStringLiteral("cartel: No se encontraron puertos COM en el sistema.\n"));
+    }
+
+    void ayuda_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("comienzo");
+        QTest::newRow("program") << QStringList{"--help"} << "Uso: cartel [--carpeta CARPETA] ORDEN";
+        QTest::newRow("command") << QStringList{"grabar", "-h"} << "Uso: cartel grabar MENSAJE.fmg";
+        QTest::newRow("help command") << QStringList{"ayuda", "turnero"}
+                                      << "Uso: cartel turnero 1|2|3";
+        QTest::newRow("help of puertos") << QStringList{"puertos", "--help"}
+                                         << "Uso: cartel puertos [--libres] [--solo-numeros]";
+        QTest::newRow("version") << QStringList{"--version"} << "cartel " CARTEL_VERSION "\n";
+    }
+    void ayuda()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, comienzo);
+        const Corrida c = correr(carpeta(), argumentos);
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.errores, QString());
+        QVERIFY2(c.salida.startsWith(comienzo), qPrintable(c.salida));
+    }
+
+    // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.
+    void completado_data()
+    {
+        QTest::addColumn<QStringList>("palabras");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("commands") << QStringList{""}
+                                  << QStringList{"grabar", "turnero", "puertos", "contar",
+                                                 "imagen", "ayuda"};
+        QTest::newRow("a message") << QStringList{"grabar", "t"} << QStringList{"tres.fmg"};
+        QTest::newRow("options") << QStringList{"grabar", "tres.fmg", "--pa"}
+                                 << QStringList{"--parrafo"};
+        QTest::newRow("fonts") << QStringList{"grabar", "--texto", "I", "--fuente", ""}
+                               << QStringList{"f.ffg", "mala.ffg"};
+        QTest::newRow("ports") << QStringList{"grabar", "tres.fmg", "--puerto", ""}
+                               << QStringList{"9"};
+        QTest::newRow("turnero") << QStringList{"turnero", ""} << QStringList{"1", "2", "3"};
+        QTest::newRow("a message of another folder")
+            << QStringList{"--carpeta", "otra", "contar", ""} << QStringList{"solo.fmg"};
+    }
+    void completado()
+    {
+        QFETCH(QStringList, palabras);
+        QFETCH(QStringList, esperado);
+        QDir dir(carpeta());
+        QVERIFY(dir.mkpath(QStringLiteral("otra/mensajes")));
+        QVERIFY(guardar(dir.filePath(QStringLiteral("otra/mensajes/solo.fmg")), {parrafo(1, "I")}));
+        PseudoTerminal puerto(dir.filePath(QStringLiteral("puertos/COM9")));
+        QVERIFY(puerto.ok());
+
+        QString guion = QStringLiteral("source \"$1\"; complete -p cartel; shift; COMP_WORDS=(\"$@\"); "
+                                       "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _cartel; "
+                                       "printf '%s\\n' \"${COMPREPLY[@]}\"");
+        QProcess bash;
+        bash.setWorkingDirectory(carpeta());
+        bash.start(QStringLiteral("bash"), QStringList{"-c", guion, "bash", CARTEL_COMPLETADO,
+                                                       CARTEL_CLI} +
+                                               palabras);
+        QVERIFY(bash.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
+        QStringList lineas = QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QCOMPARE(lineas.takeFirst(), QStringLiteral("complete -F _cartel cartel"));
+        lineas.removeAll(QString());
+        QCOMPARE(lineas, esperado);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCartel)
+#include "test_cartel.moc"
