@@ -6,9 +6,9 @@
 //    CPU used, and the host's turnaround, from an answer's arrival to the next byte written
 //    (median, 99th percentile, and its share of the recording's time), twice: as the recorder
 //    sees it (from its port's notice to its write) and as the sign sees it (from its answer
-//    leaving to the next byte arriving: the same, plus the pseudo-terminal both ways and the
-//    event loop's delay in noticing). The sign's own delay, the wire's time it emulates, is
-//    apart from both.
+//    leaving to the next byte arriving: the same, plus the pseudo-terminal both ways, the
+//    event loop's delay in noticing and the sign's own waking, as it sleeps between bytes).
+//    The sign's own delay, the wire's time it emulates, is apart from both.
 //  - One answer that never comes: how long it is awaited (0.9 to 1 s) and the CPU used.
 //  - The virtual sign alone: 200 exchanges and a burst of 50 bytes, against the wire's time.
 //   banco_grabacion CARTEL_VIRTUAL             without a window (a QtCore program, as a
