@@ -172,15 +172,21 @@ public:
     {
         if (m_pid <= 0)
             return m_estado;
+        int estado = 0;
         if (m_pidfd >= 0) {
             pollfd p{m_pidfd, POLLIN, 0};
-            if (::poll(&p, 1, espera) == 0)
+            if (::poll(&p, 1, espera) == 0 || ::wait4(m_pid, &estado, 0, &m_uso) != m_pid)
                 return std::nullopt;
+        } else {
+            // A kernel without pidfd_open (before Linux 5.3): a look every millisecond.
+            const double limite = ahora() + espera / 1000.0;
+            const timespec paso{0, 1'000'000};
+            while (::wait4(m_pid, &estado, WNOHANG, &m_uso) != m_pid) {
+                if (ahora() >= limite)
+                    return std::nullopt;
+                ::nanosleep(&paso, nullptr);
+            }
         }
-        int estado = 0;
-        const pid_t r = ::wait4(m_pid, &estado, m_pidfd >= 0 ? 0 : WNOHANG, &m_uso);
-        if (r != m_pid)
-            return std::nullopt;
         m_pid = -1;
         m_estado = estado;
         return estado;
@@ -270,8 +276,8 @@ bool guardo(const QString &memoria, const QByteArray &datos)
 }
 
 /// A message that fills the sign as the composer counts it: paragraphs of shop-window
-/// sentences, each opening with an effect, in the shipped font, the last one taken on
-/// character by character while the message still fits.
+/// sentences, each opening with an effect, in the shipped font, the last one cut where the
+/// next character would no longer fit.
 message::Mensaje mensajeLleno(const QString &tipografias)
 {
     const QStringList frases = {
@@ -299,7 +305,8 @@ message::Mensaje mensajeLleno(const QString &tipografias)
             fallar(QStringLiteral("la fuente %1 no tiene «%2»")
                        .arg(ruta, message::mdlArchivos::caracteresSinDiseno(frase, fuente)));
         mensaje.paragraphs.append(p);
-        // Whole sentences, then one character at a time; an effect code goes in whole.
+        // One character at a time (an effect code whole), so that the last paragraph ends
+        // where the next character would no longer fit.
         for (qsizetype c = 0; c < frase.size();) {
             const qsizetype largo = sign::esCodigoEfecto(frase, c) ? 3 : 1;
             message::ParagraphRecord &ultimo = mensaje.paragraphs.last();
