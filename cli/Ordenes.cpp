@@ -82,6 +82,12 @@ std::optional<Argumentos> leer(const QString &orden, QList<Opcion> opciones,
         salida = Bien;
         return std::nullopt;
     }
+    // A working folder that is not there would leave the ports to the machine's own names.
+    if (a.tiene(kCarpeta.nombre) && !QFileInfo(a.valor(kCarpeta.nombre)).isDir()) {
+        salida = errorDeUso(orden, QStringLiteral("--carpeta: \"%1\" no es una carpeta.")
+                                       .arg(a.valor(kCarpeta.nombre)));
+        return std::nullopt;
+    }
     return a;
 }
 

@@ -273,7 +273,7 @@ Pedido grabacionTexto(const Carpeta &carpeta, const QString &texto, const QStrin
 Pedido grabacionTurnero(int estilo)
 {
     Pedido pedido;
-    pedido.descripcion = QStringLiteral("turnero %1").arg(estilo);
+    pedido.descripcion = QStringLiteral("estilo %1").arg(estilo);
     pedido.plan = recording::planTurnero(estilo);
     return pedido;
 }

@@ -253,6 +253,21 @@ private Q_SLOTS:
         QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
     }
 
+    // A reader of the output that goes away (a pipe closed early) does not stop the recording,
+    // even where a closed pipe would end a program.
+    void salidaCerrada()
+    {
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        QProcess sh;
+        sh.setWorkingDirectory(carpeta());
+        sh.start(QStringLiteral("sh"),
+                 {"-c", "env --default-signal=PIPE \"$0\" \"$@\" | true", CARTEL_CLI,
+                  "grabar", "--texto", "I I", "--fuente", "f.ffg", "--puerto", "3"});
+        QVERIFY(sh.waitForFinished(20000));
+        QCOMPARE(cartel.recibidos(), sesionCompleta(I1 + QList<int>{128, 128, 128} + I1));
+    }
+
     // Two signs at once, one of them silent from its sixth byte, and a port that names no
     // device: the good sign gets all of it, each log is its own, and the summary says which.
     void variosCarteles()
@@ -410,6 +425,9 @@ private Q_SLOTS:
                "puertos, contar, imagen, ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
+        QTest::newRow("a working folder that is not there")
+            << QStringList{"--carpeta", "nada", "grabar", "tres.fmg"} + en3 << 2
+            << "cartel: --carpeta: \"nada\" no es una carpeta.";
         QTest::newRow("no --puerto")
             << QStringList{"grabar", "tres.fmg"} << 2
             << "cartel: falta --puerto N: el número COM del cartel (vea «cartel puertos»).";
