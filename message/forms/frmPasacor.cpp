@@ -190,7 +190,7 @@ void frmPasacor::crearControles()
     lblVistaPrevia = control<QLabel>(cliente, "lblVistaPrevia", 120, kVistaPrevia + 60, 3600, 255);
     lblSinDiseno = control<QLabel>(cliente, "lblSinDiseno", 3840, kVistaPrevia + 60, 4560, 255,
                                    QStringLiteral("Estos caracteres no se cuentan ni se graban: "
-                                                  "dibújelos en la fuente con el Glifora."));
+                                                  "dibújelos en la fuente con Glifora."));
     lblSinDiseno->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     vistaPrevia = new VistaPrevia(cliente);
     vistaPrevia->setObjectName(QStringLiteral("vistaPrevia"));

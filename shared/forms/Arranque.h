@@ -28,7 +28,7 @@ struct TipoArchivo {
     QString extension;   ///< ".fmg"
     QString carpeta;     ///< the folder's full path: "<working folder>/mensajes"
     QString nombreCarpeta; ///< how the messages call that folder: "la carpeta de mensajes"
-    QString clase;       ///< what such a file is: "un archivo de mensajes"
+    QString clase;       ///< what such a file is: "un archivo de mensaje"
     qint64 maximo = 0;   ///< the most bytes such a file may have; a longer one is not copied
 };
 
