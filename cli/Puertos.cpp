@@ -3,48 +3,16 @@
 #include "recording/core/Puertos.h"
 #include "recording/core/mdlPuertoSerie.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSerialPortInfo>
-
-#include <algorithm>
 
 namespace cli
 {
-
-namespace
-{
-
-// The COM numbers worth trying, as the recorder's own search picks them: with a `puertos`
-// folder every number, otherwise those of the serial devices the system reports.
-QList<int> candidatos(const QString &carpetaTrabajo)
-{
-    QList<int> numeros;
-    if (QFileInfo(QDir(carpetaTrabajo).filePath(QStringLiteral("puertos"))).isDir()) {
-        for (int n = recording::MinPort; n <= recording::MaxPort; ++n)
-            numeros << n;
-    } else {
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-            if (const int n = recording::numeroDeDispositivo(info.systemLocation()); n != 0)
-                numeros << n;
-        }
-        std::sort(numeros.begin(), numeros.end());
-        numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
-    }
-    // A number that names no device here (the system console among them) is not a port.
-    numeros.removeIf([&carpetaTrabajo](int n) {
-        return recording::dispositivoPuerto(n, carpetaTrabajo).isEmpty();
-    });
-    return numeros;
-}
-
-} // namespace
 
 QList<PuertoEncontrado> examinarPuertos(const QString &carpetaTrabajo)
 {
     QList<PuertoEncontrado> lista;
     recording::MSComm control(carpetaTrabajo);
-    for (int n : candidatos(carpetaTrabajo)) {
+    for (int n : recording::mdlPuertoSerie::candidatos(carpetaTrabajo)) {
         PuertoEncontrado p;
         p.numero = n;
         control.CommPort = n;

@@ -32,26 +32,33 @@ bool PortExists(int n, const QString &carpetaTrabajo)
     return control.setPortOpen(false);
 }
 
-Busqueda buscarPuertos(const QString &carpetaTrabajo)
+QList<int> candidatos(const QString &carpetaTrabajo)
 {
-    QList<int> candidatos;
+    QList<int> numeros;
     if (QFileInfo(QDir(carpetaTrabajo).filePath(QStringLiteral("puertos"))).isDir()) {
         for (int n = MinPort; n <= MaxPort; ++n)
-            candidatos << n;
+            numeros << n;
     } else {
         // Trying every name a COM number may stand for costs an opening each; the system
         // knows which serial devices there are.
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-            const int n = numeroDeDispositivo(info.systemLocation());
-            if (n != 0)
-                candidatos << n;
+            if (const int n = numeroDeDispositivo(info.systemLocation()); n != 0)
+                numeros << n;
         }
-        std::sort(candidatos.begin(), candidatos.end());
-        candidatos.erase(std::unique(candidatos.begin(), candidatos.end()), candidatos.end());
+        std::sort(numeros.begin(), numeros.end());
+        numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
     }
+    numeros.removeIf([&carpetaTrabajo](int n) {
+        return dispositivoPuerto(n, carpetaTrabajo).isEmpty();
+    });
+    return numeros;
+}
+
+Busqueda buscarPuertos(const QString &carpetaTrabajo)
+{
     Busqueda busqueda;
     MSComm control(carpetaTrabajo);
-    for (int n : std::as_const(candidatos)) {
+    for (int n : candidatos(carpetaTrabajo)) {
         control.CommPort = n;
         if (control.setPortOpen(true)) {
             if (control.setPortOpen(false))

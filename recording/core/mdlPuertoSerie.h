@@ -20,6 +20,11 @@ struct Busqueda {
     QStringList sinPermiso;
 };
 
+/// The COM numbers worth trying, in increasing order: with a `puertos` folder every number its
+/// entries may have, otherwise those of the serial devices the system reports; a number that
+/// names no device here (the system console among them) is left out.
+QList<int> candidatos(const QString &carpetaTrabajo);
+
 /// The COM numbers 1 to 255 that PortExists accepts, in increasing order. With a `puertos`
 /// folder, its entries; otherwise only the serial devices the system reports are tried.
 Busqueda buscarPuertos(const QString &carpetaTrabajo);
