@@ -212,7 +212,7 @@ QJsonObject resumen(const Puerto &p, const Tanda &tanda)
     o[QStringLiteral("sinRespuesta")] = r.sinRespuesta;
     o[QStringLiteral("cerrada")] = r.cerrada;
     o[QStringLiteral("segundos")] = double(p.ms) / 1000.0;
-    const recording::Consejo c = recording::consejo(r);
+    const recording::Consejo c = recording::consejo(r, recording::EleccionPuerto::LineaDeOrdenes);
     o[QStringLiteral("grabado")] = c.grabado;
     o[QStringLiteral("resumen")] = recording::textoResultado(r);
     o[QStringLiteral("consejo")] = c.texto;
@@ -357,7 +357,7 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
     } else {
         for (const auto &p : puertos)
             escribir(STDOUT_FILENO, nombrePuerto(p->numero) + QStringLiteral(": ") +
-                                        recording::consejo(p->estado->resultado).texto +
+                                        recording::consejo(p->estado->resultado, recording::EleccionPuerto::LineaDeOrdenes).texto +
                                         QLatin1Char('\n'));
     }
     if (interrumpida)

@@ -106,16 +106,22 @@ QString causa(const Resultado &r)
 }
 
 // Why a recording that stopped left the sign without the message, and what to do.
-QString noGrabado(const Resultado &r)
+QString noGrabado(const Resultado &r, EleccionPuerto eleccion)
 {
-    const QString elija = QStringLiteral("Elija el puerto del cartel en Opciones Avanzadas.");
+    const bool ventana = eleccion == EleccionPuerto::Ventana;
+    const QString elegido = ventana ? QStringLiteral("el puerto elegido en Opciones Avanzadas")
+                                    : QStringLiteral("el número de puerto dado con --puerto");
+    const QString elija =
+        ventana ? QStringLiteral("Elija el puerto del cartel en Opciones Avanzadas.")
+                : QStringLiteral("Revise el número dado con --puerto (cartel puertos los lista).");
     switch (r.causa) {
     case Causa::Ninguna:
         return QStringLiteral("la grabación se detuvo sin causa conocida; vuelva a grabar.");
     case Causa::SinRespuesta:
         if (r.procesos.isEmpty())
             return QStringLiteral("no responde. ¿Está encendido y conectado? Revise el cable y "
-                                  "el puerto elegido en Opciones Avanzadas.");
+                                  "%1.")
+                .arg(elegido);
         // Another program on the line takes the sign's answers (a modem manager probing a new
         // adapter, a terminal left open).
         return (r.procesos.size() == 1
@@ -127,9 +133,9 @@ QString noGrabado(const Resultado &r)
     case Causa::RespuestaInesperada:
         if (r.etapa == Etapa::Atencion)
             return QStringLiteral("el equipo conectado respondió %1 al pedido de atención, que "
-                                  "no es la respuesta de un cartel. Revise el puerto elegido en "
-                                  "Opciones Avanzadas.")
-                .arg(r.codigo);
+                                  "no es la respuesta de un cartel. Revise %2.")
+                .arg(r.codigo)
+                .arg(elegido);
         return QStringLiteral("respondió %1 ").arg(r.codigo) + enEtapa(r.etapa) +
                QStringLiteral(", que no es la respuesta esperada; vuelva a grabar.");
     case Causa::ModeloIncorrecto:
@@ -185,7 +191,7 @@ QString textoResultado(const Resultado &r)
     return {};
 }
 
-Consejo consejo(const Resultado &r)
+Consejo consejo(const Resultado &r, EleccionPuerto eleccion)
 {
     switch (r.desenlace) {
     case Desenlace::SinErrores:
@@ -203,7 +209,7 @@ Consejo consejo(const Resultado &r)
                                "respuesta: vuelva a grabar."),
                 false};
     case Desenlace::Detenida:
-        return {QStringLiteral("El cartel NO quedó grabado: ") + noGrabado(r), false};
+        return {QStringLiteral("El cartel NO quedó grabado: ") + noGrabado(r, eleccion), false};
     case Desenlace::Cancelada:
         return {QStringLiteral("Grabación cancelada: ") + incompleto(), false};
     }

@@ -65,8 +65,14 @@ struct Consejo {
     bool grabado = false; ///< the sign took the whole message without errors
 };
 
+/// Where the user chooses the sign's port, named by the advice that sends them there.
+enum class EleccionPuerto {
+    Ventana,       ///< the windows' "Opciones Avanzadas"
+    LineaDeOrdenes ///< the command line's --puerto
+};
+
 /// The advice for `resultado`, in plain words.
-Consejo consejo(const Resultado &resultado);
+Consejo consejo(const Resultado &resultado, EleccionPuerto eleccion = EleccionPuerto::Ventana);
 
 /// How far a recording has gone.
 struct Avance {

@@ -345,8 +345,8 @@ private Q_SLOTS:
         QCOMPARE(sinJson.salida,
                  texto({"COM4: El cartel quedó grabado.",
                         "COM7: El cartel NO quedó grabado: el puerto COM 7 no existe en este "
-                        "equipo. ¿Está conectado el adaptador? Elija el puerto del cartel en "
-                        "Opciones Avanzadas."}));
+                        "equipo. ¿Está conectado el adaptador? Revise el número dado con "
+                        "--puerto (cartel puertos los lista)."}));
         // The logs are kept: each run adds its own after a heading.
         QFile com4(QDir(registros).filePath(QStringLiteral("COM4.log")));
         QVERIFY(com4.open(QIODevice::ReadOnly));
