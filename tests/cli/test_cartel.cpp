@@ -29,23 +29,7 @@
 namespace
 {
 
-shared::Glyph glifo(std::initializer_list<int> columns)
-{
-    shared::Glyph g{};
-    int c = 0;
-    for (int v : columns)
-        g[c++] = qint16(v);
-    return g;
-}
-
-// The recording tests' font: "I" with the columns 65, 127, 65; "o" with leading and inner
-// dark columns; "x" all dark; "<" a glyph of its own.
-const QList<shared::FontRecord> kFuente = {
-    {QStringLiteral("I"), glifo({65, 127, 65})},
-    {QStringLiteral("o"), glifo({0, 5, 0, 7})},
-    {QStringLiteral("x"), glifo({})},
-    {QStringLiteral("<"), glifo({8, 20, 34})},
-};
+const QList<shared::FontRecord> kFuente = recordingFont();
 
 const QList<int> I1{65, 127, 65, 128}; // "I" and its separation of 1
 

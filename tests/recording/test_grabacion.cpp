@@ -31,24 +31,9 @@ using message::planTotal;
 namespace
 {
 
-shared::Glyph glifo(std::initializer_list<int> columns)
-{
-    shared::Glyph g{};
-    int c = 0;
-    for (int v : columns)
-        g[c++] = qint16(v);
-    return g;
-}
-
-// "I" with the columns 65, 127, 65; "o" with leading and inner dark columns; "x" all dark;
-// "<" a glyph of its own; "h" with a bit above the seven rows.
-const QList<shared::FontRecord> kFuente = {
-    {QStringLiteral("I"), glifo({65, 127, 65})},
-    {QStringLiteral("o"), glifo({0, 5, 0, 7})},
-    {QStringLiteral("x"), glifo({})},
-    {QStringLiteral("<"), glifo({8, 20, 34})},
-    {QStringLiteral("h"), glifo({200, 8})},
-};
+// The recording tests' font, and "h" with a bit above the seven rows.
+const QList<shared::FontRecord> kFuente =
+    recordingFont() + QList<shared::FontRecord>{{QStringLiteral("h"), glyphOf({200, 8})}};
 
 QString lineas(const QStringList &list)
 {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 /// A glyph `width` columns wide: its columns 1 to width lit on row 1 (value 1).
 inline shared::Glyph glyphOfWidth(int width)
 {
@@ -13,6 +15,28 @@ inline shared::Glyph glyphOfWidth(int width)
     for (int c = 0; c < width && c < shared::GlyphColumns; ++c)
         columns[c] = 1;
     return columns;
+}
+
+/// A glyph with the given column values from column 1, the others dark.
+inline shared::Glyph glyphOf(std::initializer_list<int> columns)
+{
+    shared::Glyph g{};
+    int c = 0;
+    for (int v : columns)
+        g[c++] = qint16(v);
+    return g;
+}
+
+/// The recording tests' font: "I" with the columns 65, 127, 65; "o" with leading and inner
+/// dark columns; "x" all dark; "<" a glyph of its own.
+inline QList<shared::FontRecord> recordingFont()
+{
+    return {
+        {QStringLiteral("I"), glyphOf({65, 127, 65})},
+        {QStringLiteral("o"), glyphOf({0, 5, 0, 7})},
+        {QStringLiteral("x"), glyphOf({})},
+        {QStringLiteral("<"), glyphOf({8, 20, 34})},
+    };
 }
 
 /// Writes a font file holding `records` in order; false when it cannot be written.
