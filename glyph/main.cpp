@@ -16,10 +16,15 @@ int main(int argc, char *argv[])
 
     // A font named on the command line (a double click in the file manager) becomes the work
     // file once the window is up and placed, from the font folder.
-    const shared::TipoArchivo fuentes{QStringLiteral(".ffg"), window.carpetaFuentes(),
-                                      QStringLiteral("la carpeta de tipografías"),
-                                      QStringLiteral("un archivo de fuentes"),
-                                      shared::MaxFontBytes + shared::RecordSize - 1};
+    shared::TipoArchivo fuentes{QStringLiteral(".ffg"), window.carpetaFuentes(),
+                                QStringLiteral("la carpeta de tipografías"),
+                                QStringLiteral("un archivo de fuentes"),
+                                shared::MaxFontBytes + shared::RecordSize - 1, {}};
+    fuentes.formato = [](const QString &ruta) {
+        return shared::checkFontFile(ruta) == shared::FontCheck::Malformed
+                   ? QStringLiteral("sus registros no tienen la forma de los de una fuente")
+                   : QString();
+    };
     const QStringList argumentos = QApplication::arguments().mid(1);
     shared::trasMostrarse(&window, [&window, fuentes, argumentos] {
         const QString nombre = shared::archivoInicial(&window, argumentos, fuentes);

@@ -139,6 +139,13 @@ ArchivoPedido examinarArchivoPedido(const QStringList &argumentos, const TipoArc
         return pedido;
     }
 
+    if (tipo.formato) {
+        if (const QString motivo = tipo.formato(pedido.origen); !motivo.isEmpty())
+            return conError(pedido, entreComillas(pedido.origen) + QStringLiteral(" no es ") +
+                                        tipo.clase + QStringLiteral(": ") + motivo +
+                                        QStringLiteral(".\n") + kSeInicia);
+    }
+
     const QFileInfo destino(pedido.destino);
     if (!destino.exists() && !destino.isSymLink()) {
         pedido.caso = ArchivoPedido::Caso::Copiar;

@@ -30,6 +30,10 @@ struct TipoArchivo {
     QString nombreCarpeta; ///< how the messages call that folder: "la carpeta de mensajes"
     QString clase;       ///< what such a file is: "un archivo de mensaje"
     qint64 maximo = 0;   ///< the most bytes such a file may have; a longer one is not copied
+    /// Why the file at a path is not of this kind ("no tiene un párrafo completo (línea 4)"),
+    /// or empty when it is. A file from elsewhere is checked before it is offered for copying,
+    /// so that nothing the program would refuse lands in its folder. None: not checked.
+    std::function<QString(const QString &ruta)> formato;
 };
 
 /// What was asked for on the command line, and what opening it takes.

@@ -83,8 +83,13 @@ struct CarpetasDeArranque {
     QTemporaryDir raiz;
     QString mensajes = raiz.filePath(QStringLiteral("mensajes"));
     QString fuera = raiz.filePath(QStringLiteral("fuera"));
+    // A file of this kind is any file that does not start with "malo".
     TipoArchivo tipo{QStringLiteral(".fmg"), mensajes, QStringLiteral("la carpeta de mensajes"),
-                     QStringLiteral("un archivo de mensaje"), 1000};
+                     QStringLiteral("un archivo de mensaje"), 1000, [](const QString &ruta) {
+                         return readBytes(ruta).startsWith("malo")
+                                    ? QStringLiteral("empieza por «malo» (línea 1)")
+                                    : QString();
+                     }};
 
     bool preparar()
     {
@@ -97,6 +102,8 @@ struct CarpetasDeArranque {
                writeBytes(en(QStringLiteral("mensajes/otro.fmg")), "el de la carpeta") &&
                writeBytes(en(QStringLiteral("fuera/otro.fmg")), "el de fuera") &&
                writeBytes(en(QStringLiteral("fuera/nuevo.fmg")), "nuevo") &&
+               writeBytes(en(QStringLiteral("fuera/malo.fmg")), "malo") &&
+               writeBytes(en(QStringLiteral("mensajes/roto.fmg")), "malo") &&
                writeBytes(en(QStringLiteral("fuera/choca.fmg")), "choca") &&
                writeBytes(en(QStringLiteral("fuera/notas.txt")), "notas") &&
                writeBytes(en(QStringLiteral("fuera/NUEVO.FMG")), "nuevo") &&
@@ -763,6 +770,15 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("%R/mensajes/enlace.fmg")} << int(C::EnCarpeta) << QString();
         QTest::newRow("elsewhere") << QStringList{QStringLiteral("%R/fuera/nuevo.fmg")}
                                    << int(C::Copiar) << QString();
+        // Nothing the program would refuse is offered for its folder; one already there is
+        // opened, and the program says what is wrong with it.
+        QTest::newRow("elsewhere, not of its kind")
+            << QStringList{QStringLiteral("%R/fuera/malo.fmg")} << int(C::Error)
+            << QStringLiteral("\"%R/fuera/malo.fmg\" no es un archivo de mensaje: empieza por "
+                              "«malo» (línea 1).") + inicia;
+        QTest::newRow("in the folder, not of its kind")
+            << QStringList{QStringLiteral("%R/mensajes/roto.fmg")} << int(C::EnCarpeta)
+            << QString();
         QTest::newRow("same bytes in the folder")
             << QStringList{QStringLiteral("%R/fuera/igual.fmg")} << int(C::Igual) << QString();
         QTest::newRow("other bytes in the folder")
@@ -789,6 +805,7 @@ private Q_SLOTS:
         }
         // Looking changes nothing.
         QVERIFY(!QFileInfo::exists(c.en(QStringLiteral("mensajes/nuevo.fmg"))));
+        QVERIFY(!QFileInfo::exists(c.en(QStringLiteral("mensajes/malo.fmg"))));
         QCOMPARE(readBytes(c.en(QStringLiteral("mensajes/otro.fmg"))), "el de la carpeta");
     }
 
