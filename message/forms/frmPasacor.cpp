@@ -134,7 +134,7 @@ void frmPasacor::crearControles()
     chkMsjIgnora = control<QCheckBox>(frmParrafos, "chkMsjIgnora", 4080, 120, 1665, 690);
     const QString ignora = QStringLiteral("Ignorar párrafo para la grabación");
     chkMsjIgnora->setText(
-        shared::partirEnLineas(chkMsjIgnora->fontMetrics(), ignora, chkMsjIgnora->width() - 22));
+        shared::partirEnLineas(chkMsjIgnora->fontMetrics(), ignora, chkMsjIgnora->width() - 30));
     chkMsjIgnora->setAccessibleName(ignora);
 
     frmMensaje = marco(cliente, "frmMensaje", QStringLiteral("Edición de Mensaje"), 120,
