@@ -83,7 +83,8 @@ std::optional<int> entero(const QString &texto, int minimo, int maximo)
         return std::nullopt;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto[i];
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(i == 0 && c == u'-' && texto.size() > 1))
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
+            !(i == 0 && c == u'-' && texto.size() > 1))
             return std::nullopt;
     }
     const int n = texto.toInt();

@@ -14,10 +14,10 @@ namespace cli
 {
 
 struct Opcion {
-    QString nombre;           ///< without the dashes: "puerto"
-    bool conValor = false;    ///< takes a value
-    bool repetible = false;   ///< may be given more than once (each value kept, in order)
-    QChar alias = QChar();    ///< a one-letter form, "-h"
+    QString nombre;         ///< without the dashes: "puerto"
+    bool conValor = false;  ///< takes a value
+    bool repetible = false; ///< may be given more than once (each value kept, in order)
+    QChar alias = QChar();  ///< a one-letter form, "-h"
 };
 
 class Argumentos

@@ -10,7 +10,7 @@ namespace cli
 QStringList ordenes()
 {
     return {QStringLiteral("grabar"), QStringLiteral("turnero"), QStringLiteral("puertos"),
-            QStringLiteral("contar"), QStringLiteral("imagen"), QStringLiteral("ayuda")};
+            QStringLiteral("contar"), QStringLiteral("imagen"),  QStringLiteral("ayuda")};
 }
 
 QString textoVersion()
@@ -108,16 +108,17 @@ QString ayudaOrden(const QString &orden)
                    "  --separacion S    Columnas entre caracteres, de 0 a 5 (por omisión, 1).\n"
                    "  --espacio E       Columnas de un espacio, de 1 a 5 (por omisión, 3).\n") +
                opcionesGrabacion + QLatin1Char('\n') + salidaGrabacion +
-               QStringLiteral("\n"
-                              "Estado de salida: 0 todos los carteles quedaron grabados sin\n"
-                              "errores; 1 alguno terminó de otro modo; 2 argumentos o archivos\n"
-                              "incorrectos, o el mensaje no cabe (no se envió nada); 3 no se\n"
-                              "pudo abrir ningún puerto; 130 interrumpida.\n"
-                              "\n"
-                              "Ejemplos:\n"
-                              "  cartel grabar ejemplo.fmg --puerto 3\n"
-                              "  cartel grabar ejemplo.fmg --parrafo 2 --puerto 3 --puerto 4\n"
-                              "  cartel grabar --texto \"HOLA <0>\" --fuente ancha.ffg --puerto 3\n");
+               QStringLiteral(
+                   "\n"
+                   "Estado de salida: 0 todos los carteles quedaron grabados sin\n"
+                   "errores; 1 alguno terminó de otro modo; 2 argumentos o archivos\n"
+                   "incorrectos, o el mensaje no cabe (no se envió nada); 3 no se\n"
+                   "pudo abrir ningún puerto; 130 interrumpida.\n"
+                   "\n"
+                   "Ejemplos:\n"
+                   "  cartel grabar ejemplo.fmg --puerto 3\n"
+                   "  cartel grabar ejemplo.fmg --parrafo 2 --puerto 3 --puerto 4\n"
+                   "  cartel grabar --texto \"HOLA <0>\" --fuente ancha.ffg --puerto 3\n");
     if (orden == QLatin1String("turnero"))
         return QStringLiteral("Uso: cartel turnero 1|2|3 --puerto N [--puerto N...]\n"
                               "\n"

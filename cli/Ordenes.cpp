@@ -84,8 +84,9 @@ std::optional<Argumentos> leer(const QString &orden, QList<Opcion> opciones,
     }
     // A working folder that is not there would leave the ports to the machine's own names.
     if (a.tiene(kCarpeta.nombre) && !QFileInfo(a.valor(kCarpeta.nombre)).isDir()) {
-        salida = errorDeUso(orden, QStringLiteral("--carpeta: \"%1\" no es una carpeta.")
-                                       .arg(a.valor(kCarpeta.nombre)));
+        salida = errorDeUso(
+            orden,
+            QStringLiteral("--carpeta: \"%1\" no es una carpeta.").arg(a.valor(kCarpeta.nombre)));
         return std::nullopt;
     }
     return a;
@@ -192,8 +193,8 @@ int ordenGrabar(const QStringList &argumentos)
         if (pos.isEmpty())
             return errorDeUso(orden, QStringLiteral("falta el archivo de mensaje (o --texto)."));
         if (pos.size() > 1)
-            return errorDeUso(orden, QStringLiteral("sobra \"%1\": se graba un solo mensaje.")
-                                         .arg(pos.at(1)));
+            return errorDeUso(
+                orden, QStringLiteral("sobra \"%1\": se graba un solo mensaje.").arg(pos.at(1)));
         for (const char *nombre : {"fuente", "separacion", "espacio"}) {
             if (a->tiene(QString::fromLatin1(nombre)))
                 return errorDeUso(orden, QStringLiteral("--%1 es para --texto: un mensaje "
@@ -212,9 +213,9 @@ int ordenGrabar(const QStringList &argumentos)
                          message::DefaultSeparation, salida);
         if (!separacion)
             return salida;
-        const auto espacio = numeroOpcion(orden, *a, QStringLiteral("espacio"),
-                                          message::MinSpaceColumns, message::MaxSpaceColumns,
-                                          message::DefaultSpaceColumns, salida);
+        const auto espacio =
+            numeroOpcion(orden, *a, QStringLiteral("espacio"), message::MinSpaceColumns,
+                         message::MaxSpaceColumns, message::DefaultSpaceColumns, salida);
         if (!espacio)
             return salida;
         pedido = grabacionTexto(carpeta, a->valor(QStringLiteral("texto")),
@@ -245,8 +246,8 @@ int ordenTurnero(const QStringList &argumentos)
                                      : QStringLiteral("sobra \"%1\".").arg(pos.at(1)));
     const auto estilo = entero(pos.first(), 1, recording::TurneroStyles);
     if (!estilo)
-        return errorDeUso(orden, QStringLiteral("\"%1\" no es un estilo de turnero: 1, 2 o 3.")
-                                     .arg(pos.first()));
+        return errorDeUso(
+            orden, QStringLiteral("\"%1\" no es un estilo de turnero: 1, 2 o 3.").arg(pos.first()));
     const auto puertos = puertosPedidos(orden, *a, salida);
     if (!puertos)
         return salida;
@@ -258,8 +259,9 @@ int ordenPuertos(const QStringList &argumentos)
 {
     const QString orden = QStringLiteral("puertos");
     int salida = Invalido;
-    auto a = leer(orden, {{QStringLiteral("libres"), false}, {QStringLiteral("solo-numeros"), false}},
-                  argumentos, salida);
+    auto a =
+        leer(orden, {{QStringLiteral("libres"), false}, {QStringLiteral("solo-numeros"), false}},
+             argumentos, salida);
     if (!a)
         return salida;
     if (!a->posicionales().isEmpty())
@@ -279,9 +281,9 @@ int ordenPuertos(const QStringList &argumentos)
                            textoEstado(p.estado)};
         if (!p.detalle.isEmpty())
             campos << p.detalle;
-        escribir(STDOUT_FILENO, (numeros ? QString::number(p.numero)
-                                         : campos.join(QLatin1Char('\t'))) +
-                                    QLatin1Char('\n'));
+        escribir(STDOUT_FILENO,
+                 (numeros ? QString::number(p.numero) : campos.join(QLatin1Char('\t'))) +
+                     QLatin1Char('\n'));
     }
     if (listados > 0)
         return Bien;
@@ -315,8 +317,8 @@ int ordenContar(const QStringList &argumentos)
             error(e);
         return Invalido;
     }
-    const message::CuentaMensaje cuenta = message::contarMensaje(*revisado.mensaje,
-                                                                 carpeta.tipografias());
+    const message::CuentaMensaje cuenta =
+        message::contarMensaje(*revisado.mensaje, carpeta.tipografias());
     QString texto;
     for (const message::CuentaParrafo &p : cuenta.parrafos) {
         texto += QStringLiteral("Párrafo %1: %2 (%3)")
@@ -365,8 +367,8 @@ int ordenImagen(const QStringList &argumentos)
         return Invalido;
     }
     // The picture Pasacor saves: the dots of the total recording's bytes.
-    const QImage imagen = shared::dibujarCartel(
-        message::planTotal(*revisado.mensaje, carpeta.tipografias()).bytes);
+    const QImage imagen =
+        shared::dibujarCartel(message::planTotal(*revisado.mensaje, carpeta.tipografias()).bytes);
     const QString ruta = pos.at(1);
     QString motivo;
     if (!shared::guardarArchivo(

@@ -111,8 +111,8 @@ void Pantalla::dibujar()
     const int ancho = std::max(columnas() - 1, 10);
     QByteArray salida;
     if (m_dibujadas > 0)
-        salida += QByteArrayLiteral("\r\x1b[") + QByteArray::number(m_dibujadas) +
-                  QByteArrayLiteral("A");
+        salida +=
+            QByteArrayLiteral("\r\x1b[") + QByteArray::number(m_dibujadas) + QByteArrayLiteral("A");
     const QStringList lineas = m_barras(ancho);
     for (const QString &l : lineas)
         salida += QByteArrayLiteral("\r\x1b[2K") + l.left(ancho).toUtf8() + '\n';

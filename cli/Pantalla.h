@@ -32,7 +32,10 @@ public:
     bool conBarras() const { return m_fdBarras >= 0; }
 
     /// The lines of the bar block, for a terminal `columnas` wide.
-    void setBarras(std::function<QStringList(int columnas)> barras) { m_barras = std::move(barras); }
+    void setBarras(std::function<QStringList(int columnas)> barras)
+    {
+        m_barras = std::move(barras);
+    }
 
     /// A log line.
     void linea(const QString &texto);

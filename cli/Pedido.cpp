@@ -64,7 +64,8 @@ Apertura abrir(const Carpeta &carpeta, const QString &nombre)
 {
     Apertura a;
     a.archivo = carpeta.mensaje(nombre);
-    a.abierto = message::abrirArchivoMensaje(a.archivo.ruta, a.archivo.nombre, carpeta.tipografias());
+    a.abierto =
+        message::abrirArchivoMensaje(a.archivo.ruta, a.archivo.nombre, carpeta.tipografias());
     if (!a.abierto.error.isEmpty())
         a.errores = a.abierto.error.split(QLatin1Char('\n'));
     return a;
@@ -131,9 +132,8 @@ Apertura abrirEntero(const Carpeta &carpeta, const QString &nombre)
         return a;
     for (const QString &aviso : avisosDeParrafos(a.abierto.apertura))
         a.error(aviso);
-    for (const QString &problema :
-         problemasDeFuentes(carpeta, a.mensaje(),
-                            [](const message::ParagraphRecord &p) { return !p.ignore; }))
+    for (const QString &problema : problemasDeFuentes(
+             carpeta, a.mensaje(), [](const message::ParagraphRecord &p) { return !p.ignore; }))
         a.error(problema);
     return a;
 }
@@ -221,10 +221,10 @@ Pedido grabacionParrafo(const Carpeta &carpeta, const QString &archivo, int parr
     for (const QString &aviso : avisosDeParrafos(a.abierto.apertura, parrafo))
         a.error(aviso);
     if (a.errores.isEmpty()) {
-        for (const QString &problema : problemasDeFuentes(
-                 carpeta, m, [parrafo](const message::ParagraphRecord &q) {
-                     return q.number == parrafo;
-                 }))
+        for (const QString &problema :
+             problemasDeFuentes(carpeta, m, [parrafo](const message::ParagraphRecord &q) {
+                 return q.number == parrafo;
+             }))
             a.error(problema);
     }
     if (a.errores.isEmpty()) {
@@ -254,12 +254,13 @@ Pedido grabacionTexto(const Carpeta &carpeta, const QString &texto, const QStrin
                               message::chequeoParrafo(enMensaje, archivo.simple);
         return pedido;
     }
-    if (const QString problema = problemaFuente(archivo.ruta, archivo.nombre); !problema.isEmpty()) {
+    if (const QString problema = problemaFuente(archivo.ruta, archivo.nombre);
+        !problema.isEmpty()) {
         pedido.errores << problema;
         return pedido;
     }
-    if (const QString aviso = message::chequeoGrabacionParcial(enMensaje, archivo.simple,
-                                                               archivo.carpeta, separacion, espacio);
+    if (const QString aviso = message::chequeoGrabacionParcial(
+            enMensaje, archivo.simple, archivo.carpeta, separacion, espacio);
         !aviso.isEmpty()) {
         pedido.errores << QStringLiteral("--texto: ") + aviso;
         return pedido;

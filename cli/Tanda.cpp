@@ -278,10 +278,10 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
 {
     Pantalla pantalla(tanda.json);
     std::vector<std::unique_ptr<Puerto>> puertos;
-    const QString cabecera = QStringLiteral("--- cartel %1 %2, %3 ---")
-                                 .arg(tanda.orden, tanda.descripcion,
-                                      QDateTime::currentDateTime().toString(
-                                          QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString cabecera =
+        QStringLiteral("--- cartel %1 %2, %3 ---")
+            .arg(tanda.orden, tanda.descripcion,
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     for (int n : tanda.puertos) {
         auto p = std::make_unique<Puerto>();
         p->numero = n;
@@ -326,11 +326,12 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
     });
     for (const auto &p : puertos) {
         Puerto *puerto = p.get();
-        QObject::connect(puerto->grabador.get(), &recording::Grabador::terminada, &bucle, [&, puerto] {
-            puerto->ms = puerto->reloj.elapsed();
-            if (--pendientes == 0)
-                bucle.quit();
-        });
+        QObject::connect(puerto->grabador.get(), &recording::Grabador::terminada, &bucle,
+                         [&, puerto] {
+                             puerto->ms = puerto->reloj.elapsed();
+                             if (--pendientes == 0)
+                                 bucle.quit();
+                         });
     }
     // Every port is opened as its recording starts; the recordings then run side by side.
     for (const auto &p : puertos) {
@@ -353,12 +354,16 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
         o[QStringLiteral("estado")] = estado;
         o[QStringLiteral("interrumpida")] = interrumpida;
         o[QStringLiteral("puertos")] = lista;
-        escribir(STDOUT_FILENO, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+        escribir(STDOUT_FILENO,
+                 QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
     } else {
         for (const auto &p : puertos)
-            escribir(STDOUT_FILENO, nombrePuerto(p->numero) + QStringLiteral(": ") +
-                                        recording::consejo(p->estado->resultado, recording::EleccionPuerto::LineaDeOrdenes).texto +
-                                        QLatin1Char('\n'));
+            escribir(STDOUT_FILENO,
+                     nombrePuerto(p->numero) + QStringLiteral(": ") +
+                         recording::consejo(p->estado->resultado,
+                                            recording::EleccionPuerto::LineaDeOrdenes)
+                             .texto +
+                         QLatin1Char('\n'));
     }
     if (interrumpida)
         escribir(STDERR_FILENO, QStringLiteral("cartel: grabación interrumpida.\n"));

@@ -16,10 +16,12 @@ int main(int argc, char *argv[])
 
     // A font named on the command line (a double click in the file manager) becomes the work
     // file once the window is up and placed, from the font folder.
-    shared::TipoArchivo fuentes{QStringLiteral(".ffg"), window.carpetaFuentes(),
+    shared::TipoArchivo fuentes{QStringLiteral(".ffg"),
+                                window.carpetaFuentes(),
                                 QStringLiteral("la carpeta de tipografías"),
                                 QStringLiteral("un archivo de fuentes"),
-                                shared::MaxFontBytes + shared::RecordSize - 1, {}};
+                                shared::MaxFontBytes + shared::RecordSize - 1,
+                                {}};
     fuentes.formato = [](const QString &ruta) {
         return shared::checkFontFile(ruta) == shared::FontCheck::Malformed
                    ? QStringLiteral("sus registros no tienen la forma de los de una fuente")

@@ -22,16 +22,17 @@ int main(int argc, char *argv[])
                                  QDir::current().filePath(QStringLiteral("mensajes")),
                                  QStringLiteral("la carpeta de mensajes"),
                                  QStringLiteral("un archivo de mensaje"),
-                                 message::mdlArchivos::MaxBytesMensaje, {}};
+                                 message::mdlArchivos::MaxBytesMensaje,
+                                 {}};
     mensajes.formato = [](const QString &ruta) {
         const auto lectura = message::mdlArchivos::leerArchivoMensaje(ruta);
         switch (lectura.estado) {
         case message::mdlArchivos::Lectura::Vacio:
             return QStringLiteral("está vacío");
         case message::mdlArchivos::Lectura::Malformado:
-            return lectura.motivo +
-                   (lectura.linea > 0 ? QStringLiteral(" (línea %1)").arg(lectura.linea)
-                                      : QString());
+            return lectura.motivo + (lectura.linea > 0
+                                         ? QStringLiteral(" (línea %1)").arg(lectura.linea)
+                                         : QString());
         default:
             return QString();
         }

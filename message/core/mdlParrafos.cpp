@@ -47,7 +47,8 @@ Capacidad columnasLibres(int total)
         return {de + (libres == -1 ? QStringLiteral("sobra 1 columna")
                                    : QStringLiteral("sobran %1 columnas").arg(-libres)),
                 true};
-    return {de + (libres == 1 ? QStringLiteral("queda 1") : QStringLiteral("quedan %1").arg(libres)),
+    return {de +
+                (libres == 1 ? QStringLiteral("queda 1") : QStringLiteral("quedan %1").arg(libres)),
             false};
 }
 

@@ -181,10 +181,8 @@ void frmPasacor::crearControles()
     filArchArchivos = control<shared::FileListBox>(
         frmArchivos, "filArchArchivos", 240, 240, 2895, 1650,
         QStringLiteral("Para seleccionar el tipo de letra de un párrafo."));
-    imgArchPondeco =
-        control<QLabel>(cliente, "imgArchPondeco", 3960, 4560 + kDebajo, 4095, 1995);
-    lblArchPondeco =
-        control<QLabel>(cliente, "lblArchPondeco", 4440, 6600 + kDebajo, 3135, 255);
+    imgArchPondeco = control<QLabel>(cliente, "imgArchPondeco", 3960, 4560 + kDebajo, 4095, 1995);
+    lblArchPondeco = control<QLabel>(cliente, "lblArchPondeco", 4440, 6600 + kDebajo, 3135, 255);
     lblArchPondeco->setAlignment(Qt::AlignCenter);
 
     lblVistaPrevia = control<QLabel>(cliente, "lblVistaPrevia", 120, kVistaPrevia + 60, 3600, 255);
@@ -241,8 +239,7 @@ void frmPasacor::crearControles()
           static_cast<QWidget *>(imgArchPondeco), static_cast<QWidget *>(lblArchPondeco),
           static_cast<QWidget *>(lblSinDiseno)})
         m_anclas.anclar(w, Ancla{.moverX = 1, .moverY = 0.5});
-    for (QWidget *w :
-         {static_cast<QWidget *>(frmArchivos), static_cast<QWidget *>(lblVistaPrevia)})
+    for (QWidget *w : {static_cast<QWidget *>(frmArchivos), static_cast<QWidget *>(lblVistaPrevia)})
         m_anclas.anclar(w, Ancla{.moverY = 0.5});
     m_anclas.anclar(vistaPrevia, Ancla{.moverY = 0.5, .crecerX = 1, .crecerY = 0.5});
 
@@ -506,7 +503,8 @@ bool frmPasacor::dejarParrafo()
 {
     if (!parrafoCambiado())
         return true;
-    switch (MsgBox(this, QStringLiteral("¿Guardar los cambios del párrafo %1?").arg(m_parrafoEnEditor),
+    switch (MsgBox(this,
+                   QStringLiteral("¿Guardar los cambios del párrafo %1?").arg(m_parrafoEnEditor),
                    MsgBoxButtons::YesNoCancel)) {
     case MsgBoxResult::Yes:
         return guardarParrafo(m_parrafoEnEditor);
@@ -531,7 +529,7 @@ void frmPasacor::mostrarCapacidad()
 void frmPasacor::mostrarColumnas(const Capacidad &columnas)
 {
     lblColumnas->setText(columnas.texto);
-    lblColumnas->setProperty("excedida", columnas.excedida);
+    m_columnasExcedidas = columnas.excedida;
     aplicarColores();
 }
 
@@ -545,8 +543,7 @@ void frmPasacor::aplicarColores()
         label->setPalette(p);
     };
     pintar(lblMsjCapacidad, m_capacityExceeded ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    pintar(lblColumnas, lblColumnas->property("excedida").toBool() ? QColor(255, 0, 0)
-                                                                   : QColor(0, 0, 0));
+    pintar(lblColumnas, m_columnasExcedidas ? QColor(255, 0, 0) : QColor(0, 0, 0));
     pintar(lblSinDiseno, ResaltadorEfectos::colorMarca());
     if (m_resaltador)
         m_resaltador->setPaleta(base);
@@ -656,9 +653,9 @@ void frmPasacor::filArchArchivos_Click(const QString &nombre)
         const QString motivo = shared::motivoLectura(
             shared::probarLectura(mdlArchivos::rutaFuente(m_fontFolder, nombre)));
         MsgBox(this, QStringLiteral("Error: 75 , No se puede leer el archivo \"%1\".").arg(nombre) +
-                         (motivo.isEmpty() ? QString()
-                                           : QLatin1Char('\n') + primeraMayuscula(motivo) +
-                                                 QLatin1Char('.')));
+                         (motivo.isEmpty()
+                              ? QString()
+                              : QLatin1Char('\n') + primeraMayuscula(motivo) + QLatin1Char('.')));
         break;
     }
     }
@@ -799,8 +796,10 @@ bool frmPasacor::guardarImagenMensaje(const QString &path)
     if (shared::guardarArchivo(
             path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo))
         return true;
-    MsgBox(this, QStringLiteral("No se pudo guardar la imagen \"%1\"").arg(QDir::toNativeSeparators(path)) +
-                     shared::conMotivo(motivo));
+    MsgBox(
+        this,
+        QStringLiteral("No se pudo guardar la imagen \"%1\"").arg(QDir::toNativeSeparators(path)) +
+            shared::conMotivo(motivo));
     return false;
 }
 

@@ -169,13 +169,13 @@ private:
     QString m_messageFolder;
     QList<ParagraphRecord> m_paragraphs;
     bool m_messageModified = false;
-    int m_parrafoEnEditor = 0;   ///< the paragraph shown in the editor, 0 for none
-    ParagraphRecord m_enEditor;  ///< the editor as the program last filled it or stored it
-    Mensaje m_guardado;          ///< the message as last opened, saved or started anew
+    int m_parrafoEnEditor = 0;  ///< the paragraph shown in the editor, 0 for none
+    ParagraphRecord m_enEditor; ///< the editor as the program last filled it or stored it
+    Mensaje m_guardado;         ///< the message as last opened, saved or started anew
     shared::Anclas m_anclas;
-    int m_columnasEditor = -1;   ///< the editor paragraph's live count, -1 when not counted yet
     EstadoEdicion m_estado;
     bool m_capacityExceeded = false;
+    bool m_columnasExcedidas = false; ///< the columns line counts past the capacity
     bool m_puedeContinuar = true;
     QString m_textoEditor; ///< the editor's text as last seen, to tell edits from recolouring
     bool m_vistaPendiente = false;

@@ -48,9 +48,8 @@ QList<int> candidatos(const QString &carpetaTrabajo)
         std::sort(numeros.begin(), numeros.end());
         numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
     }
-    numeros.removeIf([&carpetaTrabajo](int n) {
-        return dispositivoPuerto(n, carpetaTrabajo).isEmpty();
-    });
+    numeros.removeIf(
+        [&carpetaTrabajo](int n) { return dispositivoPuerto(n, carpetaTrabajo).isEmpty(); });
     return numeros;
 }
 

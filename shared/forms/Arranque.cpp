@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QEvent>
 #include <QPalette>
 #include <QTimer>
 #include <QTranslator>
@@ -154,8 +154,8 @@ ArchivoPedido examinarArchivoPedido(const QStringList &argumentos, const TipoArc
     FalloLectura falloDestino = FalloLectura::Ninguno;
     const auto existente = leerArchivoEntero(pedido.destino, tipo.maximo, &falloDestino);
     if (existente) {
-        pedido.caso = *existente == *bytes ? ArchivoPedido::Caso::Igual
-                                           : ArchivoPedido::Caso::Distinto;
+        pedido.caso =
+            *existente == *bytes ? ArchivoPedido::Caso::Igual : ArchivoPedido::Caso::Distinto;
         return pedido;
     }
     switch (falloDestino) {
@@ -230,8 +230,7 @@ QString archivoInicial(QWidget *parent, const QStringList &argumentos, const Tip
             break;
         if (MsgBox(parent,
                    QStringLiteral("¿Abrir entonces el ") + nombre +
-                       QStringLiteral(" que ya está en ") + tipo.nombreCarpeta +
-                       QLatin1Char('?'),
+                       QStringLiteral(" que ya está en ") + tipo.nombreCarpeta + QLatin1Char('?'),
                    MsgBoxButtons::YesNo) == MsgBoxResult::Yes)
             return pedido.nombre;
         return {};

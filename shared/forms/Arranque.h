@@ -25,11 +25,11 @@ QPalette paletaTemaOscuro();
 /// A kind of file a program opens when it is named on its command line: the program keeps its
 /// files in one folder of the working folder, and opens them from there only.
 struct TipoArchivo {
-    QString extension;   ///< ".fmg"
-    QString carpeta;     ///< the folder's full path: "<working folder>/mensajes"
+    QString extension;     ///< ".fmg"
+    QString carpeta;       ///< the folder's full path: "<working folder>/mensajes"
     QString nombreCarpeta; ///< how the messages call that folder: "la carpeta de mensajes"
-    QString clase;       ///< what such a file is: "un archivo de mensaje"
-    qint64 maximo = 0;   ///< the most bytes such a file may have; a longer one is not copied
+    QString clase;         ///< what such a file is: "un archivo de mensaje"
+    qint64 maximo = 0;     ///< the most bytes such a file may have; a longer one is not copied
     /// Why the file at a path is not of this kind ("no tiene un párrafo completo (línea 4)"),
     /// or empty when it is. A file from elsewhere is checked before it is offered for copying,
     /// so that nothing the program would refuse lands in its folder. None: not checked.
