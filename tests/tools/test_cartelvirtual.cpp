@@ -1,6 +1,6 @@
 #include "shared/forms/DibujoCartel.h"
+#include "sign/core/Reproduccion.h"
 #include "tests/support/CartelDePrueba.h"
-#include "tools/cartel/Reproduccion.h"
 #include "tools/cartel/Ventana.h"
 
 #include <QPlainTextEdit>
@@ -91,10 +91,10 @@ QProcessEnvironment sinPantalla()
 
 /// The displays of a pass in order, a run of the same display once: columns separated by
 /// commas, "." for a dark one, lit ones in hexadecimal; displays separated by spaces.
-QString pelicula(const QList<cartel::Cuadro> &cuadros)
+QString pelicula(const QList<sign::Cuadro> &cuadros)
 {
     QStringList pantallas;
-    for (const cartel::Cuadro &cuadro : cuadros) {
+    for (const sign::Cuadro &cuadro : cuadros) {
         QStringList columnas;
         for (const char c : cuadro.columnas)
             columnas << (quint8(c) == 128 ? QStringLiteral(".") : QString::number(quint8(c), 16));
@@ -106,10 +106,10 @@ QString pelicula(const QList<cartel::Cuadro> &cuadros)
 }
 
 /// How long the display `pantalla` (as pelicula() writes it) stays the first time it shows.
-int estadia(const QList<cartel::Cuadro> &cuadros, const QString &pantalla)
+int estadia(const QList<sign::Cuadro> &cuadros, const QString &pantalla)
 {
     int ms = 0;
-    for (const cartel::Cuadro &cuadro : cuadros) {
+    for (const sign::Cuadro &cuadro : cuadros) {
         if (pelicula({cuadro}) == pantalla)
             ms += cuadro.ms;
         else if (ms > 0)
@@ -622,9 +622,9 @@ private Q_SLOTS:
         QFETCH(QString, quieta);
         QFETCH(int, minimo);
 
-        const QList<cartel::Cuadro> cuadros = cartel::reproducir(datos, 3);
+        const QList<sign::Cuadro> cuadros = sign::reproducir(datos, 3);
         QCOMPARE(::pelicula(cuadros), pelicula);
-        for (const cartel::Cuadro &cuadro : cuadros) {
+        for (const sign::Cuadro &cuadro : cuadros) {
             QCOMPARE(cuadro.columnas.size(), 3);
             QVERIFY(cuadro.ms > 0);
         }

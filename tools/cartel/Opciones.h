@@ -3,6 +3,8 @@
 #include "tools/cartel/Memoria.h"
 #include "tools/cartel/Protocolo.h"
 
+#include "sign/core/Reproduccion.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,10 +20,10 @@ struct Opciones {
     Fallas fallas;
     QString memoria; ///< where the memory goes; empty for nowhere
     Formato formato = Formato::Texto;
-    bool sinVentana = false; ///< only the line: no window, no display needed
-    int ancho = 80;          ///< columns of the window's display
-    QString imagen;          ///< where the picture of each completed recording goes; empty for none
-    QString cargar;          ///< a json memory the sign starts with; empty for an empty memory
+    bool sinVentana = false;         ///< only the line: no window, no display needed
+    int ancho = sign::AnchoPantalla; ///< columns of the window's display
+    QString imagen;      ///< where the picture of each completed recording goes; empty for none
+    QString cargar;      ///< a json memory the sign starts with; empty for an empty memory
     QString tiempos;     ///< where the moments of every byte and answer go on exit; empty for none
     QByteArray cargados; ///< the data bytes read from `cargar`
     bool cargadosCompleta = false;

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutexLocker>
-#include <QPainter>
 #include <QScreen>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -43,34 +42,6 @@ private:
 
 } // namespace
 
-PantallaCartel::PantallaCartel(int ancho, QWidget *parent)
-    : QWidget(parent), m_columnas(ancho, char(sign::byte::BlankColumn))
-{
-    // Large dots for the usual widths; smaller ones keep a wide display within a screen.
-    const int paso = std::clamp(1200 / std::max(ancho, 1), 4, 10);
-    m_estilo = {paso, paso * 4 / 5, paso - 2};
-    setFixedSize(shared::tamanoDibujo(m_columnas.size(), m_estilo));
-}
-
-void PantallaCartel::mostrar(const QByteArray &columnas)
-{
-    for (qsizetype i = 0; i < m_columnas.size(); ++i)
-        m_columnas[i] = i < columnas.size() ? columnas[i] : char(sign::byte::BlankColumn);
-    update();
-}
-
-QSize PantallaCartel::sizeHint() const
-{
-    return shared::tamanoDibujo(m_columnas.size(), m_estilo);
-}
-
-void PantallaCartel::paintEvent(QPaintEvent *)
-{
-    QPainter pintor(this);
-    pintor.fillRect(rect(), shared::colorFondoCartel());
-    pintarCartel(pintor, m_columnas, 0, m_columnas.size(), m_estilo.margen, m_estilo);
-}
-
 QString textoDecodificado(const QByteArray &datos)
 {
     const QList<Parrafo> parrafos = decodificar(datos);
@@ -92,7 +63,7 @@ VentanaCartel::VentanaCartel(int ancho, const QString &cargada, std::function<vo
     : m_ancho(ancho), m_cargada(cargada), m_alCerrar(std::move(alCerrar))
 {
     setWindowTitle(QStringLiteral("Cartel virtual"));
-    pantalla = new PantallaCartel(ancho, this);
+    pantalla = new shared::PantallaCartel(ancho, this);
     pantalla->setObjectName(QStringLiteral("pantalla"));
     txtDecodificado = new ListaParrafos(this);
     txtDecodificado->setObjectName(QStringLiteral("txtDecodificado"));
@@ -222,7 +193,7 @@ void VentanaCartel::mostrarEstado()
 void VentanaCartel::reproducirMemoria(const QByteArray &datos)
 {
     m_reproducida = datos;
-    m_cuadros = reproducir(datos, m_ancho);
+    m_cuadros = sign::reproducir(datos, m_ancho);
     m_cuadro = -1;
     txtDecodificado->setPlainText(textoDecodificado(datos));
     crecerSiHaceFalta();
@@ -243,7 +214,7 @@ void VentanaCartel::siguienteCuadro()
     if (m_cuadros.isEmpty())
         return;
     m_cuadro = (m_cuadro + 1) % m_cuadros.size();
-    const Cuadro &cuadro = m_cuadros[m_cuadro];
+    const sign::Cuadro &cuadro = m_cuadros[m_cuadro];
     pantalla->mostrar(cuadro.columnas);
     m_reloj.start(cuadro.ms);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "shared/forms/PantallaCartel.h"
+#include "sign/core/Reproduccion.h"
 #include "tools/cartel/Linea.h"
-#include "tools/cartel/Reproduccion.h"
-
-#include "shared/forms/DibujoCartel.h"
 
 #include <QLabel>
 #include <QMutex>
@@ -16,26 +15,6 @@
 
 namespace cartel
 {
-
-/// The sign's face: one still of the display, drawn dot by dot as shared::pintarCartel draws.
-class PantallaCartel : public QWidget
-{
-    Q_OBJECT
-
-public:
-    PantallaCartel(int ancho, QWidget *parent = nullptr);
-
-    void mostrar(const QByteArray &columnas);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    shared::EstiloPuntos m_estilo;
-    QByteArray m_columnas;
-};
 
 /// CartelVirtual's window: the memory played on the display, what it holds and the line's
 /// state. Watches a Linea that runs on another thread.
@@ -65,7 +44,7 @@ private:
     void crecerSiHaceFalta();
     void colocar();
 
-    PantallaCartel *pantalla;
+    shared::PantallaCartel *pantalla;
     QPlainTextEdit *txtDecodificado;
     QLabel *lblEstado;
 
@@ -75,7 +54,7 @@ private:
     QString m_puerto;
     Instantanea m_memoria;
     QByteArray m_reproducida; ///< the data the display plays
-    QList<Cuadro> m_cuadros;
+    QList<sign::Cuadro> m_cuadros;
     qsizetype m_cuadro = 0;
     QTimer m_reloj;
     bool m_colocada = false; ///< placed once: afterwards the window stays where the user puts it

@@ -1,18 +1,16 @@
-#include "tools/cartel/Reproduccion.h"
-
-#include "tools/cartel/Memoria.h"
+#include "sign/core/Reproduccion.h"
 
 #include "sign/core/Lenguaje.h"
 
 #include <algorithm>
 
-namespace cartel
+namespace sign
 {
 
 namespace
 {
 
-constexpr char Oscura = char(sign::byte::BlankColumn);
+constexpr char Oscura = char(byte::BlankColumn);
 
 constexpr int MsColumna = 40;
 constexpr int MsPausaLarga = 2000;
@@ -71,7 +69,7 @@ public:
         while (!vacia()) {
             // Row 1 is bit 0: a row lower is a bit higher; row 7 falls off the bottom.
             for (char &c : m_pantalla) {
-                const int abajo = (quint8(c) << 1) & sign::byte::RowBits;
+                const int abajo = (quint8(c) << 1) & byte::RowBits;
                 c = c == Oscura || abajo == 0 ? Oscura : char(abajo);
             }
             mostrar(MsSaleAbajo);
@@ -102,50 +100,50 @@ QList<Cuadro> reproducir(const QByteArray &datos, int ancho)
 {
     Pasada pasada(std::max(ancho, 1));
     for (qsizetype i = 0; i < datos.size(); ++i) {
-        const auto byte = quint8(datos[i]);
-        if (esColumna(byte)) {
-            pasada.entrar(char(byte));
+        const auto dato = quint8(datos[i]);
+        if (byte::isColumn(dato)) {
+            pasada.entrar(char(dato));
             continue;
         }
-        switch (byte) {
-        case sign::byte::LongPause:
+        switch (dato) {
+        case byte::LongPause:
             pasada.mostrar(MsPausaLarga);
             break;
-        case sign::byte::ShortPause:
+        case byte::ShortPause:
             pasada.mostrar(MsPausaCorta);
             break;
-        case sign::byte::Still:
+        case byte::Still:
             pasada.mostrar(MsDetenido);
             break;
-        case sign::byte::Blink:
+        case byte::Blink:
             for (int k = 0; k < Parpadeos; ++k) {
                 pasada.oscura(MsParpadeo);
                 pasada.mostrar(MsParpadeo);
             }
             break;
-        case sign::byte::Off:
+        case byte::Off:
             pasada.oscura(MsApagado);
             break;
-        case sign::byte::WipeLeft:
+        case byte::WipeLeft:
             pasada.barrer();
             break;
-        case sign::byte::ExitRight:
+        case byte::ExitRight:
             pasada.salirDerecha();
             break;
-        case sign::byte::Vanish:
+        case byte::Vanish:
             pasada.borrar();
             break;
-        case sign::byte::ExitDown:
+        case byte::ExitDown:
             pasada.salirAbajo();
             break;
-        case sign::byte::ParagraphEnd:
+        case byte::ParagraphEnd:
             pasada.salirIzquierda();
-            if (i + 1 < datos.size() && quint8(datos[i + 1]) == sign::byte::MessageSeparator) {
+            if (i + 1 < datos.size() && quint8(datos[i + 1]) == byte::MessageSeparator) {
                 ++i;
                 pasada.oscura(MsSeparador);
             }
             break;
-        case sign::byte::MessageSeparator: // alone, without its paragraph end: still a separator
+        case byte::MessageSeparator: // alone, without its paragraph end: still a separator
             pasada.salirIzquierda();
             pasada.oscura(MsSeparador);
             break;
@@ -158,4 +156,12 @@ QList<Cuadro> reproducir(const QByteArray &datos, int ancho)
     return pasada.cuadros;
 }
 
-} // namespace cartel
+qint64 duracion(const QList<Cuadro> &cuadros)
+{
+    qint64 ms = 0;
+    for (const Cuadro &c : cuadros)
+        ms += c.ms;
+    return ms;
+}
+
+} // namespace sign

@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QList>
 
-namespace cartel
+namespace sign
 {
 
-/// One still of the window's display and how long it stays.
+/// The width of the virtual sign's display unless told otherwise, in columns.
+inline constexpr int AnchoPantalla = 80;
+
+/// One still of a display and how long it stays.
 struct Cuadro {
     QByteArray columnas; ///< one column byte per display column, left first
     int ms = 0;
@@ -14,8 +17,10 @@ struct Cuadro {
     friend bool operator==(const Cuadro &, const Cuadro &) = default;
 };
 
-/// How the window plays the sign's memory on a display `ancho` columns wide: one pass, from
-/// an empty display to an empty display, to be played again and again.
+/// How the virtual sign plays its memory (the data bytes of a recording) on a display `ancho`
+/// columns wide: one pass, from an empty display to an empty display, to be played again and
+/// again. Whatever shows a message in motion plays it through here, so that it moves as the
+/// virtual sign shows it.
 ///
 /// The sign's own timing is not known here, so this is a plausible approximation, not a
 /// measurement. Columns enter at the right and move left one column per step. Each command
@@ -36,4 +41,7 @@ struct Cuadro {
 /// moment before the pass starts again.
 QList<Cuadro> reproducir(const QByteArray &datos, int ancho);
 
-} // namespace cartel
+/// How long one pass of `cuadros` lasts, in milliseconds.
+qint64 duracion(const QList<Cuadro> &cuadros);
+
+} // namespace sign
