@@ -1,0 +1,63 @@
+#pragma once
+
+#include "glyph/core/mdlArchivos.h"
+#include "shared/core/FontRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/// Designs for the sign taken from a font file of the desktop, read through FreeType: bitmap
+/// fonts (BDF, PCF, also gzip-compressed) and outline fonts (TrueType, OpenType).
+namespace glyph::importacion
+{
+
+/// How an outline font is turned into dots; a bitmap font is taken dot for dot.
+struct Opciones {
+    /// A dot is lit where the rendered coverage reaches this percent (1 to 99).
+    int umbral = 50;
+    /// The capitals fill the seven rows (descenders and marks above them are cut), instead of
+    /// the font's ascent and descent together.
+    bool mayusculas = false;
+};
+
+/// The design proposed for one character.
+struct Propuesta {
+    QString caracter;
+    bool presente = false; ///< the font has a glyph for it
+    shared::Glyph glifo{}; ///< the columns, left first, as Glifora stores them
+    int ancho = 0;         ///< columns of the design before any cut
+    bool cortado = false;  ///< it was wider than the grid and lost its columns past the tenth
+};
+
+/// A font file read for importing.
+struct Tipografia {
+    QString error;    ///< why it could not be read, in Spanish; empty when it was read
+    QString nombre;   ///< family and style, as the font names them
+    bool mapa = false; ///< a bitmap font (its dots taken as they are)
+    int alto = 0;     ///< the pixel height of the strike or the rendering used
+    QList<Propuesta> propuestas; ///< one for each character asked for, in that order
+};
+
+/// Reads the font file `ruta` and proposes a design for each of `caracteres` (usually
+/// mdlArchivos::caracteresEditables()).
+Tipografia importar(const QString &ruta, const QStringList &caracteres, const Opciones &opciones = {});
+
+/// How many of `elegidas` the font file `nombre` in `carpeta` already holds: the designs that
+/// storing them replaces.
+int existentes(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas);
+
+/// What storing the chosen designs came to.
+struct Guardado {
+    mdlArchivos::Resultado resultado = mdlArchivos::Resultado::Hecho; ///< where it stopped, if it did
+    int guardados = 0; ///< designs written before it stopped (all of them when Hecho)
+    QString caracter;  ///< the character it stopped at
+    QString motivo;    ///< why, in Spanish, when the file could not be written
+};
+
+/// Stores `elegidas` in the font file `nombre` in `carpeta`, one after another in their order,
+/// each with the records and order rules of Glifora's "Grabar": its own record when the file
+/// holds the character, else a new one after the last. Stops at the first that fails.
+Guardado guardar(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas);
+
+} // namespace glyph::importacion
