@@ -32,24 +32,30 @@ struct Propuesta {
 
 /// A font file read for importing.
 struct Tipografia {
-    QString error;    ///< why it could not be read, in Spanish; empty when it was read
-    QString nombre;   ///< family and style, as the font names them
+    /// Why it could not be read: a sentence in Spanish that names the file; empty when it was
+    /// read (and then there is a proposal for every character asked for).
+    QString error;
+    QString nombre;    ///< family and style, as the font names them
     bool mapa = false; ///< a bitmap font (its dots taken as they are)
-    int alto = 0;     ///< the pixel height of the strike or the rendering used
+    /// The pixel height used: a bitmap font's strike (the tallest of at most seven rows, else
+    /// the smallest, cut on the baseline), or the size in pixels an outline font was rendered at.
+    int alto = 0;
     QList<Propuesta> propuestas; ///< one for each character asked for, in that order
 };
 
 /// Reads the font file `ruta` and proposes a design for each of `caracteres` (usually
 /// mdlArchivos::caracteresEditables()).
-Tipografia importar(const QString &ruta, const QStringList &caracteres, const Opciones &opciones = {});
+Tipografia importar(const QString &ruta, const QStringList &caracteres,
+                    const Opciones &opciones = {});
 
 /// How many of `elegidas` the font file `nombre` in `carpeta` already holds: the designs that
-/// storing them replaces.
+/// storing them replaces. Proposals the font did not have (`presente` false) do not count.
 int existentes(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas);
 
 /// What storing the chosen designs came to.
 struct Guardado {
-    mdlArchivos::Resultado resultado = mdlArchivos::Resultado::Hecho; ///< where it stopped, if it did
+    /// Where it stopped, if it did.
+    mdlArchivos::Resultado resultado = mdlArchivos::Resultado::Hecho;
     int guardados = 0; ///< designs written before it stopped (all of them when Hecho)
     QString caracter;  ///< the character it stopped at
     QString motivo;    ///< why, in Spanish, when the file could not be written
@@ -58,6 +64,8 @@ struct Guardado {
 /// Stores `elegidas` in the font file `nombre` in `carpeta`, one after another in their order,
 /// each with the records and order rules of Glifora's "Grabar": its own record when the file
 /// holds the character, else a new one after the last. Stops at the first that fails.
+/// Proposals the font did not have (`presente` false) are passed over: nothing is written for
+/// them.
 Guardado guardar(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas);
 
 } // namespace glyph::importacion

@@ -1,0 +1,434 @@
+#include "glyph/core/Importacion.h"
+
+#include "shared/core/Archivos.h"
+#include "shared/core/FontFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace glyph::importacion
+{
+
+namespace
+{
+
+constexpr int Filas = 7; // the sign's rows
+
+// A library and a face, released together.
+class Cara
+{
+public:
+    Cara() = default;
+    Cara(const Cara &) = delete;
+    Cara &operator=(const Cara &) = delete;
+    ~Cara()
+    {
+        if (m_cara)
+            FT_Done_Face(m_cara);
+        if (m_biblioteca)
+            FT_Done_FreeType(m_biblioteca);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    /// Opens the font at `ruta`, which must be a regular file: it is opened without waiting
+    /// (a named pipe put in its place meanwhile is refused, not waited on) and FreeType reads it
+    /// through that descriptor. False when FreeType does not take it as a font.
+    bool abrir(const QString &ruta, FT_Error &error)
+    {
+        error = FT_Init_FreeType(&m_biblioteca);
+        if (error) {
+            m_biblioteca = nullptr;
+            return false;
+        }
+        m_fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {
+        };
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+            error = FT_Err_Cannot_Open_Resource;
+            return false;
+        }
+        m_flujo.base = nullptr;
+        m_flujo.size = static_cast<unsigned long>(st.st_size);
+        m_flujo.pos = 0;
+        m_flujo.descriptor.value = m_fd;
+        m_flujo.read = &Cara::leer;
+        m_flujo.close = nullptr;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &m_flujo;
+        error = FT_Open_Face(m_biblioteca, &args, 0, &m_cara);
+        if (error) {
+            m_cara = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    FT_Face cara() const { return m_cara; }
+    FT_Library biblioteca() const { return m_biblioteca; }
+
+private:
+    // FreeType's reads: a seek when `cuenta` is 0 (0 when it is within the file).
+    static unsigned long leer(FT_Stream flujo, unsigned long desde, unsigned char *destino,
+                              unsigned long cuenta)
+    {
+        if (cuenta == 0)
+            return desde <= flujo->size ? 0 : 1;
+        unsigned long leidos = 0;
+        while (leidos < cuenta) {
+            const ssize_t n = ::pread(int(flujo->descriptor.value), destino + leidos,
+                                      cuenta - leidos, off_t(desde + leidos));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            leidos += static_cast<unsigned long>(n);
+        }
+        return leidos;
+    }
+
+    FT_Library m_biblioteca = nullptr;
+    FT_Face m_cara = nullptr;
+    FT_StreamRec m_flujo{};
+    int m_fd = -1;
+};
+
+// The rendered glyph as 8-bit levels, whatever its pixel mode.
+class Niveles
+{
+public:
+    explicit Niveles(FT_Library biblioteca) : m_biblioteca(biblioteca) { FT_Bitmap_Init(&m_mapa); }
+    Niveles(const Niveles &) = delete;
+    Niveles &operator=(const Niveles &) = delete;
+    ~Niveles() { FT_Bitmap_Done(m_biblioteca, &m_mapa); }
+
+    bool convertir(const FT_Bitmap &origen)
+    {
+        if (FT_Bitmap_Convert(m_biblioteca, &origen, &m_mapa, 1) != 0)
+            return false;
+        // Converted mono, 2- and 4-bit bitmaps keep their own levels: 0..num_grays-1.
+        m_maximo = std::max(1, int(m_mapa.num_grays) - 1);
+        return true;
+    }
+    int filas() const { return int(m_mapa.rows); }
+    int ancho() const { return int(m_mapa.width); }
+    /// Whether the dot at column `x`, row `y` (from the top) reaches `umbral` percent.
+    bool encendido(int x, int y, int umbral) const
+    {
+        const unsigned char *fila =
+            m_mapa.pitch >= 0 ? m_mapa.buffer + qsizetype(y) * m_mapa.pitch
+                              : m_mapa.buffer + qsizetype(filas() - 1 - y) * -m_mapa.pitch;
+        return int(fila[x]) * 100 >= umbral * m_maximo;
+    }
+
+private:
+    FT_Library m_biblioteca;
+    FT_Bitmap m_mapa;
+    int m_maximo = 1;
+};
+
+// The design of the glyph in the face's slot, on seven rows whose baseline is under row
+// `sobreLinea` (rows above the baseline: the rest are below it). Rows outside are cut, blank
+// columns at either side dropped.
+struct Dibujo {
+    std::vector<quint8> columnas; // bit 0 row 1
+    int arriba = 0;               // rows lit above the baseline, from it up to the highest
+};
+
+std::optional<Dibujo> dibujar(FT_Library biblioteca, FT_GlyphSlot ranura, int sobreLinea,
+                              int umbral)
+{
+    Niveles niveles(biblioteca);
+    if (!niveles.convertir(ranura->bitmap))
+        return std::nullopt;
+    Dibujo dibujo;
+    std::vector<quint8> todas(std::size_t(niveles.ancho()), 0);
+    // Row y of the bitmap stands bitmap_top - y above the baseline: on the sign's row
+    // sobreLinea - bitmap_top + y (from 0 at the top).
+    const int primera = std::max(0, ranura->bitmap_top - sobreLinea);
+    const int ultima = std::min(niveles.filas(), ranura->bitmap_top - sobreLinea + Filas);
+    for (int y = primera; y < ultima; ++y) {
+        const int fila = sobreLinea - ranura->bitmap_top + y;
+        for (int x = 0; x < niveles.ancho(); ++x) {
+            if (niveles.encendido(x, y, umbral)) {
+                todas[std::size_t(x)] |= quint8(1u << fila);
+                dibujo.arriba = std::max(dibujo.arriba, sobreLinea - fila);
+            }
+        }
+    }
+    const auto izquierda = std::find_if(todas.begin(), todas.end(), [](quint8 c) { return c; });
+    const auto derecha = std::find_if(todas.rbegin(), todas.rend(), [](quint8 c) { return c; });
+    if (izquierda != todas.end())
+        dibujo.columnas.assign(izquierda, derecha.base());
+    return dibujo;
+}
+
+Propuesta propuesta(const QString &caracter, const Dibujo &dibujo)
+{
+    Propuesta p;
+    p.caracter = caracter;
+    p.presente = true;
+    p.ancho = int(dibujo.columnas.size());
+    p.cortado = p.ancho > shared::GlyphColumns;
+    for (int c = 0; c < std::min(p.ancho, shared::GlyphColumns); ++c)
+        p.glifo[std::size_t(c)] = qint16(dibujo.columnas[std::size_t(c)]);
+    return p;
+}
+
+// The code of `caracter` in the face's chosen character map; 0 when it has none.
+FT_UInt indice(FT_Face cara, const QString &caracter)
+{
+    const QList<uint> codigos = caracter.toUcs4();
+    if (codigos.size() != 1)
+        return 0;
+    const FT_ULong codigo = codigos.first();
+    if (FT_UInt i = FT_Get_Char_Index(cara, codigo))
+        return i;
+    // A symbol font keeps its characters at 0xF000 and up.
+    if (cara->charmap && cara->charmap->encoding == FT_ENCODING_MS_SYMBOL && codigo < 0x100)
+        return FT_Get_Char_Index(cara, 0xF000 + codigo);
+    return 0;
+}
+
+void elegirMapa(FT_Face cara)
+{
+    if (FT_Select_Charmap(cara, FT_ENCODING_UNICODE) == 0)
+        return;
+    // Without Unicode, the first map: a bitmap font of no known character set is mostly
+    // Latin-1, whose codes are Unicode's.
+    if (cara->num_charmaps > 0)
+        FT_Set_Charmap(cara, cara->charmaps[0]);
+}
+
+QString nombreDe(FT_Face cara)
+{
+    QStringList partes;
+    if (cara->family_name && *cara->family_name)
+        partes << QString::fromUtf8(cara->family_name);
+    if (cara->style_name && *cara->style_name)
+        partes << QString::fromUtf8(cara->style_name);
+    return partes.join(QLatin1Char(' '));
+}
+
+// A bitmap font: the tallest strike of at most seven rows, else the smallest.
+void importarMapa(FT_Library biblioteca, FT_Face cara, const QStringList &caracteres,
+                  const Opciones &opciones, Tipografia &t)
+{
+    int elegido = -1;
+    for (int i = 0; i < cara->num_fixed_sizes; ++i) {
+        const int alto = cara->available_sizes[i].height;
+        if (alto <= 0)
+            continue;
+        const int actual = elegido < 0 ? 0 : cara->available_sizes[elegido].height;
+        const bool cabe = alto <= Filas;
+        const bool actualCabe = elegido >= 0 && actual <= Filas;
+        if (elegido < 0 || (cabe && (!actualCabe || alto > actual)) ||
+            (!cabe && !actualCabe && alto < actual))
+            elegido = i;
+    }
+    if (elegido < 0 || FT_Select_Size(cara, elegido) != 0) {
+        t.error = QStringLiteral("no tiene ningún tamaño que se pueda usar");
+        return;
+    }
+    t.mapa = true;
+    t.alto = cara->available_sizes[elegido].height;
+    const int ascenso = int(cara->size->metrics.ascender >> 6);
+    const int descenso = int(-cara->size->metrics.descender >> 6);
+    // A strike of seven rows or fewer stands on the baseline with its descent at the bottom;
+    // a taller one keeps its ascent (the capitals) and as much of its descent as fits.
+    const int sobreLinea =
+        ascenso + descenso <= Filas ? Filas - std::max(0, descenso) : std::clamp(ascenso, 1, Filas);
+    for (const QString &caracter : caracteres) {
+        Propuesta p;
+        p.caracter = caracter;
+        if (const FT_UInt i = indice(cara, caracter);
+            i != 0 && FT_Load_Glyph(cara, i, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+            if (const auto dibujo = dibujar(biblioteca, cara->glyph, sobreLinea,
+                                            std::clamp(opciones.umbral, 1, 99)))
+                p = propuesta(caracter, *dibujo);
+        }
+        t.propuestas << p;
+    }
+}
+
+// Loads and renders glyph `i` of an outline font: its outline fitted to the pixel grid as for a
+// one-bit rendering (the font's hinting, or FreeType's), which keeps stems whole at these few
+// pixels, then rendered with 8-bit coverage so that the threshold decides curves and diagonals.
+bool cargarContorno(FT_Face cara, FT_UInt i)
+{
+    if (FT_Load_Glyph(cara, i, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0)
+        return false;
+    if (cara->glyph->format == FT_GLYPH_FORMAT_BITMAP)
+        return true;
+    return FT_Render_Glyph(cara->glyph, FT_RENDER_MODE_NORMAL) == 0;
+}
+
+bool tamano(FT_Face cara, double pixeles)
+{
+    const auto f26 = FT_F26Dot6(std::lround(std::clamp(pixeles, 1.0, 1000.0) * 64));
+    return FT_Set_Char_Size(cara, 0, f26, 72, 72) == 0;
+}
+
+// The height of the capitals in font units: the font's own figure, else its "H", else its ascent.
+double alturaMayusculas(FT_Face cara)
+{
+    const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(cara, FT_SFNT_OS2));
+    if (os2 && os2->version >= 2 && os2->sCapHeight > 0)
+        return os2->sCapHeight;
+    if (const FT_UInt h = FT_Get_Char_Index(cara, 'H');
+        h != 0 && FT_Load_Glyph(cara, h, FT_LOAD_NO_SCALE) == 0 &&
+        cara->glyph->metrics.horiBearingY > 0)
+        return double(cara->glyph->metrics.horiBearingY);
+    return cara->ascender;
+}
+
+void importarContorno(FT_Library biblioteca, FT_Face cara, const QStringList &caracteres,
+                      const Opciones &opciones, Tipografia &t)
+{
+    const double unidades = cara->units_per_EM > 0 ? cara->units_per_EM : 1000.0;
+    const int umbral = std::clamp(opciones.umbral, 1, 99);
+    double ascenso = std::max<double>(cara->ascender, 0);
+    double descenso = std::max<double>(-cara->descender, 0);
+    if (ascenso + descenso <= 0) {
+        ascenso = unidades * 0.8;
+        descenso = unidades * 0.2;
+    }
+    double pixeles = 0;
+    int sobreLinea = Filas;
+    if (opciones.mayusculas) {
+        const double alto = alturaMayusculas(cara);
+        pixeles = Filas * unidades / (alto > 0 ? alto : unidades);
+        // Hinting rounds the size: the capitals are measured on an "H" as it is rendered, and
+        // the size corrected until they fill the rows (or come nearest without passing them).
+        const FT_UInt h = FT_Get_Char_Index(cara, 'H');
+        double mejor = pixeles;
+        int mejorAlto = 0;
+        for (int intento = 0; h != 0 && intento < 4; ++intento) {
+            if (!tamano(cara, pixeles) || !cargarContorno(cara, h))
+                break;
+            // Measured with room above the rows, so that a capital taller than them shows.
+            const auto dibujo = dibujar(biblioteca, cara->glyph, Filas, umbral);
+            int medido = 0;
+            if (dibujo) {
+                medido = dibujo->arriba;
+                if (cara->glyph->bitmap_top > Filas)
+                    medido = cara->glyph->bitmap_top;
+            }
+            if (medido <= 0)
+                break;
+            if (medido <= Filas && medido > mejorAlto) {
+                mejor = pixeles;
+                mejorAlto = medido;
+            }
+            if (medido == Filas)
+                break;
+            pixeles = pixeles * Filas / medido + (medido > Filas ? -0.25 : 0.25);
+        }
+        pixeles = mejor;
+    } else {
+        pixeles = Filas * unidades / (ascenso + descenso);
+        sobreLinea = std::clamp(int(std::lround(Filas * ascenso / (ascenso + descenso))), 1, Filas);
+    }
+    if (!tamano(cara, pixeles)) {
+        t.error = QStringLiteral("no se puede dibujar a %1 píxeles").arg(std::lround(pixeles));
+        return;
+    }
+    t.alto = int(std::lround(pixeles));
+    for (const QString &caracter : caracteres) {
+        Propuesta p;
+        p.caracter = caracter;
+        if (const FT_UInt i = indice(cara, caracter); i != 0 && cargarContorno(cara, i)) {
+            if (const auto dibujo = dibujar(biblioteca, cara->glyph, sobreLinea, umbral))
+                p = propuesta(caracter, *dibujo);
+        }
+        t.propuestas << p;
+    }
+}
+
+} // namespace
+
+Tipografia importar(const QString &ruta, const QStringList &caracteres, const Opciones &opciones)
+{
+    Tipografia t;
+    const QString nombre = QDir::toNativeSeparators(ruta);
+    if (const shared::FalloLectura fallo = shared::probarLectura(ruta);
+        fallo != shared::FalloLectura::Ninguno) {
+        t.error = QStringLiteral("No se puede leer \"%1\"").arg(nombre) +
+                  shared::conMotivo(shared::motivoLectura(fallo));
+        return t;
+    }
+    Cara cara;
+    FT_Error error = 0;
+    if (!cara.abrir(ruta, error)) {
+        t.error = error == FT_Err_Out_Of_Memory
+                      ? QStringLiteral("No hay memoria para leer \"%1\".").arg(nombre)
+                      : QStringLiteral("\"%1\" no es una tipografía que se pueda leer (BDF, PCF, "
+                                       "TrueType u OpenType).")
+                            .arg(nombre);
+        return t;
+    }
+    FT_Face face = cara.cara();
+    t.nombre = nombreDe(face);
+    elegirMapa(face);
+    FT_Library biblioteca = cara.biblioteca();
+    if (FT_IS_SCALABLE(face))
+        importarContorno(biblioteca, face, caracteres, opciones, t);
+    else if (face->num_fixed_sizes > 0)
+        importarMapa(biblioteca, face, caracteres, opciones, t);
+    else
+        t.error = QStringLiteral("no tiene ningún tamaño que se pueda usar");
+    if (!t.error.isEmpty()) {
+        t.error = QStringLiteral("La tipografía \"%1\" %2.").arg(nombre, t.error);
+        t.propuestas.clear();
+    }
+    return t;
+}
+
+int existentes(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas)
+{
+    const shared::FontFile fuente = shared::readFontFile(mdlArchivos::rutaArchivo(carpeta, nombre));
+    int n = 0;
+    for (const Propuesta &p : elegidas) {
+        if (!p.presente)
+            continue;
+        const shared::Lookup busqueda = shared::findCharacter(fuente, p.caracter);
+        n += busqueda.malformed == 0 && busqueda.record != 0;
+    }
+    return n;
+}
+
+Guardado guardar(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas)
+{
+    Guardado g;
+    for (const Propuesta &p : elegidas) {
+        if (!p.presente)
+            continue;
+        const mdlArchivos::PlanGrabar plan = mdlArchivos::planGrabar(carpeta, nombre, p.caracter);
+        g.resultado = mdlArchivos::grabar(plan, p.glifo, &g.motivo);
+        if (g.resultado != mdlArchivos::Resultado::Hecho) {
+            g.caracter = p.caracter;
+            return g;
+        }
+        g.motivo.clear();
+        ++g.guardados;
+    }
+    return g;
+}
+
+} // namespace glyph::importacion
