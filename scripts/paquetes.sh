@@ -2,7 +2,8 @@
 # Sourced by ./run and ./test.
 
 # To build the programs.
-SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-dejavu-core)
+SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libfreetype-dev libgif-dev
+    fonts-dejavu-core)
 # To run them: opening the help pages, and Qt's own dialogs and buttons in Spanish.
 SIGN_RUN_PACKAGES=(xdg-utils qt6-translations-l10n)
 # To check the Debian package (scripts/probar-paquete): its AppStream descriptions, its file
