@@ -1,0 +1,381 @@
+// Designs taken from desktop fonts: bitmap fonts written here in BDF, DejaVu Sans for an
+// outline font, and the font files they are stored into.
+
+#include "glyph/core/Importacion.h"
+#include "glyph/core/mdlArchivos.h"
+#include "tests/glyph/Bdf.h"
+#include "tests/support/FontFixture.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <bit>
+
+#include <sys/stat.h>
+
+using namespace glyph;
+using importacion::Propuesta;
+using importacion::Tipografia;
+
+namespace
+{
+
+const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+
+// The design as rows of text, row 1 first, as wide as its stored columns.
+QStringList filas(const Propuesta &p)
+{
+    QStringList rows;
+    for (int r = 0; r < 7; ++r) {
+        QString row;
+        for (int c = 0; c < std::min(p.ancho, shared::GlyphColumns); ++c)
+            row += (p.glifo[std::size_t(c)] >> r & 1) ? u'#' : u'.';
+        rows << row;
+    }
+    return rows;
+}
+
+int encendidos(const Propuesta &p)
+{
+    int n = 0;
+    for (qint16 c : p.glifo)
+        n += std::popcount(quint16(c));
+    return n;
+}
+
+QStringList letras(const QString &texto)
+{
+    QStringList l;
+    for (const QChar c : texto)
+        l << QString(c);
+    return l;
+}
+
+const QStringList kMayusculas = letras(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+
+Propuesta diseno(const QString &caracter, const shared::Glyph &glifo)
+{
+    Propuesta p;
+    p.caracter = caracter;
+    p.presente = true;
+    p.glifo = glifo;
+    return p;
+}
+
+} // namespace
+
+class TestImportacion : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString escribir(const QString &nombre, const QByteArray &contenido)
+    {
+        const QString ruta = m_dir.filePath(nombre);
+        return writeBytes(ruta, contenido) ? ruta : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(QFile::exists(kDejaVu), "DejaVu Sans is part of the build's packages "
+                                         "(fonts-dejavu-core)");
+    }
+
+    // A strike seven pixels high is taken dot for dot: each glyph on the rows its place on the
+    // baseline gives it, without its blank columns at either side.
+    void mapaDeSieteFilas_data()
+    {
+        QTest::addColumn<QString>("caracter");
+        QTest::addColumn<bool>("presente");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("cortado");
+        QTest::newRow("A, its box's blank columns dropped")
+            << "A" << true
+            << QStringList{"..#..", ".#.#.", "#...#", "#####", "#...#", "#...#", "....."} << 5
+            << false;
+        QTest::newRow("g, its descender on row 7")
+            << "g" << true << QStringList{"....", "....", ".###", "#..#", ".###", "...#", ".##."}
+            << 4 << false;
+        QTest::newRow("W, 12 wide, cut to 10")
+            << "W" << true << QStringList{"#.........", "#.........", "#....##...", "#...#..#..",
+                                          ".#.#....#.", ".##......#", ".........."}
+            << 12 << true;
+        QTest::newRow("a space: present and blank")
+            << " " << true << QStringList{"", "", "", "", "", "", ""} << 0 << false;
+        QTest::newRow("ñ, which the font lacks")
+            << "ñ" << false << QStringList{"", "", "", "", "", "", ""} << 0 << false;
+    }
+    void mapaDeSieteFilas()
+    {
+        QFETCH(QString, caracter);
+        QFETCH(bool, presente);
+        QFETCH(QStringList, esperado);
+        QFETCH(int, ancho);
+        QFETCH(bool, cortado);
+        const QString ruta = escribir(QStringLiteral("siete.bdf"), fuenteBdfDePrueba());
+        // The options are for outline fonts: a bitmap font's dots are its own.
+        const Tipografia t =
+            importacion::importar(ruta, {QStringLiteral("x"), caracter}, {90, true});
+        QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
+        QVERIFY(t.mapa);
+        QCOMPARE(t.alto, 7);
+        QCOMPARE(t.nombre, QStringLiteral("Prueba Regular"));
+        QCOMPARE(t.propuestas.size(), 2);
+        QVERIFY(!t.propuestas[0].presente);
+        const Propuesta &p = t.propuestas[1];
+        QCOMPARE(p.caracter, caracter);
+        QCOMPARE(p.presente, presente);
+        QCOMPARE(filas(p), esperado);
+        QCOMPARE(p.ancho, ancho);
+        QCOMPARE(p.cortado, cortado);
+        if (!cortado) {
+            for (int c = ancho; c < shared::GlyphColumns; ++c)
+                QCOMPARE(p.glifo[std::size_t(c)], qint16(0));
+        }
+    }
+
+    // PCF, the form bitmap fonts are installed in, compressed as they usually are: the same
+    // designs as the BDF it was made from. prueba.pcf.gz is fuenteBdfDePrueba() through
+    // bdftopcf and gzip -n.
+    void mapaPcfComprimido()
+    {
+        const QStringList caracteres = letras(QStringLiteral("AgW ñ"));
+        const Tipografia bdf = importacion::importar(
+            escribir(QStringLiteral("pcf.bdf"), fuenteBdfDePrueba()), caracteres);
+        const Tipografia pcf =
+            importacion::importar(QStringLiteral(TEST_DATA_DIR "/prueba.pcf.gz"), caracteres);
+        QVERIFY2(pcf.error.isEmpty(), qPrintable(pcf.error));
+        QVERIFY(pcf.mapa);
+        QCOMPARE(pcf.alto, 7);
+        QCOMPARE(pcf.nombre, bdf.nombre);
+        QCOMPARE(pcf.propuestas.size(), caracteres.size());
+        for (qsizetype i = 0; i < caracteres.size(); ++i) {
+            const Propuesta &a = bdf.propuestas[i];
+            const Propuesta &b = pcf.propuestas[i];
+            QCOMPARE(b.presente, a.presente);
+            QCOMPARE(b.glifo, a.glifo);
+            QCOMPARE(b.ancho, a.ancho);
+        }
+        QCOMPARE(pcf.propuestas[0].ancho, 5);
+    }
+
+    // Other strikes stand on the baseline: a shorter one with its descent at the bottom, a
+    // taller one keeping its ascent and as much descent as fits.
+    void mapaDeOtraAltura_data()
+    {
+        QTest::addColumn<int>("ascenso");
+        QTest::addColumn<int>("descenso");
+        QTest::addColumn<QStringList>("H");
+        QTest::addColumn<QStringList>("j");
+        QTest::newRow("5 rows, 4 + 1: at the bottom")
+            << 4 << 1 << QStringList{"...", "...", "#.#", "#.#", "###", "#.#", "..."}
+            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
+        // The hook of "j" is cut, and the column only it lit is dropped.
+        QTest::newRow("9 rows, 7 + 2: the descent cut")
+            << 7 << 2 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "#.#"}
+            << QStringList{".", ".", ".", "#", ".", "#", "#"};
+        QTest::newRow("9 rows, 6 + 3: one row of descent left")
+            << 6 << 3 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "..."}
+            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
+    }
+    void mapaDeOtraAltura()
+    {
+        QFETCH(int, ascenso);
+        QFETCH(int, descenso);
+        QFETCH(QStringList, H);
+        QFETCH(QStringList, j);
+        // "H" as tall as the ascent (at most 7) with its bar in the middle, "j" with a
+        // descender of two rows.
+        QStringList h;
+        for (int r = 0; r < std::min(ascenso, 7); ++r)
+            h << (r == std::min(ascenso, 7) / 2 ? "###" : "#.#");
+        const QStringList letraJ{".#", "..", ".#", ".#", "##", "#."};
+        const QString ruta =
+            escribir(QStringLiteral("alto%1-%2.bdf").arg(ascenso).arg(descenso),
+                     fuenteBdf(ascenso, descenso,
+                               {{QStringLiteral("H"), h}, {QStringLiteral("j"), letraJ, 2}}));
+        const Tipografia t =
+            importacion::importar(ruta, {QStringLiteral("H"), QStringLiteral("j")});
+        QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
+        QCOMPARE(t.alto, ascenso + descenso);
+        QCOMPARE(filas(t.propuestas[0]), H);
+        QCOMPARE(filas(t.propuestas[1]), j);
+    }
+
+    // DejaVu Sans, with the font's ascent and descent or with its capitals filling the rows:
+    // every capital a design of its own, and the capitals' height as asked.
+    void contorno_data()
+    {
+        QTest::addColumn<bool>("mayusculas");
+        QTest::newRow("ascent and descent") << false;
+        QTest::newRow("capitals") << true;
+    }
+    void contorno()
+    {
+        QFETCH(bool, mayusculas);
+        const Tipografia t = importacion::importar(
+            kDejaVu, kMayusculas + QStringList{QStringLiteral("g")}, {50, mayusculas});
+        QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
+        QVERIFY(!t.mapa);
+        QCOMPARE(t.nombre, QStringLiteral("DejaVu Sans Book"));
+        QCOMPARE(t.propuestas.size(), 27);
+        // With the capitals filling the rows, the descenders of DejaVu's "J" and "Q" are cut,
+        // which leaves them an "I" and an "O": every other capital is a design of its own.
+        QHash<QStringList, QString> distintos;
+        for (int i = 0; i < 26; ++i) {
+            const Propuesta &p = t.propuestas[i];
+            QCOMPARE(p.caracter, kMayusculas[i]);
+            QVERIFY2(p.presente && p.ancho > 0 && encendidos(p) >= 3, qPrintable(p.caracter));
+            QVERIFY2(!p.cortado && p.glifo[0] != 0 && p.glifo[std::size_t(p.ancho - 1)] != 0,
+                     qPrintable(p.caracter));
+            if (mayusculas && (p.caracter == u'J' || p.caracter == u'Q'))
+                continue;
+            QVERIFY2(!distintos.contains(filas(p)),
+                     qPrintable(p.caracter + QStringLiteral(" = ") + distintos.value(filas(p))));
+            distintos.insert(filas(p), p.caracter);
+        }
+        // "H": its rows from the top of the capitals to the baseline.
+        const QStringList h = filas(t.propuestas[7]);
+        int arriba = 0;
+        while (arriba < 7 && !h[arriba].contains(u'#'))
+            ++arriba;
+        int abajo = 6;
+        while (abajo >= 0 && !h[abajo].contains(u'#'))
+            --abajo;
+        const Propuesta &g = t.propuestas[26];
+        QVERIFY(t.alto > 0);
+        if (mayusculas) {
+            QCOMPARE(arriba, 0);
+            QCOMPARE(abajo, 6);
+        } else {
+            // The capitals leave room for the marks above them and the descent below.
+            QVERIFY2(arriba >= 1 && abajo == 5, qPrintable(h.join(u'\n')));
+            int filaMasBaja = 0;
+            for (qint16 c : g.glifo)
+                filaMasBaja |= c;
+            QVERIFY2(filaMasBaja & 0x40, "the descender of g reaches row 7");
+        }
+    }
+
+    // The threshold decides the dots of curves and diagonals: a lower one lights more.
+    void umbral()
+    {
+        const auto total = [](int umbral) {
+            int n = 0;
+            const Tipografia t = importacion::importar(kDejaVu, kMayusculas, {umbral, true});
+            for (const Propuesta &p : t.propuestas)
+                n += encendidos(p);
+            return n;
+        };
+        const int bajo = total(15);
+        const int medio = total(50);
+        const int alto = total(85);
+        QVERIFY2(bajo > medio && medio > alto,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(bajo).arg(medio).arg(alto)));
+    }
+
+    void errores_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("missing") << "no-esta.ttf"
+                                 << "no existe";
+        QTest::newRow("a folder") << "carpeta"
+                                  << "es una carpeta, no un archivo";
+        QTest::newRow("a named pipe") << "tubo"
+                                      << "no es un archivo común";
+        QTest::newRow("a text") << "texto.ttf"
+                                << "no es una tipografía que se pueda leer";
+        QTest::newRow("empty") << "vacio.bdf"
+                               << "no es una tipografía que se pueda leer";
+        QTest::newRow("a BDF cut short") << "corta.bdf"
+                                         << "no es una tipografía";
+    }
+    void errores()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, motivo);
+        QDir(m_dir.path()).mkdir(QStringLiteral("carpeta"));
+        QFile::remove(m_dir.filePath(QStringLiteral("tubo")));
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("tubo"))).constData(), 0600),
+            0);
+        escribir(QStringLiteral("texto.ttf"), "Esto no es una fuente.\n");
+        escribir(QStringLiteral("vacio.bdf"), {});
+        escribir(QStringLiteral("corta.bdf"), fuenteBdfDePrueba().left(300));
+        const QString ruta = m_dir.filePath(nombre);
+        const Tipografia t = importacion::importar(ruta, mdlArchivos::caracteresEditables());
+        QVERIFY2(t.error.contains(motivo), qPrintable(t.error));
+        QVERIFY2(t.error.contains(QDir::toNativeSeparators(ruta)), qPrintable(t.error));
+        QVERIFY(t.propuestas.isEmpty());
+    }
+
+    // Stored as "Grabar" stores them: a character the file holds keeps its record, a new one
+    // goes after the last; a character the font lacks is passed over.
+    void guardar()
+    {
+        const QString carpeta = m_dir.filePath(QStringLiteral("tipografias"));
+        QVERIFY(QDir().mkpath(carpeta));
+        const QString ruta = mdlArchivos::rutaArchivo(carpeta, QStringLiteral("f.ffg"));
+        QVERIFY(writeFont(ruta, {{QStringLiteral("A"), glyphOf({1, 2, 3})},
+                                 {QStringLiteral("b"), glyphOf({4})}}));
+        Propuesta falta;
+        falta.caracter = QStringLiteral("ñ");
+        const QList<Propuesta> elegidas{diseno(QStringLiteral("b"), glyphOf({7, 8, 9})),
+                                        diseno(QStringLiteral("C"), glyphOf({127, 65, 65})), falta};
+        QCOMPARE(importacion::existentes(carpeta, QStringLiteral("f.ffg"), elegidas), 1);
+        const importacion::Guardado g =
+            importacion::guardar(carpeta, QStringLiteral("f.ffg"), elegidas);
+        QCOMPARE(g.resultado, mdlArchivos::Resultado::Hecho);
+        QCOMPARE(g.guardados, 2);
+        QCOMPARE(QFileInfo(ruta).size(), 3 * shared::RecordSize);
+        QCOMPARE(shared::BuscarCaracter(ruta, QStringLiteral("b")), 2);
+        QCOMPARE(shared::BuscarCaracter(ruta, QStringLiteral("C")), 3);
+        QCOMPARE(shared::BuscarCaracter(ruta, QStringLiteral("ñ")), 0);
+        const auto leer = [&](const char *c) {
+            return mdlArchivos::leerCaracter(carpeta, QStringLiteral("f.ffg"), QString::fromUtf8(c))
+                .glifo;
+        };
+        QCOMPARE(leer("A"), glyphOf({1, 2, 3}));
+        QCOMPARE(leer("b"), glyphOf({7, 8, 9}));
+        QCOMPARE(leer("C"), glyphOf({127, 65, 65}));
+        QCOMPARE(importacion::existentes(carpeta, QStringLiteral("f.ffg"), elegidas), 2);
+    }
+
+    // Storing stops at the first design that cannot be written, and says which.
+    void guardarSeDetiene()
+    {
+        const QString carpeta = m_dir.filePath(QStringLiteral("solo"));
+        QVERIFY(QDir().mkpath(carpeta));
+        const QString ruta = mdlArchivos::rutaArchivo(carpeta, QStringLiteral("f.ffg"));
+        QVERIFY(writeFont(ruta, {{QStringLiteral("A"), glyphOf({1})}}));
+        const QList<Propuesta> elegidas{diseno(QStringLiteral("A"), glyphOf({5})),
+                                        diseno(QStringLiteral("B"), glyphOf({6}))};
+        importacion::Guardado g =
+            importacion::guardar(carpeta, QStringLiteral("otra.ffg"), elegidas);
+        QCOMPARE(g.resultado, mdlArchivos::Resultado::NoExiste);
+        QCOMPARE(g.guardados, 0);
+        QCOMPARE(g.caracter, QStringLiteral("A"));
+        QVERIFY(QFile::setPermissions(ruta, QFile::ReadOwner | QFile::ReadUser));
+        g = importacion::guardar(carpeta, QStringLiteral("f.ffg"), elegidas);
+        QVERIFY(QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                QFile::WriteUser));
+        QCOMPARE(g.resultado, mdlArchivos::Resultado::SoloLectura);
+        QCOMPARE(g.guardados, 0);
+        QVERIFY(!g.motivo.isEmpty());
+        QCOMPARE(QFileInfo(ruta).size(), shared::RecordSize);
+        QCOMPARE(
+            mdlArchivos::leerCaracter(carpeta, QStringLiteral("f.ffg"), QStringLiteral("A")).glifo,
+            glyphOf({1}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportacion)
+#include "test_importacion.moc"
