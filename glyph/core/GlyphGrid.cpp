@@ -104,4 +104,14 @@ GlyphGrid rotateRight(const GlyphGrid &g)
     return rotateLeft(rotateLeft(rotateLeft(g)));
 }
 
+GlyphGrid invertir(const GlyphGrid &g)
+{
+    GlyphGrid result;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Cols; ++c)
+            result.set(r, c, !g.at(r, c));
+    }
+    return result;
+}
+
 } // namespace glyph

@@ -50,4 +50,8 @@ GlyphGrid mirrorTopBottom(const GlyphGrid &g);
 GlyphGrid rotateLeft(const GlyphGrid &g);  ///< counter-clockwise
 GlyphGrid rotateRight(const GlyphGrid &g); ///< clockwise: three quarter turns left
 
+/// Every one of the 70 dots the other way round: lit dots go dark and dark dots light up, so
+/// that a drawing becomes its negative. Twice gives the drawing back.
+GlyphGrid invertir(const GlyphGrid &g);
+
 } // namespace glyph

@@ -105,9 +105,14 @@ QString estiloGrilla(int paso)
         .arg(foco);
 }
 
-// Beyond the editor's own area of 6765 by 6390 twips: the undo and redo buttons and the strip of
-// the work file's characters, on the right so that the window stays as low as it was.
-constexpr int kTiraIzquierda = 6840;
+// A column of buttons of our own beside the spec'd transforms (the negative of the drawing), which
+// widens the editor's own area of 6765 by 6390 twips to 7455: the rules reach its right edge.
+constexpr int kColumnaExtra = 6480;
+constexpr int kAnchoExtra = 855;
+constexpr int kFinEditor = kColumnaExtra + kAnchoExtra;
+// Beyond the editor's area: the undo and redo buttons and the strip of the work file's
+// characters, on the right so that the window stays as low as it was.
+constexpr int kTiraIzquierda = kFinEditor + 195;
 constexpr int kTiraArriba = 600;
 constexpr int kTiraAncho = 6495;
 constexpr int kTiraAlto = 5670;
@@ -148,7 +153,7 @@ void frmPrincipal::crearControles()
     Image1->setAccessibleName(kTitulo);
     cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"), 5640, 960, 975, 255,
                      QStringLiteral("Abre la ayuda del Glifora."));
-    Line1 = linea(this, "Line1", 120, 6600, 1440);
+    Line1 = linea(this, "Line1", 120, kFinEditor, 1440);
 
     lblCarac = control<QLabel>(this, "lblCarac", 480, 1680, 735, 255);
     lblCarac->setText(QStringLiteral("Caracter:"));
@@ -191,7 +196,11 @@ void frmPrincipal::crearControles()
                         375, QStringLiteral("Reflejo horizontal de la matríz."));
     cmdReflejoV = boton(this, "cmdReflejoV", QStringLiteral("Reflejo Vertical"), 4200, 3000, 1455,
                         375, QStringLiteral("Reflejo Vertical de la matríz"));
-    Line2 = linea(this, "Line2", 120, 6600, 3600);
+    cmdInvertir = boton(this, "cmdInvertir", QStringLiteral("Invertir"), kColumnaExtra, 2640,
+                        kAnchoExtra, 375,
+                        QStringLiteral("Invierte la matríz: enciende los puntos apagados y apaga "
+                                       "los encendidos."));
+    Line2 = linea(this, "Line2", 120, kFinEditor, 3600);
 
     lblArch = control<QLabel>(this, "lblArch", 480, 3840, 1335, 255);
     lblArch->setText(QStringLiteral("Archivo de trabajo"));
@@ -219,7 +228,8 @@ void frmPrincipal::crearControles()
     for (QWidget *w : {static_cast<QWidget *>(lblCarac), static_cast<QWidget *>(lblArch),
                        static_cast<QWidget *>(cmdReflejoH), static_cast<QWidget *>(cmdReflejoV),
                        static_cast<QWidget *>(cmdAyuda), static_cast<QWidget *>(cmdCrear),
-                       static_cast<QWidget *>(cmdDeshacer), static_cast<QWidget *>(cmdRehacer)})
+                       static_cast<QWidget *>(cmdDeshacer), static_cast<QWidget *>(cmdRehacer),
+                       static_cast<QWidget *>(cmdInvertir)})
         ensanchar(w);
     cmdRehacer->move(std::max(cmdRehacer->x(), cmdDeshacer->geometry().right() + 6),
                      cmdRehacer->y());
@@ -263,7 +273,7 @@ void frmPrincipal::anclar()
     for (QWidget *w :
          {cmdRotarIzq, cmdArr, cmdRotarDer, cmdIzq, cmdAba, cmdDer, cmdBorrar, cmdLlenar})
         m_anclasHerramientas.anclar(w, {.moverX = 1, .moverY = 1});
-    for (QWidget *w : {cmdReflejoH, cmdReflejoV})
+    for (QWidget *w : {cmdReflejoH, cmdReflejoV, cmdInvertir})
         m_anclasEspejos.anclar(w, {.moverX = 1, .moverY = 1});
 }
 
@@ -370,7 +380,7 @@ void frmPrincipal::ordenTeclado()
     }
     order << cmdIzq << cmdDer << cmdBorrar << cmdLlenar << cboCarac << txtArch << filArchivos
           << cmdLeer << cmdGrabar << cmdReflejoV << cmdArr << cmdAba << cmdRotarIzq << cmdRotarDer
-          << cmdReflejoH << cmdAyuda << cmdCrear << cmdDeshacer << cmdRehacer;
+          << cmdReflejoH << cmdAyuda << cmdCrear << cmdDeshacer << cmdRehacer << cmdInvertir;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -391,6 +401,7 @@ void frmPrincipal::conectar()
     connect(cmdReflejoV, &QPushButton::clicked, this, &frmPrincipal::cmdReflejoV_Click);
     connect(cmdRotarIzq, &QPushButton::clicked, this, &frmPrincipal::cmdRotarIzq_Click);
     connect(cmdRotarDer, &QPushButton::clicked, this, &frmPrincipal::cmdRotarDer_Click);
+    connect(cmdInvertir, &QPushButton::clicked, this, &frmPrincipal::cmdInvertir_Click);
     connect(filArchivos, &shared::FileListBox::fileChosen, this, &frmPrincipal::filArchivos_Click);
     for (int r = 1; r <= Rows; ++r) {
         for (int c = 1; c <= Cols; ++c)
@@ -732,6 +743,11 @@ void frmPrincipal::cmdRotarIzq_Click()
 void frmPrincipal::cmdRotarDer_Click()
 {
     cambiarDibujo([this] { setGrid(rotateRight(grid())); });
+}
+
+void frmPrincipal::cmdInvertir_Click()
+{
+    cambiarDibujo([this] { setGrid(invertir(grid())); });
 }
 
 } // namespace glyph

@@ -62,6 +62,7 @@ public:
     void cmdReflejoV_Click();
     void cmdRotarIzq_Click();
     void cmdRotarDer_Click();
+    void cmdInvertir_Click();
     void cmdDeshacer_Click();
     void cmdRehacer_Click();
     void tiraFuente_Click(int indice);
@@ -139,6 +140,7 @@ private:
     QPushButton *cmdLlenar;
     QPushButton *cmdReflejoH;
     QPushButton *cmdReflejoV;
+    QPushButton *cmdInvertir;
     QFrame *Line2;
     QLabel *lblArch;
     QLineEdit *txtArch;

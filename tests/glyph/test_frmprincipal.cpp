@@ -365,6 +365,9 @@ private Q_SLOTS:
         QTest::newRow("cmdRotarDer") << "cmdRotarDer" << QStringList{"....###.#", "....#"};
         QTest::newRow("cmdLlenar") << "cmdLlenar" << QStringList(7, "##########");
         QTest::newRow("cmdBorrar") << "cmdBorrar" << QStringList{};
+        QTest::newRow("cmdInvertir")
+            << "cmdInvertir" << QStringList{".#######.#", ".#########", "..########", "##########",
+                                            "##########", "##########", "##########"};
     }
     void buttonsTransformTheGrid()
     {
@@ -667,7 +670,8 @@ private Q_SLOTS:
                  QStringLiteral("Rehace el último cambio deshecho del dibujo. (Ctrl+Y)"));
         QVERIFY(!strip()->toolTip().isEmpty());
         const auto children = m_w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        for (const char *name : {"cmdDeshacer", "cmdRehacer", "lblTira", "tiraFuente"}) {
+        for (const char *name :
+             {"cmdDeshacer", "cmdRehacer", "lblTira", "tiraFuente", "cmdInvertir"}) {
             QWidget *w = ctl(QString::fromLatin1(name));
             QVERIFY2(m_w->rect().contains(w->geometry()), name);
             for (QWidget *other : children) {
@@ -690,7 +694,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change"); // the button pressed, or "cell" for a cell clicked
         for (const char *change :
              {"cell", "cmdLlenar", "cmdBorrar", "cmdArr", "cmdAba", "cmdIzq", "cmdDer",
-              "cmdReflejoH", "cmdReflejoV", "cmdRotarIzq", "cmdRotarDer", "cmdLeer"})
+              "cmdReflejoH", "cmdReflejoV", "cmdRotarIzq", "cmdRotarDer", "cmdInvertir", "cmdLeer"})
             QTest::newRow(change) << QString::fromLatin1(change);
     }
     void undoAndRedoEachChange()

@@ -181,8 +181,16 @@ private Q_SLOTS:
             for (int c = 1; c <= Cols; ++c)
                 QCOMPARE(mirrorLeftRight(g).at(r, c), g.at(r, 11 - c));
         }
+        // The negative: every dot the other way round, and twice the drawing again.
+        QCOMPARE(invertir(invertir(g)), g);
+        QCOMPARE(lit(invertir(g)), Rows * Cols - lit(g));
+        for (int r = 1; r <= Rows; ++r) {
+            for (int c = 1; c <= Cols; ++c)
+                QCOMPARE(invertir(g).at(r, c), !g.at(r, c));
+        }
         for (bool on : {false, true}) {
             const GlyphGrid flat = GlyphGrid::filled(on);
+            QCOMPARE(invertir(flat), GlyphGrid::filled(!on));
             for (auto f : {shiftUp, shiftDown, shiftLeft, shiftRight, mirrorLeftRight,
                            mirrorTopBottom, rotateLeft, rotateRight})
                 QCOMPARE(f(flat), flat);
