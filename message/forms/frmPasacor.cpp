@@ -7,18 +7,22 @@
 #include "message/forms/ResaltadorEfectos.h"
 #include "message/forms/VistaPrevia.h"
 #include "message/forms/frmArchivo.h"
+#include "message/forms/frmMovimiento.h"
 #include "recording/core/Grabador.h"
 #include "recording/core/Turnero.h"
 #include "recording/forms/frmAvanzadas.h"
 #include "recording/forms/frmGraba.h"
 #include "shared/core/Archivos.h"
+#include "shared/forms/Animacion.h"
 #include "shared/forms/Banner.h"
 #include "shared/forms/Brand.h"
 #include "shared/forms/Controles.h"
 #include "shared/forms/FileListBox.h"
 #include "shared/forms/MsgBox.h"
 #include "shared/forms/Paleta.h"
+#include "shared/forms/PantallaCartel.h"
 #include "sign/core/Efectos.h"
+#include "sign/core/Reproduccion.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +64,8 @@ constexpr int kDebajo = kMarcosAltos + kLineaColumnas;
 // Below the composing controls: the characters without a glyph and the dot preview.
 constexpr int kVistaPrevia = 6825 + kDebajo;
 constexpr int kAltoVistaPrevia = 1500;
+// Under the preview, a row for the button that shows the message in motion.
+constexpr int kFilaMovimiento = 450;
 const QString kPerderCambios = QStringLiteral("Se perderán los cambios hechos al párrafo actual.") +
                                QLatin1Char('\n') + QStringLiteral("Desea continuar?");
 
@@ -106,7 +112,8 @@ void frmPasacor::crearControles()
     cliente = new QWidget(this);
     cliente->setObjectName(QStringLiteral("cliente"));
     // The layout is the smallest size; a larger window gives the editor and the preview the room.
-    cliente->setMinimumSize(shared::tw(8520), shared::tw(kVistaPrevia + kAltoVistaPrevia));
+    cliente->setMinimumSize(shared::tw(8520),
+                            shared::tw(kVistaPrevia + kAltoVistaPrevia + kFilaMovimiento));
     cliente->setStyleSheet(shared::estiloMarcos());
     setCentralWidget(cliente);
 
@@ -197,12 +204,20 @@ void frmPasacor::crearControles()
     vistaPrevia->setToolTip(QStringLiteral("Los puntos que el párrafo enciende en el cartel; "
                                            "cada efecto es una barra de color."));
     vistaPrevia->setFocusPolicy(Qt::NoFocus);
+    // At the preview's right edge, under it.
+    cmdMovimiento = boton(cliente, "cmdMovimiento", QStringLiteral("Ver en movimiento"), 6465,
+                          kVistaPrevia + kAltoVistaPrevia - 15, 1935, 375,
+                          QStringLiteral("Muestra el mensaje guardado en movimiento, como lo "
+                                         "muestra el cartel virtual."));
 
     // Captions wider in this font than in the one the layout was drawn for get their room.
     for (QWidget *w :
          {static_cast<QWidget *>(cmdParNuevo), static_cast<QWidget *>(cmdParGuardar),
-          static_cast<QWidget *>(lblMsjArchivo), static_cast<QWidget *>(cmdMsjFxAgrega)})
+          static_cast<QWidget *>(lblMsjArchivo), static_cast<QWidget *>(cmdMsjFxAgrega),
+          static_cast<QWidget *>(cmdMovimiento)})
         shared::ensanchar(w);
+    cmdMovimiento->move(vistaPrevia->geometry().right() + 1 - cmdMovimiento->width(),
+                        cmdMovimiento->y());
     cmdParGuardar->move(cmdParNuevo->geometry().right() + 7, cmdParGuardar->y());
     QRect lista = cboParParrafos->geometry();
     lista.setLeft(std::max(lista.left(), cmdParGuardar->geometry().right() + 4));
@@ -242,6 +257,7 @@ void frmPasacor::crearControles()
     for (QWidget *w : {static_cast<QWidget *>(frmArchivos), static_cast<QWidget *>(lblVistaPrevia)})
         m_anclas.anclar(w, Ancla{.moverY = 0.5});
     m_anclas.anclar(vistaPrevia, Ancla{.moverY = 0.5, .crecerX = 1, .crecerY = 0.5});
+    m_anclas.anclar(cmdMovimiento, Ancla{.moverX = 1, .moverY = 1});
 
     setTabOrder(cmdParNuevo, cmdParGuardar);
     setTabOrder(cmdParGuardar, cboParParrafos);
@@ -253,6 +269,7 @@ void frmPasacor::crearControles()
     setTabOrder(cmdMsjSeparMas, cmdMsjSeparMenos);
     setTabOrder(cmdMsjSeparMenos, txtMsjArchivo);
     setTabOrder(txtMsjArchivo, filArchArchivos);
+    setTabOrder(filArchArchivos, cmdMovimiento);
 }
 
 void frmPasacor::crearMenus()
@@ -281,6 +298,10 @@ void frmPasacor::crearMenus()
     menArchivo->addSeparator();
     menArchImagen =
         entrada(menArchivo, "menArchImagen", QStringLiteral("Guardar &imagen del mensaje..."));
+    menArchAnimacion =
+        entrada(menArchivo, "menArchAnimacion", QStringLiteral("Guardar ani&mación..."));
+    menArchMovimiento =
+        entrada(menArchivo, "menArchMovimiento", QStringLiteral("&Ver en movimiento"));
 
     menConfiguracion = menu("menConfiguración", QStringLiteral("&Configuración"));
     menOpcAvanzadas =
@@ -323,6 +344,11 @@ void frmPasacor::conectar()
     connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::programarVista);
     connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, this,
             &frmPasacor::programarVista);
+    // What the message sends changes with the message-wide options as with its paragraphs.
+    connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, this,
+            &frmPasacor::mensajeCambiado);
+    connect(m_frmAvanzadas, &recording::frmAvanzadas::unidosCambiado, this,
+            &frmPasacor::mensajeCambiado);
     // The columns left change with the ignore box and the joining as with the text.
     connect(chkMsjIgnora, &QCheckBox::toggled, this, &frmPasacor::programarVista);
     connect(m_frmAvanzadas, &recording::frmAvanzadas::unidosCambiado, this,
@@ -334,6 +360,9 @@ void frmPasacor::conectar()
     connect(menArchGuardar, &QAction::triggered, this, &frmPasacor::menArchGuardar_Click);
     connect(menArchGuardarComo, &QAction::triggered, this, &frmPasacor::menArchGuardarComo_Click);
     connect(menArchImagen, &QAction::triggered, this, &frmPasacor::menArchImagen_Click);
+    connect(menArchAnimacion, &QAction::triggered, this, &frmPasacor::menArchAnimacion_Click);
+    connect(menArchMovimiento, &QAction::triggered, this, &frmPasacor::menArchMovimiento_Click);
+    connect(cmdMovimiento, &QPushButton::clicked, this, &frmPasacor::menArchMovimiento_Click);
     connect(menOpcAvanzadas, &QAction::triggered, this, &frmPasacor::menOpcAvanzadas_Click);
     connect(menAyudaGeneral, &QAction::triggered, this, &frmPasacor::menAyudaGeneral_Click);
     connect(menGrabTotal, &QAction::triggered, this, &frmPasacor::menGrabTotal_Click);
@@ -363,6 +392,9 @@ void frmPasacor::Form_Load()
     connect(m_frmArchivo, &frmArchivo::abrir, this, &frmPasacor::abrirDesdeDialogo);
     connect(m_frmArchivo, &frmArchivo::guardar, this, &frmPasacor::guardarDesdeDialogo);
     m_frmGraba = new recording::frmGraba(this);
+    m_frmMovimiento = new frmMovimiento([this] { return datosDelMensaje(); }, this);
+    connect(m_frmMovimiento, &frmMovimiento::guardarPedido, this,
+            [this] { pedirAnimacion(m_frmMovimiento); });
     connect(m_frmGraba, &recording::frmGraba::cerrado, this, &frmPasacor::devolverPrincipal);
 
     // The serial control gets its settings before the ports are probed.
@@ -459,6 +491,7 @@ void frmPasacor::NuevoMensaje()
     tomarEditor();
     m_estado.nuevoMensaje();
     aplicarEstado();
+    mensajeCambiado();
 }
 
 void frmPasacor::mostrarParrafo(int number)
@@ -565,6 +598,7 @@ void frmPasacor::cmdParNuevo_Click()
     }
     const int n = cboParParrafos->count();
     m_paragraphs.append(nuevoParrafo(n + 1));
+    mensajeCambiado();
     cboParParrafos->addItem(QString::number(n + 1));
     cboParParrafos->setCurrentIndex(n);
     mostrarParrafo(n + 1);
@@ -614,6 +648,7 @@ bool frmPasacor::guardarParrafo(int number)
         mdlArchivos::ContarColumnas(p.text, mdlArchivos::rutaFuente(m_fontFolder, p.fontFile),
                                     p.separation, m_frmAvanzadas->SpaceColumns());
     mostrarCapacidad();
+    mensajeCambiado();
     m_estado.parrafoGuardado();
     aplicarEstado();
     if (number == m_parrafoEnEditor)
@@ -803,6 +838,64 @@ bool frmPasacor::guardarImagenMensaje(const QString &path)
     return false;
 }
 
+QByteArray frmPasacor::datosDelMensaje() const
+{
+    return planTotal(mensaje(), m_fontFolder).bytes;
+}
+
+void frmPasacor::mensajeCambiado()
+{
+    if (m_frmMovimiento)
+        m_frmMovimiento->mensajeCambiado();
+}
+
+void frmPasacor::menArchMovimiento_Click()
+{
+    m_frmMovimiento->show();
+    m_frmMovimiento->raise();
+    m_frmMovimiento->activateWindow();
+}
+
+void frmPasacor::menArchAnimacion_Click()
+{
+    pedirAnimacion(this);
+}
+
+void frmPasacor::pedirAnimacion(QWidget *donde)
+{
+    if (m_paragraphs.isEmpty()) {
+        MsgBox(donde, QStringLiteral("El mensaje no tiene párrafos guardados."));
+        return;
+    }
+    QString nombre = txtNomMensaje->text();
+    nombre = nombre.isEmpty() ? QStringLiteral("mensaje.gif")
+                              : QFileInfo(nombre).completeBaseName() + QStringLiteral(".gif");
+    const QString path = QFileDialog::getSaveFileName(
+        donde, QStringLiteral("Guardar animación del mensaje"),
+        QDir(m_messageFolder).filePath(nombre), QStringLiteral("Animaciones GIF (*.gif)"));
+    if (!path.isEmpty())
+        guardarAnimacionMensaje(path, m_frmMovimiento->ancho(), donde);
+}
+
+bool frmPasacor::guardarAnimacionMensaje(const QString &path, int ancho, QWidget *donde)
+{
+    if (!donde)
+        donde = this;
+    const QList<sign::Cuadro> cuadros = sign::reproducir(datosDelMensaje(), ancho);
+    if (frmMovimiento::apagada(cuadros)) {
+        MsgBox(donde, frmMovimiento::nadaQueMostrar() + QLatin1Char('\n') +
+                          QStringLiteral("La animación no se guardó."));
+        return false;
+    }
+    QString motivo;
+    if (shared::guardarAnimacion(path, cuadros, &motivo, shared::PantallaCartel::estiloPara(ancho)))
+        return true;
+    MsgBox(donde, QStringLiteral("No se pudo guardar la animación \"%1\"")
+                          .arg(QDir::toNativeSeparators(path)) +
+                      shared::conMotivo(motivo));
+    return false;
+}
+
 void frmPasacor::menArchNuevo_Click()
 {
     if (cambiosSinGuardar() && !Confirmar(this, kPerderCambios, QStringLiteral("Mensaje nuevo")))
@@ -970,6 +1063,7 @@ bool frmPasacor::AbrirMensaje(const QString &path)
     const Apertura apertura = abrirMensaje(lectura.mensaje, m_fontFolder, m_estado);
     m_paragraphs = apertura.mensaje.paragraphs;
     m_estado = apertura.estado;
+    mensajeCambiado();
     {
         const QSignalBlocker bloqueo(cboParParrafos);
         for (const ParagraphRecord &p : std::as_const(m_paragraphs))
@@ -1031,6 +1125,7 @@ void frmPasacor::closeEvent(QCloseEvent *event)
     m_frmArchivo->hide();
     m_frmAvanzadas->hide();
     m_frmGraba->hide();
+    m_frmMovimiento->hide();
     event->accept();
 }
 
@@ -1043,8 +1138,10 @@ void frmPasacor::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && lblColumnas)
         aplicarColores();
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_resaltador)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_resaltador) {
         cambioDeFuente();
+        mensajeCambiado();
+    }
 }
 
 bool frmPasacor::eventFilter(QObject *watched, QEvent *event)

@@ -33,6 +33,7 @@ namespace message
 {
 
 class frmArchivo;
+class frmMovimiento;
 class ResaltadorEfectos;
 class VistaPrevia;
 namespace mdlArchivos
@@ -73,6 +74,8 @@ public:
     bool enUso() const;
 
     frmArchivo *dialogoArchivo() const { return m_frmArchivo; }
+    /// "Ver en movimiento": the message played as the virtual sign plays it.
+    frmMovimiento *movimiento() const { return m_frmMovimiento; }
     recording::frmAvanzadas *avanzadas() const { return m_frmAvanzadas; }
     recording::frmGraba *estadoGrabacion() const { return m_frmGraba; }
     /// The recorder: the serial link of the recordings (the control MSComm1, the timer Timer1).
@@ -94,6 +97,10 @@ public:
     /// Writes the picture of the stored message, as the sign will hold it after a total
     /// recording, to the PNG file `path`; a failure is reported and gives false.
     bool guardarImagenMensaje(const QString &path);
+    /// Writes the stored message in motion, one pass of it as the virtual sign plays it on a
+    /// display `ancho` columns wide, to the animated GIF `path`. A message with nothing to show,
+    /// or a failure, is reported over `donde` (this window when null) and gives false.
+    bool guardarAnimacionMensaje(const QString &path, int ancho, QWidget *donde = nullptr);
 
     // Event handlers.
     void cmdParNuevo_Click();
@@ -109,6 +116,8 @@ public:
     void menArchGuardar_Click();
     void menArchGuardarComo_Click();
     void menArchImagen_Click();
+    void menArchAnimacion_Click();
+    void menArchMovimiento_Click();
     void menOpcAvanzadas_Click();
     void menAyudaGeneral_Click();
     void menGrabTotal_Click();
@@ -153,6 +162,13 @@ private:
     bool textoYFuenteElegidos();
     bool aceptado(const QString &aviso, const QString &texto);
     void grabarTurnero(int estilo);
+    /// Asks where to save the message in motion and saves it at the width "Ver en movimiento"
+    /// shows; the questions and messages appear over `donde`.
+    void pedirAnimacion(QWidget *donde);
+    /// The data bytes a total recording started now would send.
+    QByteArray datosDelMensaje() const;
+    /// The stored message or its message-wide options changed: "Ver en movimiento" follows.
+    void mensajeCambiado();
     void devolverPrincipal();
     /// Reads the paragraph's font file again and marks the characters it lacks.
     void cambioDeFuente();
@@ -182,6 +198,7 @@ private:
     bool m_caretPendiente = false;
 
     frmArchivo *m_frmArchivo = nullptr;
+    frmMovimiento *m_frmMovimiento = nullptr;
     recording::frmAvanzadas *m_frmAvanzadas = nullptr;
     recording::frmGraba *m_frmGraba = nullptr;
     recording::Grabador *m_grabador = nullptr;
@@ -218,6 +235,7 @@ private:
     QLabel *lblVistaPrevia;
     QLabel *lblSinDiseno;
     VistaPrevia *vistaPrevia;
+    QPushButton *cmdMovimiento;
 
     QMenu *menArchivo;
     QAction *menArchNuevo;
@@ -225,6 +243,8 @@ private:
     QAction *menArchGuardar;
     QAction *menArchGuardarComo;
     QAction *menArchImagen;
+    QAction *menArchAnimacion;
+    QAction *menArchMovimiento;
     QMenu *menConfiguracion;
     QAction *menOpcAvanzadas;
     QMenu *menGrabacion;
