@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -422,6 +423,10 @@ void frmPrincipal::conectar()
     connect(tiraFuente, &TiraFuente::refrescada, this, &frmPrincipal::rotularTira);
     connect(txtArch, &QLineEdit::textChanged, this, &frmPrincipal::seguirArchivo);
     txtArch->installEventFilter(this);
+    for (const auto &fila : chk) {
+        for (QCheckBox *celda : fila)
+            celda->installEventFilter(this);
+    }
 }
 
 void frmPrincipal::Form_Load()
@@ -443,6 +448,10 @@ void frmPrincipal::Form_Load()
 
 bool frmPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *celda = qobject_cast<QCheckBox *>(watched); celda && celda->parent() == this) {
+        if (trazoDeRaton(celda, event))
+            return true;
+    }
     if (watched == txtArch && event->type() == QEvent::FocusOut) {
         // Leaving the field for another control of this window; a message box or another
         // window taking the focus is not leaving it.
@@ -471,8 +480,90 @@ void frmPrincipal::setGrid(const GlyphGrid &g)
     }
 }
 
+bool frmPrincipal::trazoDeRaton(QCheckBox *celda, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // A double click is two clicks, each turning the cell over, as it always was.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        terminarTrazo();
+        const QPoint punto = celda->mapTo(this, mouse->position().toPoint());
+        const QPoint rc = celdaEn(punto);
+        if (rc.isNull())
+            return false;
+        celda->setFocus(Qt::MouseFocusReason);
+        m_trazo = {true, !grid().at(rc.x(), rc.y()), grid(), punto};
+        pintarHasta(punto, punto);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_trazo.activo)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The release was lost (another window took the mouse): the stroke ended there.
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            terminarTrazo();
+            return false;
+        }
+        const QPoint punto = celda->mapTo(this, mouse->position().toPoint());
+        pintarHasta(m_trazo.ultimo, punto);
+        m_trazo.ultimo = punto;
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_trazo.activo || mouse->button() != Qt::LeftButton)
+            return false;
+        pintarHasta(m_trazo.ultimo, celda->mapTo(this, mouse->position().toPoint()));
+        terminarTrazo();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QPoint frmPrincipal::celdaEn(QPoint punto) const
+{
+    // The cells stand on an even pitch from the first; each is a pixel wider than the pitch.
+    const QPoint origen = chk[0][0]->pos();
+    const int x = punto.x() - origen.x();
+    const int y = punto.y() - origen.y();
+    if (x < 0 || y < 0 || x > m_pasoGrilla * Cols || y > m_pasoGrilla * Rows)
+        return {};
+    return {std::min(y / m_pasoGrilla + 1, Rows), std::min(x / m_pasoGrilla + 1, Cols)};
+}
+
+void frmPrincipal::pintarHasta(QPoint desde, QPoint hasta)
+{
+    // A quick stroke moves several cells between two events: every cell on the segment gets
+    // painted, at steps of a quarter of the pitch.
+    const QPoint paso = hasta - desde;
+    const int pasos = std::max(1, std::max(std::abs(paso.x()), std::abs(paso.y())) * 4 /
+                                      std::max(1, m_pasoGrilla));
+    for (int i = 0; i <= pasos; ++i) {
+        const QPoint punto = desde + paso * i / pasos;
+        const QPoint rc = celdaEn(punto);
+        if (!rc.isNull())
+            chk[rc.x() - 1][rc.y() - 1]->setChecked(m_trazo.valor);
+    }
+}
+
+void frmPrincipal::terminarTrazo()
+{
+    if (!m_trazo.activo)
+        return;
+    m_trazo.activo = false;
+    m_historial.registrar(m_trazo.antes, grid());
+    actualizarControles();
+}
+
 template <typename F> void frmPrincipal::cambiarDibujo(F cambio)
 {
+    terminarTrazo();
     const GlyphGrid antes = grid();
     cambio();
     if (m_historial.registrar(antes, grid()))
@@ -481,6 +572,7 @@ template <typename F> void frmPrincipal::cambiarDibujo(F cambio)
 
 void frmPrincipal::chk_Click(int r, int c)
 {
+    terminarTrazo();
     // The check box has already changed: the grid before the click differs in that cell only.
     GlyphGrid antes = grid();
     antes.set(r, c, !antes.at(r, c));
@@ -518,6 +610,7 @@ void frmPrincipal::rotularTira()
 
 void frmPrincipal::cmdDeshacer_Click()
 {
+    terminarTrazo();
     if (const auto g = m_historial.deshacer())
         setGrid(*g);
     actualizarControles();
@@ -525,6 +618,7 @@ void frmPrincipal::cmdDeshacer_Click()
 
 void frmPrincipal::cmdRehacer_Click()
 {
+    terminarTrazo();
     if (const auto g = m_historial.rehacer())
         setGrid(*g);
     actualizarControles();

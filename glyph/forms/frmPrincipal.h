@@ -94,6 +94,18 @@ private:
     /// Runs one change of the drawing and keeps it in the history when it changed the grid.
     template <typename F> void cambiarDibujo(F cambio);
     void chk_Click(int r, int c);
+
+    // Painting with the mouse: a press on a cell turns it over, and every cell the pointer then
+    // passes while the button is held takes the value that first cell took. The whole stroke is
+    // one change of the drawing. A click is a stroke that never leaves its cell.
+    /// Handles the mouse on the grid's cells; whether the event was the stroke's.
+    bool trazoDeRaton(QCheckBox *celda, QEvent *event);
+    /// The cell under `punto` (window coordinates): row and column, or (0, 0) off the grid.
+    QPoint celdaEn(QPoint punto) const;
+    /// Gives every cell on the way from `desde` to `hasta` the stroke's value.
+    void pintarHasta(QPoint desde, QPoint hasta);
+    /// Ends the stroke under way, if any, and keeps it in the history as one step.
+    void terminarTrazo();
     /// Enables the undo and redo buttons from the history: the one place that does.
     void actualizarControles();
     void seguirArchivo();
@@ -121,6 +133,13 @@ private:
     shared::Anclas m_anclasHerramientas;
     shared::Anclas m_anclasEspejos;
     int m_pasoGrilla = 0;
+    struct Trazo {
+        bool activo = false;
+        bool valor = false; ///< what the cells passed become
+        GlyphGrid antes;    ///< the drawing before the stroke
+        QPoint ultimo;      ///< where the pointer was last, in window coordinates
+    };
+    Trazo m_trazo;
 
     QLabel *Image1;
     QPushButton *cmdAyuda;

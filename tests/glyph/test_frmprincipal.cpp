@@ -781,6 +781,53 @@ private Q_SLOTS:
         QVERIFY(m_boxes->calls.isEmpty());
     }
 
+    void draggingPaintsInOneStep()
+    {
+        open();
+        draw({"", ".##"});
+        const GlyphGrid before = m_w->grid();
+        // Pressed on a dark cell, the stroke lights every cell the pointer passes, also those it
+        // jumps over between two moves; a lit cell on the way stays lit.
+        QCheckBox *first = cell(1, 1);
+        const auto at = [&](int r, int c) {
+            return first->mapFrom(m_w.get(), cell(r, c)->geometry().center());
+        };
+        QTest::mousePress(first, Qt::LeftButton, {}, at(1, 1));
+        QCOMPARE(m_w->grid(), drawn({"#", ".##"}));
+        QTest::mouseMove(first, at(1, 4));
+        QTest::mouseMove(first, at(2, 4));
+        QTest::mouseMove(first, at(2, 2));
+        QTest::mouseMove(first, at(3, 2));
+        QTest::mouseRelease(first, Qt::LeftButton, {}, at(3, 2));
+        const GlyphGrid painted = drawn({"####", ".###", ".#"});
+        QCOMPARE(m_w->grid(), painted);
+        QCOMPARE(QApplication::focusWidget(), first);
+
+        // The whole stroke is one step.
+        keys(kUndo);
+        QCOMPARE(m_w->grid(), before);
+        keys(kRedo);
+        QCOMPARE(m_w->grid(), painted);
+
+        // Pressed on a lit cell, the stroke puts dots out; outside the grid it paints nothing.
+        QCheckBox *lit = cell(2, 3);
+        QTest::mousePress(lit, Qt::LeftButton, {}, lit->rect().center());
+        QTest::mouseMove(lit, lit->mapFrom(m_w.get(), cell(2, 4)->geometry().center()));
+        QTest::mouseMove(lit, lit->mapFrom(m_w.get(), QPoint(cell(2, 10)->geometry().right() + 40,
+                                                             cell(2, 10)->y())));
+        QTest::mouseRelease(lit, Qt::LeftButton);
+        QCOMPARE(m_w->grid(), drawn({"####", ".#", ".#"}));
+
+        // A click is still one dot and one step.
+        clickCell(7, 7);
+        QCOMPARE(m_w->grid(), drawn({"####", ".#", ".#", "", "", "", "......#"}));
+        keys(kUndo);
+        QCOMPARE(m_w->grid(), drawn({"####", ".#", ".#"}));
+        keys(kUndo);
+        QCOMPARE(m_w->grid(), painted);
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
     void aNewChangeDropsWhatWasUndone()
     {
         open();
