@@ -1,5 +1,6 @@
 #include "glyph/forms/frmPrincipal.h"
 
+#include "glyph/core/TextoDibujo.h"
 #include "glyph/core/mdlArchivos.h"
 #include "glyph/forms/Flechas.h"
 #include "glyph/forms/TiraFuente.h"
@@ -12,14 +13,17 @@
 #include "shared/forms/Twips.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -106,8 +110,9 @@ QString estiloGrilla(int paso)
         .arg(foco);
 }
 
-// A column of buttons of our own beside the spec'd transforms (the negative of the drawing), which
-// widens the editor's own area of 6765 by 6390 twips to 7455: the rules reach its right edge.
+// A column of buttons of our own beside the transforms (copying and pasting the drawing, its
+// negative), which widens the editor's own area of 6765 by 6390 twips to 7455: the rules reach its
+// right edge.
 constexpr int kColumnaExtra = 6480;
 constexpr int kAnchoExtra = 855;
 constexpr int kFinEditor = kColumnaExtra + kAnchoExtra;
@@ -197,6 +202,11 @@ void frmPrincipal::crearControles()
                         375, QStringLiteral("Reflejo horizontal de la matríz."));
     cmdReflejoV = boton(this, "cmdReflejoV", QStringLiteral("Reflejo Vertical"), 4200, 3000, 1455,
                         375, QStringLiteral("Reflejo Vertical de la matríz"));
+    // A pixel lower than the buttons beside them, so that the two do not overlap as those do.
+    cmdCopiar = boton(this, "cmdCopiar", QStringLiteral("Copiar"), kColumnaExtra, 1680, kAnchoExtra,
+                      360, QStringLiteral("Copia el dibujo al portapapeles, como texto. (Ctrl+C)"));
+    cmdPegar = boton(this, "cmdPegar", QStringLiteral("Pegar"), kColumnaExtra, 2040, kAnchoExtra,
+                     360, QStringLiteral("Pega en la grilla el dibujo del portapapeles. (Ctrl+V)"));
     cmdInvertir = boton(this, "cmdInvertir", QStringLiteral("Invertir"), kColumnaExtra, 2640,
                         kAnchoExtra, 375,
                         QStringLiteral("Invierte la matríz: enciende los puntos apagados y apaga "
@@ -230,7 +240,8 @@ void frmPrincipal::crearControles()
                        static_cast<QWidget *>(cmdReflejoH), static_cast<QWidget *>(cmdReflejoV),
                        static_cast<QWidget *>(cmdAyuda), static_cast<QWidget *>(cmdCrear),
                        static_cast<QWidget *>(cmdDeshacer), static_cast<QWidget *>(cmdRehacer),
-                       static_cast<QWidget *>(cmdInvertir)})
+                       static_cast<QWidget *>(cmdInvertir), static_cast<QWidget *>(cmdCopiar),
+                       static_cast<QWidget *>(cmdPegar)})
         ensanchar(w);
     cmdRehacer->move(std::max(cmdRehacer->x(), cmdDeshacer->geometry().right() + 6),
                      cmdRehacer->y());
@@ -271,8 +282,8 @@ void frmPrincipal::anclar()
     borde(tiraFuente, {.moverX = 1, .crecerY = 1});
     for (QWidget *w : std::initializer_list<QWidget *>{lblCarac, cboCarac, cmdLeer, cmdGrabar})
         m_anclasCaracter.anclar(w, {.moverY = 1});
-    for (QWidget *w :
-         {cmdRotarIzq, cmdArr, cmdRotarDer, cmdIzq, cmdAba, cmdDer, cmdBorrar, cmdLlenar})
+    for (QWidget *w : {cmdRotarIzq, cmdArr, cmdRotarDer, cmdIzq, cmdAba, cmdDer, cmdBorrar,
+                       cmdLlenar, cmdCopiar, cmdPegar})
         m_anclasHerramientas.anclar(w, {.moverX = 1, .moverY = 1});
     for (QWidget *w : {cmdReflejoH, cmdReflejoV, cmdInvertir})
         m_anclasEspejos.anclar(w, {.moverX = 1, .moverY = 1});
@@ -381,7 +392,8 @@ void frmPrincipal::ordenTeclado()
     }
     order << cmdIzq << cmdDer << cmdBorrar << cmdLlenar << cboCarac << txtArch << filArchivos
           << cmdLeer << cmdGrabar << cmdReflejoV << cmdArr << cmdAba << cmdRotarIzq << cmdRotarDer
-          << cmdReflejoH << cmdAyuda << cmdCrear << cmdDeshacer << cmdRehacer << cmdInvertir;
+          << cmdReflejoH << cmdAyuda << cmdCrear << cmdDeshacer << cmdRehacer << cmdCopiar
+          << cmdPegar << cmdInvertir;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -403,6 +415,8 @@ void frmPrincipal::conectar()
     connect(cmdRotarIzq, &QPushButton::clicked, this, &frmPrincipal::cmdRotarIzq_Click);
     connect(cmdRotarDer, &QPushButton::clicked, this, &frmPrincipal::cmdRotarDer_Click);
     connect(cmdInvertir, &QPushButton::clicked, this, &frmPrincipal::cmdInvertir_Click);
+    connect(cmdCopiar, &QPushButton::clicked, this, &frmPrincipal::cmdCopiar_Click);
+    connect(cmdPegar, &QPushButton::clicked, this, &frmPrincipal::cmdPegar_Click);
     connect(filArchivos, &shared::FileListBox::fileChosen, this, &frmPrincipal::filArchivos_Click);
     for (int r = 1; r <= Rows; ++r) {
         for (int c = 1; c <= Cols; ++c)
@@ -411,13 +425,16 @@ void frmPrincipal::conectar()
     }
     connect(cmdDeshacer, &QPushButton::clicked, this, &frmPrincipal::cmdDeshacer_Click);
     connect(cmdRehacer, &QPushButton::clicked, this, &frmPrincipal::cmdRehacer_Click);
-    // Inside the work-file field these keys undo its text, as in any text field.
+    // Inside the work-file field these keys undo, copy and paste its text, as in any text field:
+    // the field takes them before the window's shortcuts.
     const auto atajo = [this](const QKeySequence &keys, void (frmPrincipal::*slot)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
     atajo(QKeySequence(Qt::CTRL | Qt::Key_Z), &frmPrincipal::cmdDeshacer_Click);
     atajo(QKeySequence(Qt::CTRL | Qt::Key_Y), &frmPrincipal::cmdRehacer_Click);
     atajo(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &frmPrincipal::cmdRehacer_Click);
+    atajo(QKeySequence::Copy, &frmPrincipal::cmdCopiar_Click);
+    atajo(QKeySequence::Paste, &frmPrincipal::cmdPegar_Click);
     connect(tiraFuente, &TiraFuente::caracterElegido, this, &frmPrincipal::tiraFuente_Click);
     connect(cboCarac, &QComboBox::currentIndexChanged, tiraFuente, &TiraFuente::setElegido);
     connect(tiraFuente, &TiraFuente::refrescada, this, &frmPrincipal::rotularTira);
@@ -842,6 +859,43 @@ void frmPrincipal::cmdRotarDer_Click()
 void frmPrincipal::cmdInvertir_Click()
 {
     cambiarDibujo([this] { setGrid(invertir(grid())); });
+}
+
+// The drawing goes to the clipboard as the text of a font's source, headed by the chosen
+// character, and as its ten column values for an exact paste in Glifora.
+void frmPrincipal::cmdCopiar_Click()
+{
+    terminarTrazo();
+    const GlyphGrid g = grid();
+    auto *datos = new QMimeData;
+    datos->setText(dibujoComoTexto(g, caracterElegido()));
+    datos->setData(QString::fromLatin1(kTipoMimeDibujo), dibujoComoDatos(g));
+    QGuiApplication::clipboard()->setMimeData(datos);
+}
+
+// A drawing on the clipboard replaces the grid's, from row 1 and column 1, as one change; text
+// that is no drawing, or one too large, is refused with its reason and the grid stays.
+void frmPrincipal::cmdPegar_Click()
+{
+    terminarTrazo();
+    const QMimeData *datos = QGuiApplication::clipboard()->mimeData();
+    std::optional<GlyphGrid> pegado;
+    if (datos && datos->hasFormat(QString::fromLatin1(kTipoMimeDibujo)))
+        pegado = dibujoDeDatos(datos->data(QString::fromLatin1(kTipoMimeDibujo)));
+    if (!pegado) {
+        const QString texto = datos ? datos->text() : QString();
+        if (texto.trimmed().isEmpty()) {
+            MsgBox(this, QStringLiteral("El portapapeles no tiene un dibujo para pegar."));
+            return;
+        }
+        QString error;
+        pegado = dibujoDeTexto(texto, &error);
+        if (!pegado) {
+            MsgBox(this, error);
+            return;
+        }
+    }
+    cambiarDibujo([&] { setGrid(*pegado); });
 }
 
 } // namespace glyph

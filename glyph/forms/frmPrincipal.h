@@ -63,6 +63,8 @@ public:
     void cmdRotarIzq_Click();
     void cmdRotarDer_Click();
     void cmdInvertir_Click();
+    void cmdCopiar_Click();
+    void cmdPegar_Click();
     void cmdDeshacer_Click();
     void cmdRehacer_Click();
     void tiraFuente_Click(int indice);
@@ -159,6 +161,8 @@ private:
     QPushButton *cmdLlenar;
     QPushButton *cmdReflejoH;
     QPushButton *cmdReflejoV;
+    QPushButton *cmdCopiar;
+    QPushButton *cmdPegar;
     QPushButton *cmdInvertir;
     QFrame *Line2;
     QLabel *lblArch;

@@ -9,6 +9,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -670,8 +671,8 @@ private Q_SLOTS:
                  QStringLiteral("Rehace el último cambio deshecho del dibujo. (Ctrl+Y)"));
         QVERIFY(!strip()->toolTip().isEmpty());
         const auto children = m_w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        for (const char *name :
-             {"cmdDeshacer", "cmdRehacer", "lblTira", "tiraFuente", "cmdInvertir"}) {
+        for (const char *name : {"cmdDeshacer", "cmdRehacer", "lblTira", "tiraFuente",
+                                 "cmdInvertir", "cmdCopiar", "cmdPegar"}) {
             QWidget *w = ctl(QString::fromLatin1(name));
             QVERIFY2(m_w->rect().contains(w->geometry()), name);
             for (QWidget *other : children) {
@@ -826,6 +827,75 @@ private Q_SLOTS:
         keys(kUndo);
         QCOMPARE(m_w->grid(), painted);
         QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    void copyAndPasteBetweenCharactersAndFonts()
+    {
+        QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), kCapitalARecord));
+        QVERIFY(writeBytes(font(QStringLiteral("g.ffg")), {}));
+        open();
+        chooseFile(QStringLiteral("f.ffg"));
+        choose(QStringLiteral("A"));
+        click(QStringLiteral("cmdLeer"));
+        cell(1, 1)->setFocus();
+        keys(QKeySequence::Copy);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("== A\n.###.\n#...#\n#...#\n#####\n#...#\n#...#\n"
+                                "#...#\n"));
+
+        // Another font and another character: the drawing pastes as one step.
+        chooseFile(QStringLiteral("g.ffg"));
+        choose(QStringLiteral("Ñ"));
+        click(QStringLiteral("cmdBorrar"));
+        draw({"", "", "", "", "", "", "#########"});
+        const GlyphGrid before = m_w->grid();
+        cell(1, 1)->setFocus();
+        keys(QKeySequence::Paste);
+        QCOMPARE(m_w->grid(), drawn(kCapitalA));
+        keys(kUndo);
+        QCOMPARE(m_w->grid(), before);
+        keys(kRedo);
+        QCOMPARE(m_w->grid(), drawn(kCapitalA));
+
+        // Text from elsewhere pastes from the button too; text that does not fit is refused with
+        // its reason and changes nothing.
+        clipboard->setText(QStringLiteral("; a tick\n      X\n     X\nX   X\n X X\n  X\n"));
+        click(QStringLiteral("cmdPegar"));
+        QCOMPARE(m_w->grid(), drawn({"......#", ".....#", "#...#", ".#.#", "..#"}));
+        const GlyphGrid tick = m_w->grid();
+        for (const QString &text :
+             {QStringLiteral("############"), QStringLiteral("Hola"), QString()}) {
+            m_boxes->clear();
+            clipboard->setText(text);
+            keys(QKeySequence::Paste);
+            QCOMPARE(m_w->grid(), tick);
+            QCOMPARE(m_boxes->calls.size(), 1);
+            QCOMPARE(m_boxes->calls[0].buttons, shared::MsgBoxButtons::Ok);
+        }
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{QStringLiteral("El portapapeles no tiene un dibujo para pegar.")});
+        m_boxes->clear();
+        clipboard->setText(QStringLiteral("############"));
+        click(QStringLiteral("cmdPegar"));
+        QCOMPARE(
+            m_boxes->prompts(),
+            QStringList{QStringLiteral("El texto pegado tiene 12 columnas; el dibujo admite 10.")});
+        keys(kUndo); // the refused pastes left no step: this undoes the tick
+        QCOMPARE(m_w->grid(), drawn(kCapitalA));
+
+        // In the work-file field the keys copy and paste its text, not the drawing.
+        auto *txt = ctl<QLineEdit>(QStringLiteral("txtArch"));
+        txt->setFocus();
+        txt->selectAll();
+        keys(QKeySequence::Copy);
+        QCOMPARE(clipboard->text(), QStringLiteral("g.ffg"));
+        clipboard->setText(QStringLiteral("h"));
+        txt->selectAll();
+        keys(QKeySequence::Paste);
+        QCOMPARE(workFile(), QStringLiteral("h"));
+        QCOMPARE(m_w->grid(), drawn(kCapitalA));
+        QCOMPARE(m_boxes->calls.size(), 1);
     }
 
     void aNewChangeDropsWhatWasUndone()

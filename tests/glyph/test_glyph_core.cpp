@@ -1,5 +1,6 @@
 #include "glyph/core/GlyphGrid.h"
 #include "glyph/core/Historial.h"
+#include "glyph/core/TextoDibujo.h"
 #include "glyph/core/mdlArchivos.h"
 #include "shared/core/Windows1252.h"
 #include "tests/glyph/Dibujo.h"
@@ -648,6 +649,104 @@ private Q_SLOTS:
         const QString missing = dir.filePath(QStringLiteral("falta.ffg"));
         QCOMPARE(mdlArchivos::glifosDelArchivo(missing, caracteres), QList<G>(4));
         QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    void drawingAsTextRoundTrips_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char *name, const QStringList &rows, const char *character,
+                            const char *text) {
+            QTest::newRow(name) << rows << QString::fromUtf8(character) << QString::fromUtf8(text);
+        };
+        row("capital A", {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}, "A",
+            "== A\n.###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n");
+        // A blank drawing is one dark column, as narrow as a source's glyph can be.
+        row("blank, no character", {}, "", ".\n.\n.\n.\n.\n.\n.\n");
+        row("full width", {"#........#", "", "", "", "", "", ".........#"}, "ñ",
+            "== ñ\n#........#\n..........\n..........\n..........\n..........\n..........\n"
+            ".........#\n");
+        row("starting in column 3", {"", "", "", "..##"}, ";",
+            "== ;\n....\n....\n....\n..##\n....\n....\n....\n");
+        row("filled", QStringList(7, "##########"), "",
+            "##########\n##########\n##########\n##########\n##########\n##########\n"
+            "##########\n");
+    }
+    void drawingAsTextRoundTrips()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, character);
+        QFETCH(QString, text);
+        const GlyphGrid g = drawn(rows);
+        QCOMPARE(dibujoComoTexto(g, character), text);
+        QString error;
+        QCOMPARE(dibujoDeTexto(text, &error), std::optional(g));
+        QCOMPARE(error, QString());
+        // The exact copy beside the text gives the same drawing.
+        QCOMPARE(dibujoDeDatos(dibujoComoDatos(g)), std::optional(g));
+    }
+
+    void drawingFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows"); // "error: ..." for a refusal
+        const auto row = [](const char *name, const char *text, const QStringList &rows) {
+            QTest::newRow(name) << QString::fromUtf8(text) << rows;
+        };
+        const auto refused = [](const char *name, const char *text, const char *error) {
+            QTest::newRow(name) << QString::fromUtf8(text)
+                                << QStringList{QStringLiteral("error: ") +
+                                               QString::fromUtf8(error)};
+        };
+        row("comments, blank lines, short rows", "\n; from estandar.txt\n== a\n\n.##\n#..#\n\n\n",
+            {".##", "#..#"});
+        row("CR LF and trailing spaces", "#.#  \r\n.#.\r\n", {"#.#", ".#."});
+        row("other dots", "X x*1\u2588\n0-_ \u00B7", {"#.####", "....."});
+        row("art indented in a text", "    X   X\n     X X\n      X\n", {"#...#", ".#.#", "..#"});
+        row("an empty line between rows is a dark row", "#\n\n#", {"#", "", "#"});
+        row("ten columns, seven rows", "#........#\n\n\n\n\n\n.........#",
+            {"#........#", "", "", "", "", "", ".........#"});
+        refused("eleven columns", "###########",
+                "El texto pegado tiene 11 columnas; el dibujo "
+                "admite 10.");
+        refused("eight rows", "#\n#\n#\n#\n#\n#\n#\n#",
+                "El texto pegado tiene 8 filas; el dibujo admite 7.");
+        refused("prose", "Hola, mundo.\nHasta luego.",
+                "El texto pegado no es un dibujo: en la línea 1 hay «H», que no es un punto. Un "
+                "punto encendido se escribe # y uno apagado, .");
+        refused("a tab", "\n#..\n#\t#",
+                "El texto pegado no es un dibujo: en la línea 3 hay un "
+                "tabulador, que no es un punto. Un punto encendido se "
+                "escribe # y uno apagado, .");
+        refused("two designs of a source", "== a\n#\n#\n== b\n##\n",
+                "El texto pegado tiene más de un dibujo (la línea 4 empieza otro). Copie uno "
+                "solo.");
+        refused("nothing but comments", "; nada\n\n== a\n",
+                "El texto pegado no tiene ningún dibujo.");
+        refused("empty", "", "El texto pegado no tiene ningún dibujo.");
+    }
+    void drawingFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        QString error;
+        const std::optional<GlyphGrid> g = dibujoDeTexto(text, &error);
+        if (rows.value(0).startsWith(u"error: ")) {
+            QCOMPARE(g, std::nullopt);
+            QCOMPARE(error, rows[0].mid(7));
+        } else {
+            QCOMPARE(error, QString());
+            QCOMPARE(g, std::optional(drawn(rows)));
+        }
+    }
+
+    void exactCopyRefusesWhatIsNotTenColumns()
+    {
+        QCOMPARE(dibujoComoDatos(drawn({"#", "##"})), QByteArray("3 2 0 0 0 0 0 0 0 0"));
+        for (const char *datos : {"", "1 2 3", "1 2 3 4 5 6 7 8 9 10 11", "1 2 3 4 5 6 7 8 9 128",
+                                  "1 2 3 4 5 6 7 8 9 -1", "a b c d e f g h i j"})
+            QVERIFY2(!dibujoDeDatos(datos), datos);
     }
 };
 
