@@ -10,7 +10,8 @@ namespace cli
 QStringList ordenes()
 {
     return {QStringLiteral("grabar"), QStringLiteral("turnero"), QStringLiteral("puertos"),
-            QStringLiteral("contar"), QStringLiteral("imagen"),  QStringLiteral("ayuda")};
+            QStringLiteral("contar"), QStringLiteral("imagen"),  QStringLiteral("importar"),
+            QStringLiteral("ayuda")};
 }
 
 QString textoVersion()
@@ -25,7 +26,8 @@ QString ayudaGeneral()
         "\n"
         "Graba mensajes y turneros en el cartel de puntos por sus puertos serie, en uno\n"
         "o en varios carteles a la vez, cuenta las columnas de un mensaje y dibuja su\n"
-        "imagen, como lo hace Pasacor.\n"
+        "imagen o su animación, como lo hace Pasacor; crea fuentes del cartel con los\n"
+        "diseños de una tipografía del escritorio, como lo hace Glifora.\n"
         "\n"
         "Órdenes:\n"
         "  grabar MENSAJE.fmg --puerto N   Graba el mensaje entero (o un párrafo, o un\n"
@@ -35,7 +37,10 @@ QString ayudaGeneral()
         "  puertos                         Lista los puertos serie y si se pueden usar.\n"
         "  contar MENSAJE.fmg              Cuenta las columnas del mensaje; termina\n"
         "                                  con 1 si no cabe en el cartel.\n"
-        "  imagen MENSAJE.fmg SALIDA.png   Guarda la imagen de puntos del mensaje.\n"
+        "  imagen MENSAJE.fmg SALIDA.png   Guarda la imagen de puntos del mensaje (o su\n"
+        "                                  animación, con SALIDA.gif).\n"
+        "  importar TIPOGRAFIA SALIDA.ffg  Crea una fuente con los diseños de una\n"
+        "                                  tipografía (BDF, PCF, TrueType, OpenType).\n"
         "  ayuda [ORDEN]                   Muestra esta ayuda o la de una orden.\n"
         "\n"
         "Opciones generales:\n"
@@ -55,7 +60,7 @@ QString ayudaGeneral()
         "       no se abrió mientras otros sí); contar: el mensaje no cabe en el\n"
         "       cartel.\n"
         "  2    Argumentos incorrectos, archivos ilegibles o mal formados, o un mensaje\n"
-        "       que no cabe en el cartel: no se envió nada.\n"
+        "       que no cabe en el cartel: no se envió nada (ni se guardó nada).\n"
         "  3    No se pudo abrir ningún puerto.\n"
         "  130  Interrumpida con Ctrl+C (o SIGTERM).\n"
         "\n"
@@ -170,22 +175,75 @@ QString ayudaOrden(const QString &orden)
     if (orden == QLatin1String("imagen"))
         return QStringLiteral(
             "Uso: cartel imagen MENSAJE.fmg SALIDA.png\n"
+            "     cartel imagen MENSAJE.fmg SALIDA.gif [--ancho N]\n"
             "\n"
             "Guarda en SALIDA.png la imagen de puntos del mensaje entero, la misma que\n"
             "guarda Pasacor con «Guardar imagen del mensaje»: cada columna de siete\n"
-            "puntos y cada efecto como una barra de color. SALIDA.png es una ruta (desde\n"
-            "la carpeta actual); si ya existe, se reemplaza.\n"
+            "puntos y cada efecto como una barra de color.\n"
+            "\n"
+            "Con un nombre terminado en .gif guarda en cambio la animación del mensaje:\n"
+            "una pasada del cartel, como la muestra el cartel virtual, con sus efectos y\n"
+            "pausas, que se repite sin fin.\n"
+            "\n"
+            "SALIDA es una ruta (desde la carpeta actual); si ya existe, se reemplaza\n"
+            "cuando la nueva está completa.\n"
             "\n"
             "Opciones:\n"
+            "  --ancho N         Columnas del cartel de la animación, de 10 a 320 (por\n"
+            "                    omisión, 80).\n"
             "  --carpeta DIR     Carpeta de trabajo (por omisión, la actual).\n"
             "  -h, --help        Muestra esta ayuda.\n"
             "\n"
-            "Estado de salida: 0 guardada; 2 el mensaje o la imagen tienen un problema.\n");
+            "Estado de salida: 0 guardada; 2 el mensaje o la imagen tienen un problema.\n"
+            "\n"
+            "Ejemplos:\n"
+            "  cartel imagen ejemplo.fmg ejemplo.png\n"
+            "  cartel imagen ejemplo.fmg ejemplo.gif --ancho 120\n");
+    if (orden == QLatin1String("importar"))
+        return QStringLiteral(
+            "Uso: cartel importar TIPOGRAFIA SALIDA.ffg [--umbral N] [--mayusculas]\n"
+            "                     [--solo CARACTERES] [--forzar]\n"
+            "\n"
+            "Crea la fuente SALIDA.ffg con los diseños que la tipografía TIPOGRAFIA tiene\n"
+            "para los caracteres de la lista de Glifora, como los importa Glifora:\n"
+            "  - De una tipografía de mapa de bits (BDF, PCF, también .pcf.gz) se toma el\n"
+            "    tamaño más alto de hasta siete puntos, punto por punto; si todos son más\n"
+            "    altos, el más bajo, sobre la línea de base y cortado.\n"
+            "  - Una tipografía de contornos (TrueType, OpenType) se dibuja de modo que su\n"
+            "    parte alta y su parte baja llenen las siete filas.\n"
+            "Las columnas vacías a los lados se quitan; un diseño de más de diez columnas\n"
+            "se corta a diez.\n"
+            "\n"
+            "TIPOGRAFIA es una ruta (por ejemplo /usr/share/fonts/...). SALIDA sin carpeta\n"
+            "se crea en tipografias/ de la carpeta de trabajo; sin extensión se le agrega\n"
+            ".ffg. Al terminar informa los caracteres que la tipografía no tiene y los que\n"
+            "se cortaron.\n"
+            "\n"
+            "Opciones:\n"
+            "  --umbral N        Porcentaje de tinta desde el que un punto se enciende, de\n"
+            "                    1 a 99 (por omisión, 50). Solo para contornos.\n"
+            "  --mayusculas      Las mayúsculas llenan las siete filas: se pierden los\n"
+            "                    trazos bajo la línea de base y los acentos de las\n"
+            "                    mayúsculas. Solo para contornos.\n"
+            "  --solo CARACTERES Importa solo estos caracteres de la lista de Glifora.\n"
+            "  --forzar          Reemplaza SALIDA si ya existe (solo cuando la fuente\n"
+            "                    nueva está completa).\n"
+            "  --carpeta DIR     Carpeta de trabajo (por omisión, la actual).\n"
+            "  -h, --help        Muestra esta ayuda.\n"
+            "\n"
+            "Estado de salida: 0 la fuente quedó guardada; 2 argumentos incorrectos, una\n"
+            "tipografía que no se puede leer o que no tiene ninguno de los caracteres, o\n"
+            "una fuente que no se pudo guardar (o que ya existe, sin --forzar).\n"
+            "\n"
+            "Ejemplos:\n"
+            "  cartel importar /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf dejavu\n"
+            "  cartel importar DejaVuSans.ttf mayus.ffg --mayusculas --solo ABCXYZ\n"
+            "  cartel importar 6x13.pcf.gz fija.ffg --forzar\n");
     if (orden == QLatin1String("ayuda"))
         return QStringLiteral("Uso: cartel ayuda [ORDEN]\n"
                               "\n"
                               "Muestra la ayuda del programa o la de ORDEN (grabar, turnero,\n"
-                              "puertos, contar, imagen).\n");
+                              "puertos, contar, imagen, importar).\n");
     return {};
 }
 

@@ -6,12 +6,18 @@
 #include "cli/Pedido.h"
 #include "cli/Puertos.h"
 #include "cli/Tanda.h"
+#include "glyph/core/Importacion.h"
+#include "glyph/core/mdlArchivos.h"
 #include "message/core/Grabaciones.h"
 #include "message/core/Planes.h"
 #include "recording/core/Puertos.h"
 #include "recording/core/Turnero.h"
 #include "shared/core/Archivos.h"
+#include "shared/forms/Animacion.h"
 #include "shared/forms/DibujoCartel.h"
+#include "shared/forms/PantallaCartel.h"
+#include "sign/core/Lenguaje.h"
+#include "sign/core/Reproduccion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +26,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -342,11 +350,15 @@ int ordenContar(const QStringList &argumentos)
     return cuenta.excedida() ? Mal : Bien;
 }
 
+// The displays an animation is drawn for, in columns.
+constexpr int AnchoMinimo = 10;
+constexpr int AnchoMaximo = 320;
+
 int ordenImagen(const QStringList &argumentos)
 {
     const QString orden = QStringLiteral("imagen");
     int salida = Invalido;
-    auto a = leer(orden, {}, argumentos, salida);
+    auto a = leer(orden, {{QStringLiteral("ancho"), true}}, argumentos, salida);
     if (!a)
         return salida;
     const QStringList &pos = a->posicionales();
@@ -355,6 +367,14 @@ int ordenImagen(const QStringList &argumentos)
                                      ? QStringLiteral("se necesitan el archivo de mensaje y el de "
                                                       "la imagen.")
                                      : QStringLiteral("sobra \"%1\".").arg(pos.at(2)));
+    const QString ruta = pos.at(1);
+    const bool animacion = ruta.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
+    if (a->tiene(QStringLiteral("ancho")) && !animacion)
+        return errorDeUso(orden, QStringLiteral("--ancho es para una animación (SALIDA.gif)."));
+    const auto ancho = numeroOpcion(orden, *a, QStringLiteral("ancho"), AnchoMinimo, AnchoMaximo,
+                                    sign::AnchoPantalla, salida);
+    if (!ancho)
+        return salida;
     const Carpeta carpeta(a->valor(kCarpeta.nombre));
     const MensajeRevisado revisado = revisarMensaje(carpeta, pos.first());
     if (revisado.mensaje && revisado.mensaje->paragraphs.isEmpty()) {
@@ -366,19 +386,214 @@ int ordenImagen(const QStringList &argumentos)
             error(e);
         return Invalido;
     }
-    // The picture Pasacor saves: the dots of the total recording's bytes.
-    const QImage imagen =
-        shared::dibujarCartel(message::planTotal(*revisado.mensaje, carpeta.tipografias()).bytes);
-    const QString ruta = pos.at(1);
+    // The bytes the total recording sends: their dots, or the virtual sign playing them.
+    const QByteArray datos = message::planTotal(*revisado.mensaje, carpeta.tipografias()).bytes;
+    const QString absoluta = QFileInfo(ruta).absoluteFilePath();
     QString motivo;
+    if (animacion) {
+        const QList<sign::Cuadro> cuadros = sign::reproducir(datos, *ancho);
+        const bool apagada =
+            std::all_of(cuadros.cbegin(), cuadros.cend(), [](const sign::Cuadro &c) {
+                return std::all_of(c.columnas.cbegin(), c.columnas.cend(),
+                                   [](char b) { return quint8(b) == sign::byte::BlankColumn; });
+            });
+        if (apagada) {
+            error(revisado.nombre + QStringLiteral(": No hay nada que mostrar: el mensaje no "
+                                                   "enciende el cartel. La animación no se "
+                                                   "guardó."));
+            return Invalido;
+        }
+        if (!shared::guardarAnimacion(absoluta, cuadros, &motivo,
+                                      shared::PantallaCartel::estiloPara(*ancho))) {
+            error(QStringLiteral("No se pudo guardar la animación \"%1\"")
+                      .arg(QDir::toNativeSeparators(ruta)) +
+                  shared::conMotivo(motivo));
+            return Invalido;
+        }
+        return Bien;
+    }
+    // The picture Pasacor saves.
+    const QImage imagen = shared::dibujarCartel(datos);
     if (!shared::guardarArchivo(
-            QFileInfo(ruta).absoluteFilePath(),
-            [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo)) {
+            absoluta, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo)) {
         error(QStringLiteral("No se pudo guardar la imagen \"%1\"")
                   .arg(QDir::toNativeSeparators(ruta)) +
               shared::conMotivo(motivo));
         return Invalido;
     }
+    return Bien;
+}
+
+// Characters as the user reads them: «a», «b».
+QString citados(const QStringList &caracteres)
+{
+    QStringList lista;
+    for (const QString &c : caracteres)
+        lista << QStringLiteral("«%1»").arg(c);
+    return lista.join(QStringLiteral(", "));
+}
+
+// Designs for a new font file from a font of the desktop, as Glifora imports them.
+int ordenImportar(const QStringList &argumentos)
+{
+    const QString orden = QStringLiteral("importar");
+    int salida = Invalido;
+    auto a = leer(orden,
+                  {{QStringLiteral("umbral"), true},
+                   {QStringLiteral("mayusculas"), false},
+                   {QStringLiteral("solo"), true},
+                   {QStringLiteral("forzar"), false}},
+                  argumentos, salida);
+    if (!a)
+        return salida;
+    const QStringList &pos = a->posicionales();
+    if (pos.size() != 2)
+        return errorDeUso(orden, pos.size() < 2
+                                     ? QStringLiteral("se necesitan la tipografía y el archivo de "
+                                                      "fuente que se crea.")
+                                     : QStringLiteral("sobra \"%1\".").arg(pos.at(2)));
+    glyph::importacion::Opciones opciones;
+    const auto umbral =
+        numeroOpcion(orden, *a, QStringLiteral("umbral"), 1, 99, opciones.umbral, salida);
+    if (!umbral)
+        return salida;
+    opciones.umbral = *umbral;
+    opciones.mayusculas = a->tiene(QStringLiteral("mayusculas"));
+
+    // The characters: Glifora's list, or those of it given with --solo.
+    const QStringList editables = glyph::mdlArchivos::caracteresEditables();
+    QStringList caracteres = editables;
+    if (a->tiene(QStringLiteral("solo"))) {
+        QStringList pedidos, ajenos;
+        for (const char32_t c : a->valor(QStringLiteral("solo")).toUcs4()) {
+            const QString caracter = QString::fromUcs4(&c, 1);
+            QStringList &lista = editables.contains(caracter) ? pedidos : ajenos;
+            if (!lista.contains(caracter))
+                lista << caracter;
+        }
+        if (pedidos.isEmpty() && ajenos.isEmpty())
+            return errorDeUso(orden, QStringLiteral("--solo necesita los caracteres que se "
+                                                    "importan."));
+        if (!ajenos.isEmpty())
+            return errorDeUso(orden, QStringLiteral("--solo: %1 %2 en la lista de caracteres de "
+                                                    "Glifora.")
+                                         .arg(citados(ajenos), ajenos.size() == 1
+                                                                   ? QStringLiteral("no está")
+                                                                   : QStringLiteral("no están")));
+        caracteres.clear();
+        for (const QString &c : editables) {
+            if (pedidos.contains(c))
+                caracteres << c;
+        }
+    }
+
+    // The new font's name follows Glifora's rule: ".ffg" is added to a name without an
+    // extension of three letters, and another extension is refused.
+    const QString dada = pos.at(1);
+    const qsizetype barra = dada.lastIndexOf(QLatin1Char('/'));
+    const QString simple = dada.mid(barra + 1);
+    if (simple.isEmpty() || simple == QLatin1String(".") || simple == QLatin1String(".."))
+        return errorDeUso(orden, QStringLiteral("\"%1\" no es el nombre de un archivo de "
+                                                "fuente.")
+                                     .arg(dada));
+    const glyph::mdlArchivos::ReglaNombre regla = glyph::mdlArchivos::aplicarReglaNombre(simple);
+    if (!regla.extensionErronea.isEmpty())
+        return errorDeUso(orden, QStringLiteral("\"%1\": un archivo de fuente lleva la "
+                                                "extensión .ffg, no .%2.")
+                                     .arg(dada, regla.extensionErronea));
+    const Carpeta carpeta(a->valor(kCarpeta.nombre));
+    const Carpeta::Archivo destino = carpeta.fuente(dada.left(barra + 1) + regla.nombre);
+    const bool forzar = a->tiene(QStringLiteral("forzar"));
+    const QFileInfo info(destino.ruta);
+    const bool existe = info.exists() || info.isSymLink();
+    if (existe && !forzar) {
+        error(QStringLiteral("La fuente \"%1\" ya existe: no se reemplaza sin --forzar.")
+                  .arg(destino.nombre));
+        return Invalido;
+    }
+    if (const shared::Escritura permiso = shared::permisoEscritura(destino.ruta);
+        permiso != shared::Escritura::Permitida) {
+        error((existe ? QStringLiteral("No se puede reemplazar la fuente \"%1\"")
+                      : QStringLiteral("No se puede crear la fuente \"%1\""))
+                  .arg(destino.nombre) +
+              shared::conMotivo(shared::motivoEscritura(permiso)));
+        return Invalido;
+    }
+
+    const glyph::importacion::Tipografia t =
+        glyph::importacion::importar(pos.first(), caracteres, opciones);
+    if (!t.error.isEmpty()) {
+        error(t.error);
+        return Invalido;
+    }
+    QByteArray bytes;
+    QStringList faltan, cortados;
+    int guardados = 0;
+    for (const glyph::importacion::Propuesta &p : t.propuestas) {
+        if (!p.presente) {
+            faltan << p.caracter;
+            continue;
+        }
+        if (p.cortado)
+            cortados << QStringLiteral("%1 (%2 columnas)").arg(p.caracter).arg(p.ancho);
+        // Every character of the list has its one-byte form.
+        bytes += shared::encodeRecord({p.caracter, p.glifo}).value_or(QByteArray());
+        ++guardados;
+    }
+    const QString origen = QDir::toNativeSeparators(pos.first());
+    if (guardados == 0) {
+        error(QStringLiteral("La tipografía \"%1\" no tiene ninguno de los caracteres pedidos: "
+                             "no se creó \"%2\".")
+                  .arg(origen, destino.nombre));
+        return Invalido;
+    }
+
+    // The file appears whole or not at all. A new name is claimed first, so that a file that
+    // appeared meanwhile is not replaced; then the content takes its place in one step.
+    QString motivo;
+    bool creado = false;
+    if (!existe) {
+        QFile nuevo(destino.ruta);
+        if (!nuevo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            error(QFileInfo::exists(destino.ruta)
+                      ? QStringLiteral("La fuente \"%1\" ya existe: no se reemplaza sin "
+                                       "--forzar.")
+                            .arg(destino.nombre)
+                      : QStringLiteral("No se puede crear la fuente \"%1\"").arg(destino.nombre) +
+                            shared::conMotivo(nuevo.errorString()));
+            return Invalido;
+        }
+        creado = true;
+    }
+    if (!shared::guardarArchivo(destino.ruta, bytes, &motivo)) {
+        if (creado)
+            QFile::remove(destino.ruta);
+        error(QStringLiteral("No se pudo guardar la fuente \"%1\"").arg(destino.nombre) +
+              shared::conMotivo(motivo));
+        return Invalido;
+    }
+
+    QString texto =
+        QStringLiteral("Tipografía: %1 (%2)\n")
+            .arg(t.nombre.isEmpty() ? origen : t.nombre,
+                 t.mapa ? QStringLiteral("mapa de bits de %1 puntos de alto").arg(t.alto)
+                        : QStringLiteral("contornos dibujados a %1 píxeles").arg(t.alto));
+    if (t.mapa && (a->tiene(QStringLiteral("umbral")) || opciones.mayusculas))
+        texto += QStringLiteral("Sus puntos se toman tal como son: --umbral y --mayusculas son "
+                                "para tipografías de contornos.\n");
+    if (!faltan.isEmpty())
+        texto += QStringLiteral("Sin diseño en la tipografía (%1): %2\n")
+                     .arg(faltan.size())
+                     .arg(faltan.join(QLatin1Char(' ')));
+    if (!cortados.isEmpty())
+        texto += QStringLiteral("Cortados a %1 columnas (%2): %3\n")
+                     .arg(shared::GlyphColumns)
+                     .arg(cortados.size())
+                     .arg(cortados.join(QStringLiteral(", ")));
+    texto += guardados == 1 ? QStringLiteral("Se guardó 1 diseño en %1.\n").arg(destino.nombre)
+                            : QStringLiteral("Se guardaron %1 diseños en %2.\n")
+                                  .arg(QString::number(guardados), destino.nombre);
+    escribir(STDOUT_FILENO, texto);
     return Bien;
 }
 
@@ -442,6 +657,8 @@ int ejecutar(const QStringList &argumentos)
         return ordenContar(resto);
     if (orden == QLatin1String("imagen"))
         return ordenImagen(resto);
+    if (orden == QLatin1String("importar"))
+        return ordenImportar(resto);
     if (orden == QLatin1String("ayuda"))
         return ordenAyuda(argumentos.mid(i + 1));
     return errorDeUso(QString(), QStringLiteral("orden desconocida: \"%1\"; las órdenes son %2.")

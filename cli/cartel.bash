@@ -1,6 +1,7 @@
 # bash completion for cartel: its commands and options, the message files (*.fmg) of
 # mensajes/ and the font files (*.ffg) of tipografias/ in the working folder (the current
-# one, or that of --carpeta on the line), and the COM numbers that `cartel puertos` finds.
+# one, or that of --carpeta on the line), the COM numbers that `cartel puertos` finds, and the
+# desktop's font files to import.
 
 # The working folder named on the line so far, or the current one.
 _cartel_carpeta()
@@ -47,14 +48,15 @@ _cartel()
 {
     local actual=${COMP_WORDS[COMP_CWORD]}
     local anterior=${COMP_WORDS[COMP_CWORD - 1]}
-    local ordenes="grabar turnero puertos contar imagen ayuda"
+    local ordenes="grabar turnero puertos contar imagen importar ayuda"
     COMPREPLY=()
 
     # The command, and how many arguments that are not options come after it.
     local orden="" posicion=0 i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro)
+            --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro | \
+                --ancho | --umbral | --solo)
                 ((i++))
                 ;;
             -*) ;;
@@ -86,7 +88,7 @@ _cartel()
             _cartel_archivos "$carpeta/tipografias" ffg "$actual"
             return
             ;;
-        --parrafo | --texto)
+        --parrafo | --texto | --ancho | --umbral | --solo)
             return
             ;;
         --separacion)
@@ -113,6 +115,8 @@ _cartel()
         grabar) opciones+=" --puerto --parrafo --texto --fuente --separacion --espacio --registro --json" ;;
         turnero) opciones+=" --puerto --registro --json" ;;
         puertos) opciones+=" --libres --solo-numeros" ;;
+        imagen) opciones+=" --ancho" ;;
+        importar) opciones+=" --umbral --mayusculas --solo --forzar" ;;
     esac
     if [[ $actual == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$opciones" -- "$actual")
@@ -128,14 +132,28 @@ _cartel()
                 _cartel_archivos "$carpeta/mensajes" fmg "$actual"
             elif ((posicion == 1)); then
                 compopt -o filenames 2>/dev/null
-                mapfile -t COMPREPLY < <(compgen -f -X '!*.png' -- "$actual"; compgen -d -- "$actual")
+                mapfile -t COMPREPLY < <(compgen -f -X '!*.png' -- "$actual"
+                    compgen -f -X '!*.gif' -- "$actual"
+                    compgen -d -- "$actual")
+            fi
+            ;;
+        importar)
+            if ((posicion == 0)); then
+                compopt -o filenames 2>/dev/null
+                local extension
+                mapfile -t COMPREPLY < <(for extension in ttf otf ttc otc bdf pcf pcf.gz TTF OTF; do
+                        compgen -f -X "!*.$extension" -- "$actual"
+                    done
+                    compgen -d -- "$actual")
+            elif ((posicion == 1)); then
+                _cartel_archivos "$carpeta/tipografias" ffg "$actual"
             fi
             ;;
         turnero)
             ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "1 2 3" -- "$actual")
             ;;
         ayuda)
-            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen" -- "$actual")
+            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar" -- "$actual")
             ;;
     esac
 }

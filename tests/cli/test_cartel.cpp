@@ -4,7 +4,9 @@
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
 #include "recording/core/Turnero.h"
+#include "shared/core/FontFile.h"
 #include "shared/forms/DibujoCartel.h"
+#include "tests/glyph/Bdf.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PseudoTerminal.h"
@@ -42,7 +44,8 @@ QStringList inicio(int puerto)
 }
 QStringList inicioTurnero()
 {
-    return {QStringLiteral("Usando puerto COM 3."), QStringLiteral("Reconociendo modelo de cartel..."),
+    return {QStringLiteral("Usando puerto COM 3."),
+            QStringLiteral("Reconociendo modelo de cartel..."),
             QStringLiteral("Cartel electrónico compatible."),
             QStringLiteral("Comenzando grabación...")};
 }
@@ -82,7 +85,8 @@ bool guardar(const QString &ruta, const QList<message::ParagraphRecord> &parrafo
     message::Mensaje m;
     m.joined = unidos ? 1 : 0;
     m.paragraphs = parrafos;
-    return message::mdlArchivos::GuardarMensaje(ruta, m) == message::mdlArchivos::Guardado::Guardado;
+    return message::mdlArchivos::GuardarMensaje(ruta, m) ==
+           message::mdlArchivos::Guardado::Guardado;
 }
 
 struct Corrida {
@@ -164,16 +168,18 @@ private Q_SLOTS:
                            QByteArray("\x03\x00", 2) + QByteArray(22, 'a')));
 
         // Paragraph k is "I" k times.
-        QVERIFY(guardar(mensajes("tres.fmg"), {parrafo(1, "I"), parrafo(2, "II", "f.ffg", true),
-                                               parrafo(3, "III")}));
+        QVERIFY(guardar(mensajes("tres.fmg"),
+                        {parrafo(1, "I"), parrafo(2, "II", "f.ffg", true), parrafo(3, "III")}));
         QVERIFY(guardar(mensajes("unidos.fmg"), {parrafo(1, "I"), parrafo(2, "II")}, true));
         QVERIFY(guardar(mensajes("grande.fmg"), {parrafo(1, QString(520, u'I'))}));
         QVERIFY(guardar(mensajes("hueco.fmg"), {parrafo(1, "I"), parrafo(2, ""), parrafo(3, "I")}));
         QVERIFY(guardar(mensajes("sinfuente.fmg"), {parrafo(1, "I", "nada.ffg")}));
-        QVERIFY(guardar(mensajes("falta.fmg"),
-                        {parrafo(1, "IQ<1>x"), parrafo(2, "I", "f.ffg", true)}));
+        QVERIFY(
+            guardar(mensajes("falta.fmg"), {parrafo(1, "IQ<1>x"), parrafo(2, "I", "f.ffg", true)}));
         QVERIFY(writeBytes(mensajes("malo.fmg"), "9\r\n0\r\n"));
         QVERIFY(writeBytes(mensajes("vacio.fmg"), {}));
+        // A desktop bitmap font to import: "A", "g", a "W" 12 columns wide and a space.
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("prueba.bdf")), fuenteBdfDePrueba()));
     }
 
     // What each sign receives is what the composer's plans send, and the output is the
@@ -206,12 +212,12 @@ private Q_SLOTS:
             << QStringList{"grabar", "--texto", "I I", "--fuente", "f.ffg", "--puerto", "3"}
             << mensaje(actual) << I1 + QList<int>{128, 128, 128} + I1;
         QTest::newRow("text, spaces of 1")
-            << QStringList{"grabar", "--texto", " I ", "--fuente", "f.ffg", "--espacio", "1",
-                           "--puerto", "3"}
+            << QStringList{"grabar",    "--texto", " I ",      "--fuente", "f.ffg",
+                           "--espacio", "1",       "--puerto", "3"}
             << mensaje(actual) << QList<int>{128} + I1 + QList<int>{128};
         QTest::newRow("text, separation 0, font by its path")
-            << QStringList{"grabar", "--texto", "II", "--fuente", "tipografias/f.ffg",
-                           "--separacion", "0", "--puerto", "3"}
+            << QStringList{"grabar",       "--texto", "II",       "--fuente", "tipografias/f.ffg",
+                           "--separacion", "0",       "--puerto", "3"}
             << mensaje(actual) << QList<int>{65, 127, 65, 65, 127, 65};
         QTest::newRow("text with an effect")
             << QStringList{"grabar", "--texto", "I<A>", "--fuente", "f.ffg", "--puerto", "3"}
@@ -219,8 +225,7 @@ private Q_SLOTS:
         for (int estilo = 1; estilo <= recording::TurneroStyles; ++estilo)
             QTest::addRow("turnero %d", estilo)
                 << QStringList{"turnero", QString::number(estilo), "--puerto", "3"}
-                << inicioTurnero() + kCierreBien
-                << enteros(recording::planTurnero(estilo).bytes);
+                << inicioTurnero() + kCierreBien << enteros(recording::planTurnero(estilo).bytes);
     }
     void grabaciones()
     {
@@ -246,8 +251,8 @@ private Q_SLOTS:
         QProcess sh;
         sh.setWorkingDirectory(carpeta());
         sh.start(QStringLiteral("sh"),
-                 {"-c", "env --default-signal=PIPE \"$0\" \"$@\" | true", CARTEL_CLI,
-                  "grabar", "--texto", "I I", "--fuente", "f.ffg", "--puerto", "3"});
+                 {"-c", "env --default-signal=PIPE \"$0\" \"$@\" | true", CARTEL_CLI, "grabar",
+                  "--texto", "I I", "--fuente", "f.ffg", "--puerto", "3"});
         QVERIFY(sh.waitForFinished(20000));
         QCOMPARE(cartel.recibidos(), sesionCompleta(I1 + QList<int>{128, 128, 128} + I1));
     }
@@ -260,9 +265,9 @@ private Q_SLOTS:
         CartelDePrueba mudo(carpeta(), {QStringLiteral("--mudo-desde"), QStringLiteral("6")}, 5);
         QVERIFY(bien.listo() && mudo.listo());
         const QString registros = QDir(carpeta()).filePath(QStringLiteral("registros"));
-        const Corrida c =
-            correr(carpeta(), {"grabar", "--texto", "I I", "--fuente", "f.ffg", "--puerto", "4",
-                               "--puerto", "5", "--puerto", "7", "--registro", registros, "--json"});
+        const Corrida c = correr(carpeta(), {"grabar", "--texto", "I I", "--fuente", "f.ffg",
+                                             "--puerto", "4", "--puerto", "5", "--puerto", "7",
+                                             "--registro", registros, "--json"});
         QCOMPARE(c.estado, 1);
         // The logs went to their files: the error output has nothing, the output only the
         // summary.
@@ -274,8 +279,9 @@ private Q_SLOTS:
         const QString actual = QStringLiteral("Grabando párrafo actual...");
         QCOMPARE(registro(QDir(registros).filePath(QStringLiteral("COM4.log"))),
                  inicio(4) + QStringList{actual + QStringLiteral("OK")} + kCierreBien);
-        const QStringList mudoLog{actual, QStringLiteral("Error de Timeout."),
-                                  QStringLiteral("Error: caracter 1 (I) no se grabó correctamente.")};
+        const QStringList mudoLog{
+            actual, QStringLiteral("Error de Timeout."),
+            QStringLiteral("Error: caracter 1 (I) no se grabó correctamente.")};
         QCOMPARE(registro(QDir(registros).filePath(QStringLiteral("COM5.log"))),
                  inicio(5) + mudoLog + kCierreMal);
         const QStringList sinAbrir{
@@ -322,9 +328,9 @@ private Q_SLOTS:
         // Without --json the output ends with each port's advice, in the order given.
         CartelDePrueba otra(carpeta(), {}, 4);
         QVERIFY(otra.listo());
-        const Corrida sinJson = correr(
-            carpeta(), {"grabar", "--texto", "I", "--fuente", "f.ffg", "--puerto", "4", "--puerto",
-                        "7", "--registro", registros});
+        const Corrida sinJson =
+            correr(carpeta(), {"grabar", "--texto", "I", "--fuente", "f.ffg", "--puerto", "4",
+                               "--puerto", "7", "--registro", registros});
         QCOMPARE(sinJson.estado, 1);
         QCOMPARE(sinJson.salida,
                  texto({"COM4: El cartel quedó grabado.",
@@ -402,11 +408,11 @@ private Q_SLOTS:
         const QStringList texto{"grabar", "--texto", "I", "--fuente", "f.ffg"};
         QTest::newRow("no command") << QStringList{} << 2
                                     << "cartel: falta la orden: grabar, turnero, puertos, "
-                                       "contar, imagen, ayuda.";
+                                       "contar, imagen, importar, ayuda.";
         QTest::newRow("unknown command")
             << QStringList{"frobnicar"} << 2
             << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
-               "puertos, contar, imagen, ayuda.";
+               "puertos, contar, imagen, importar, ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
         QTest::newRow("a working folder that is not there")
@@ -435,9 +441,8 @@ private Q_SLOTS:
         QTest::newRow("text and a message") << texto + QStringList{"tres.fmg"} + en3 << 2
                                             << "cartel: con --texto no se da un archivo de "
                                                "mensaje (sobra \"tres.fmg\").";
-        QTest::newRow("text without a font")
-            << QStringList{"grabar", "--texto", "I"} + en3 << 2
-            << "cartel: falta --fuente: la fuente del texto.";
+        QTest::newRow("text without a font") << QStringList{"grabar", "--texto", "I"} + en3 << 2
+                                             << "cartel: falta --fuente: la fuente del texto.";
         QTest::newRow("paragraph not a number")
             << QStringList{"grabar", "tres.fmg", "--parrafo", "x"} + en3 << 2
             << "cartel: --parrafo: \"x\" no es un número de 1 a 50.";
@@ -454,8 +459,8 @@ private Q_SLOTS:
             << QStringList{"grabar", "malo.fmg"} + en3 << 2
             << "cartel: El archivo \"mensajes/malo.fmg\" no tiene el formato de un mensaje: un "
                "número fuera de rango (línea 1).";
-        QTest::newRow("empty file") << QStringList{"grabar", "vacio.fmg"} + en3 << 2
-                                    << "cartel: El archivo está vacío.";
+        QTest::newRow("empty file")
+            << QStringList{"grabar", "vacio.fmg"} + en3 << 2 << "cartel: El archivo está vacío.";
         QTest::newRow("a paragraph without text")
             << QStringList{"grabar", "hueco.fmg"} + en3 << 2
             << "cartel: mensajes/hueco.fmg: párrafo 2: Debe ingresar texto en el mensaje.";
@@ -479,8 +484,8 @@ private Q_SLOTS:
             << "cartel: mensajes/grande.fmg: párrafo 1: El texto supera la capacidad del "
                "cartel. Debe reducir el texto.";
         QTest::newRow("a text that does not fit")
-            << QStringList{"grabar", "--texto", QString(520, u'I'), "--fuente", "f.ffg"} + en3
-            << 2 << "cartel: --texto: El texto supera la capacidad del cartel. Debe reducir el texto.";
+            << QStringList{"grabar", "--texto", QString(520, u'I'), "--fuente", "f.ffg"} + en3 << 2
+            << "cartel: --texto: El texto supera la capacidad del cartel. Debe reducir el texto.";
         QTest::newRow("an empty text")
             << QStringList{"grabar", "--texto", "", "--fuente", "f.ffg"} + en3 << 2
             << "cartel: --texto: Debe ingresar texto en el mensaje.";
@@ -489,10 +494,10 @@ private Q_SLOTS:
             << "cartel: --registro: \"mensajes/tres.fmg\" no es una carpeta.";
         QTest::newRow("no port can be opened")
             << QStringList{"grabar", "tres.fmg", "--puerto", "7", "--puerto", "8"} << 3 << "";
-        QTest::newRow("counting a message that does not fit") << QStringList{"contar", "grande.fmg"}
-                                                               << 1 << "";
-        QTest::newRow("counting a message that fits") << QStringList{"contar", "tres.fmg"} << 0
-                                                      << "";
+        QTest::newRow("counting a message that does not fit")
+            << QStringList{"contar", "grande.fmg"} << 1 << "";
+        QTest::newRow("counting a message that fits")
+            << QStringList{"contar", "tres.fmg"} << 0 << "";
         QTest::newRow("counting a malformed file")
             << QStringList{"contar", "malo.fmg"} << 2
             << "cartel: El archivo \"mensajes/malo.fmg\" no tiene el formato de un mensaje: un "
@@ -503,6 +508,50 @@ private Q_SLOTS:
         QTest::newRow("a picture into a missing folder")
             << QStringList{"imagen", "tres.fmg", "nada/tres.png"} << 2
             << "cartel: No se pudo guardar la imagen \"nada/tres.png\": su carpeta no existe.";
+        QTest::newRow("an animation into a missing folder")
+            << QStringList{"imagen", "tres.fmg", "nada/tres.gif"} << 2
+            << "cartel: No se pudo guardar la animación \"nada/tres.gif\": su carpeta no "
+               "existe.";
+        QTest::newRow("a width for a still picture")
+            << QStringList{"imagen", "tres.fmg", "tres.png", "--ancho", "40"} << 2
+            << "cartel: --ancho es para una animación (SALIDA.gif).";
+        QTest::newRow("an animation 9 columns wide")
+            << QStringList{"imagen", "tres.fmg", "tres.gif", "--ancho", "9"} << 2
+            << "cartel: --ancho: \"9\" no es un número de 10 a 320.";
+        const QStringList importar{"importar", "prueba.bdf", "nueva.ffg"};
+        QTest::newRow("importing without the new font")
+            << QStringList{"importar", "prueba.bdf"} << 2
+            << "cartel: se necesitan la tipografía y el archivo de fuente que se crea.";
+        for (const char *malo : {"0", "100", "x", ""})
+            QTest::addRow("threshold \"%s\"", malo)
+                << importar + QStringList{"--umbral", malo} << 2
+                << QStringLiteral("cartel: --umbral: \"%1\" no es un número de 1 a 99.")
+                       .arg(QString::fromLatin1(malo));
+        QTest::newRow("characters not in the list")
+            << importar + QStringList{"--solo", "AΩbΩ☃"} << 2
+            << "cartel: --solo: «Ω», «☃» no están en la lista de caracteres de Glifora.";
+        QTest::newRow("no characters") << importar + QStringList{"--solo", ""} << 2
+                                       << "cartel: --solo necesita los caracteres que se importan.";
+        QTest::newRow("a name that is not a font file's")
+            << QStringList{"importar", "prueba.bdf", "nueva.txt"} << 2
+            << "cartel: \"nueva.txt\": un archivo de fuente lleva la extensión .ffg, no .txt.";
+        QTest::newRow("importing a missing font")
+            << QStringList{"importar", "nada.ttf", "nueva"} << 2
+            << "cartel: No se puede leer \"nada.ttf\": no existe.";
+        QTest::newRow("importing a folder")
+            << QStringList{"importar", "mensajes", "nueva"} << 2
+            << "cartel: No se puede leer \"mensajes\": es una carpeta, no un archivo.";
+        QTest::newRow("importing what is not a font")
+            << QStringList{"importar", "mensajes/tres.fmg", "nueva"} << 2
+            << "cartel: \"mensajes/tres.fmg\" no es una tipografía que se pueda leer (BDF, PCF, "
+               "TrueType u OpenType).";
+        QTest::newRow("importing into a missing folder")
+            << QStringList{"importar", "prueba.bdf", "nada/nueva"} << 2
+            << "cartel: No se puede crear la fuente \"nada/nueva.ffg\": su carpeta no existe.";
+        QTest::newRow("none of the characters")
+            << importar + QStringList{"--solo", "xyz"} << 2
+            << "cartel: La tipografía \"prueba.bdf\" no tiene ninguno de los caracteres "
+               "pedidos: no se creó \"tipografias/nueva.ffg\".";
     }
     void errores()
     {
@@ -543,10 +592,10 @@ private Q_SLOTS:
         QCOMPARE(c.estado, 0);
         // "I" 4 columns, "Q" lacking, the effect 1, "x" blank; paragraph 2 is left out of the
         // total, which counts paragraph 1's separator.
-        QCOMPARE(c.salida, texto({"Párrafo 1: 5 columnas (f.ffg); sin diseño en la fuente: Q x",
-                                  "Párrafo 2: 4 columnas (f.ffg), ignorado",
-                                  "Total: 6 de 2046 columnas, quedan 2040",
-                                  "Capacidad ocupada: 0%"}));
+        QCOMPARE(c.salida,
+                 texto({"Párrafo 1: 5 columnas (f.ffg); sin diseño en la fuente: Q x",
+                        "Párrafo 2: 4 columnas (f.ffg), ignorado",
+                        "Total: 6 de 2046 columnas, quedan 2040", "Capacidad ocupada: 0%"}));
         const Corrida grande = correr(carpeta(), {"--carpeta", carpeta(), "contar", "grande"});
         QCOMPARE(grande.estado, 1);
         QCOMPARE(grande.salida, texto({"Párrafo 1: 2080 columnas (f.ffg)",
@@ -561,8 +610,103 @@ private Q_SLOTS:
         const Corrida c = correr(carpeta(), {"imagen", "tres.fmg", "tres.png"});
         QCOMPARE(c.errores, QString());
         QCOMPARE(c.estado, 0);
-        QCOMPARE(QImage(salida),
-                 shared::dibujarCartel(bytes(I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201})));
+        QCOMPARE(QImage(salida), shared::dibujarCartel(
+                                     bytes(I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201})));
+    }
+
+    // The animation is a GIF of the virtual sign playing the message, as wide as asked; a
+    // ".png" name still gives the picture.
+    void animacion()
+    {
+        const auto anchoGif = [](const QByteArray &gif) {
+            return gif.size() < 10 ? -1 : int(quint8(gif[6])) | int(quint8(gif[7])) << 8;
+        };
+        const QDir dir(carpeta());
+        Corrida c = correr(carpeta(), {"imagen", "tres.fmg", "tres.gif"});
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        const QByteArray gif = readBytes(dir.filePath(QStringLiteral("tres.gif")));
+        QVERIFY(gif.startsWith("GIF89a"));
+        c = correr(carpeta(), {"imagen", "tres.fmg", "angosta.GIF", "--ancho", "40"});
+        QCOMPARE(c.estado, 0);
+        const QByteArray angosta = readBytes(dir.filePath(QStringLiteral("angosta.GIF")));
+        QVERIFY(angosta.startsWith("GIF89a"));
+        QVERIFY2(anchoGif(angosta) > 0 && anchoGif(angosta) < anchoGif(gif),
+                 qPrintable(QStringLiteral("%1 %2").arg(anchoGif(angosta)).arg(anchoGif(gif))));
+        c = correr(carpeta(), {"imagen", "tres.fmg", "quieta.png"});
+        QCOMPARE(c.estado, 0);
+        QVERIFY(readBytes(dir.filePath(QStringLiteral("quieta.png"))).startsWith("\x89PNG"));
+    }
+
+    // A new font from a bitmap font: each design of Glifora's list that the font has, the
+    // characters it lacks and those cut told.
+    void importar()
+    {
+        // A working folder of its own, so that the fonts it makes are seen by no other test.
+        QTemporaryDir trabajo;
+        QVERIFY(trabajo.isValid() && QDir(trabajo.path()).mkdir(QStringLiteral("tipografias")));
+        QVERIFY(writeBytes(QDir(trabajo.path()).filePath(QStringLiteral("prueba.bdf")),
+                           fuenteBdfDePrueba()));
+        const QString nueva =
+            QDir(trabajo.path()).filePath(QStringLiteral("tipografias/nueva.ffg"));
+        Corrida c = correr(trabajo.path(), {"importar", "prueba.bdf", "nueva"});
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        QStringList lineas = c.salida.split(QLatin1Char('\n'));
+        QCOMPARE(lineas.size(), 5);
+        QCOMPARE(lineas[0], QStringLiteral("Tipografía: Prueba Regular (mapa de bits de 7 puntos "
+                                           "de alto)"));
+        QVERIFY2(lineas[1].startsWith(QStringLiteral("Sin diseño en la tipografía (118): a b c "
+                                                     "d e f h ")),
+                 qPrintable(lineas[1]));
+        QCOMPARE(lineas[2], QStringLiteral("Cortados a 10 columnas (1): W (12 columnas)"));
+        QCOMPARE(lineas[3], QStringLiteral("Se guardaron 3 diseños en tipografias/nueva.ffg."));
+        // In the list's order: small letters first.
+        const shared::FontFile fuente = shared::readFontFile(nueva);
+        QCOMPARE(fuente.records.size(), 3);
+        QCOMPARE(fuente.records[0],
+                 shared::FontRecord({QStringLiteral("g"), glyphOf({8, 84, 84, 60})}));
+        QCOMPARE(fuente.records[1],
+                 shared::FontRecord({QStringLiteral("A"), glyphOf({60, 10, 9, 10, 60})}));
+        QCOMPARE(fuente.records[2],
+                 shared::FontRecord(
+                     {QStringLiteral("W"), glyphOf({15, 48, 32, 16, 8, 4, 4, 8, 16, 32})}));
+
+        // An existing font is left as it is without --forzar, and replaced whole with it.
+        const QByteArray antes = readBytes(nueva);
+        c = correr(trabajo.path(), {"importar", "prueba.bdf", "nueva.ffg", "--solo", "A"});
+        QCOMPARE(c.estado, 2);
+        QCOMPARE(c.salida, QString());
+        QCOMPARE(c.errores, QStringLiteral("cartel: La fuente \"tipografias/nueva.ffg\" ya "
+                                           "existe: no se reemplaza sin --forzar.\n"));
+        QCOMPARE(readBytes(nueva), antes);
+        c = correr(trabajo.path(), {"importar", "--solo", "ñAz", "--forzar", "prueba.bdf",
+                                    "tipografias/nueva.ffg", "--umbral", "20"});
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.salida, QStringLiteral("Tipografía: Prueba Regular (mapa de bits de 7 puntos "
+                                          "de alto)\n"
+                                          "Sus puntos se toman tal como son: --umbral y "
+                                          "--mayusculas son para tipografías de contornos.\n"
+                                          "Sin diseño en la tipografía (2): ñ z\n"
+                                          "Se guardó 1 diseño en tipografias/nueva.ffg.\n"));
+        QCOMPARE(readBytes(nueva),
+                 *shared::encodeRecord({QStringLiteral("A"), glyphOf({60, 10, 9, 10, 60})}));
+
+        // An outline font, its capitals on the seven rows: the stems of "H" and "I" fill them.
+        c = correr(trabajo.path(), {"importar", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    "contorno", "--mayusculas", "--solo", "IH"});
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        QVERIFY2(c.salida.startsWith(QStringLiteral("Tipografía: DejaVu Sans Book (contornos "
+                                                    "dibujados a ")),
+                 qPrintable(c.salida));
+        const shared::FontFile contorno = shared::readFontFile(
+            QDir(trabajo.path()).filePath(QStringLiteral("tipografias/contorno.ffg")));
+        QCOMPARE(contorno.records.size(), 2);
+        QCOMPARE(contorno.records[0]->character, QStringLiteral("H"));
+        QCOMPARE(contorno.records[0]->columns[0], qint16(127));
+        QCOMPARE(contorno.records[1]->character, QStringLiteral("I"));
+        QCOMPARE(contorno.records[1]->columns, glyphOf({127}));
     }
 
     void puertos()
@@ -576,17 +720,19 @@ private Q_SLOTS:
         duenio.CommPort = 4;
         QVERIFY(duenio.setPortOpen(true));
         const auto real = [this](const char *com) {
-            return QFileInfo(QDir(carpeta()).filePath(QStringLiteral("puertos/") +
-                                                      QLatin1String(com)))
+            return QFileInfo(
+                       QDir(carpeta()).filePath(QStringLiteral("puertos/") + QLatin1String(com)))
                 .canonicalFilePath();
         };
         const Corrida c = correr(carpeta(), {"puertos"});
         QCOMPARE(c.estado, 0);
-        QCOMPARE(c.salida,
-                 texto({"COM3\t" + real("COM3") + "\tlibre",
-                        "COM4\t" + real("COM4") + "\tocupado\t" +
-                            QStringLiteral("test_cartel (pid %1)").arg(QCoreApplication::applicationPid()),
-                        "COM5\t" + real("COM5") + "\tlibre"}));
+        QCOMPARE(
+            c.salida,
+            texto(
+                {"COM3\t" + real("COM3") + "\tlibre",
+                 "COM4\t" + real("COM4") + "\tocupado\t" +
+                     QStringLiteral("test_cartel (pid %1)").arg(QCoreApplication::applicationPid()),
+                 "COM5\t" + real("COM5") + "\tlibre"}));
         const Corrida libres = correr(carpeta(), {"puertos", "--libres", "--solo-numeros"});
         QCOMPARE(libres.estado, 0);
         QCOMPARE(libres.salida, QStringLiteral("3\n5\n"));
@@ -597,19 +743,26 @@ private Q_SLOTS:
         const Corrida ninguno = correr(vacia.path(), {"puertos"});
         QCOMPARE(ninguno.estado, 1);
         QCOMPARE(ninguno.salida, QString());
-        QCOMPARE(ninguno.errores, QStringLiteral("cartel: No se encontraron puertos COM en el sistema.\n"));
+        QCOMPARE(ninguno.errores,
+                 QStringLiteral("cartel: No se encontraron puertos COM en el sistema.\n"));
     }
 
     void ayuda_data()
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QString>("comienzo");
-        QTest::newRow("program") << QStringList{"--help"} << "Uso: cartel [--carpeta CARPETA] ORDEN";
+        QTest::newRow("program") << QStringList{"--help"}
+                                 << "Uso: cartel [--carpeta CARPETA] ORDEN";
         QTest::newRow("command") << QStringList{"grabar", "-h"} << "Uso: cartel grabar MENSAJE.fmg";
-        QTest::newRow("help command") << QStringList{"ayuda", "turnero"}
-                                      << "Uso: cartel turnero 1|2|3";
+        QTest::newRow("help command")
+            << QStringList{"ayuda", "turnero"} << "Uso: cartel turnero 1|2|3";
         QTest::newRow("help of puertos") << QStringList{"puertos", "--help"}
                                          << "Uso: cartel puertos [--libres] [--solo-numeros]";
+        QTest::newRow("help of importar")
+            << QStringList{"ayuda", "importar"} << "Uso: cartel importar TIPOGRAFIA SALIDA.ffg";
+        QTest::newRow("help of imagen") << QStringList{"imagen", "--help"}
+                                        << "Uso: cartel imagen MENSAJE.fmg SALIDA.png\n"
+                                           "     cartel imagen MENSAJE.fmg SALIDA.gif [--ancho N]";
         QTest::newRow("version") << QStringList{"--version"} << "cartel " CARTEL_VERSION "\n";
     }
     void ayuda()
@@ -628,8 +781,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("palabras");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"grabar", "turnero", "puertos", "contar",
-                                                 "imagen", "ayuda"};
+                                  << QStringList{"grabar", "turnero",  "puertos", "contar",
+                                                 "imagen", "importar", "ayuda"};
         QTest::newRow("a message") << QStringList{"grabar", "t"} << QStringList{"tres.fmg"};
         QTest::newRow("options") << QStringList{"grabar", "tres.fmg", "--pa"}
                                  << QStringList{"--parrafo"};
@@ -638,6 +791,12 @@ private Q_SLOTS:
         QTest::newRow("ports") << QStringList{"grabar", "tres.fmg", "--puerto", ""}
                                << QStringList{"9"};
         QTest::newRow("turnero") << QStringList{"turnero", ""} << QStringList{"1", "2", "3"};
+        QTest::newRow("a font to import")
+            << QStringList{"importar", "p"} << QStringList{"prueba.bdf", "puertos"};
+        QTest::newRow("the font it makes")
+            << QStringList{"importar", "prueba.bdf", ""} << QStringList{"f.ffg", "mala.ffg"};
+        QTest::newRow("importing options")
+            << QStringList{"importar", "--m"} << QStringList{"--mayusculas"};
         QTest::newRow("a message of another folder")
             << QStringList{"--carpeta", "otra", "contar", ""} << QStringList{"solo.fmg"};
     }
@@ -651,17 +810,18 @@ private Q_SLOTS:
         PseudoTerminal puerto(dir.filePath(QStringLiteral("puertos/COM9")));
         QVERIFY(puerto.ok());
 
-        QString guion = QStringLiteral("source \"$1\"; complete -p cartel; shift; COMP_WORDS=(\"$@\"); "
-                                       "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _cartel; "
-                                       "printf '%s\\n' \"${COMPREPLY[@]}\"");
+        QString guion =
+            QStringLiteral("source \"$1\"; complete -p cartel; shift; COMP_WORDS=(\"$@\"); "
+                           "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _cartel; "
+                           "printf '%s\\n' \"${COMPREPLY[@]}\"");
         QProcess bash;
         bash.setWorkingDirectory(carpeta());
-        bash.start(QStringLiteral("bash"), QStringList{"-c", guion, "bash", CARTEL_COMPLETADO,
-                                                       CARTEL_CLI} +
-                                               palabras);
+        bash.start(QStringLiteral("bash"),
+                   QStringList{"-c", guion, "bash", CARTEL_COMPLETADO, CARTEL_CLI} + palabras);
         QVERIFY(bash.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
-        QStringList lineas = QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QStringList lineas =
+            QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'));
         QCOMPARE(lineas.takeFirst(), QStringLiteral("complete -F _cartel cartel"));
         lineas.removeAll(QString());
         QCOMPARE(lineas, esperado);
