@@ -179,6 +179,22 @@ std::optional<Dibujo> dibujar(FT_Library biblioteca, FT_GlyphSlot ranura, int so
     return dibujo;
 }
 
+// How far above the baseline the glyph in the slot reaches with a lit dot; 0 when it has none
+// above it.
+int alturaTinta(FT_Library biblioteca, FT_GlyphSlot ranura, int umbral)
+{
+    Niveles niveles(biblioteca);
+    if (!niveles.convertir(ranura->bitmap))
+        return 0;
+    for (int y = 0; y < niveles.filas(); ++y) {
+        for (int x = 0; x < niveles.ancho(); ++x) {
+            if (niveles.encendido(x, y, umbral))
+                return std::max(0, ranura->bitmap_top - y);
+        }
+    }
+    return 0;
+}
+
 Propuesta propuesta(const QString &caracter, const Dibujo &dibujo)
 {
     Propuesta p;
@@ -248,19 +264,29 @@ void importarMapa(FT_Library biblioteca, FT_Face cara, const QStringList &caract
     }
     t.mapa = true;
     t.alto = cara->available_sizes[elegido].height;
+    const int umbral = std::clamp(opciones.umbral, 1, 99);
     const int ascenso = int(cara->size->metrics.ascender >> 6);
     const int descenso = int(-cara->size->metrics.descender >> 6);
-    // A strike of seven rows or fewer stands on the baseline with its descent at the bottom;
-    // a taller one keeps its ascent (the capitals) and as much of its descent as fits.
-    const int sobreLinea =
-        ascenso + descenso <= Filas ? Filas - std::max(0, descenso) : std::clamp(ascenso, 1, Filas);
+    const auto cargar = [cara](FT_UInt i) {
+        return i != 0 && FT_Load_Glyph(cara, i, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0;
+    };
+    // A strike of seven rows or fewer stands on the baseline with its descent at the bottom. A
+    // taller one keeps its letters whole above the baseline (its ascent may hold room for the
+    // marks over capitals, which are cut) and gives the rows left to its descent.
+    int sobreLinea = Filas - std::max(0, descenso);
+    if (ascenso + descenso > Filas) {
+        int letras = 0;
+        for (char16_t c : u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") {
+            if (c != 0 && cargar(indice(cara, QString(QChar(c)))))
+                letras = std::max(letras, alturaTinta(biblioteca, cara->glyph, umbral));
+        }
+        sobreLinea = std::clamp(letras > 0 ? letras : ascenso, 1, Filas);
+    }
     for (const QString &caracter : caracteres) {
         Propuesta p;
         p.caracter = caracter;
-        if (const FT_UInt i = indice(cara, caracter);
-            i != 0 && FT_Load_Glyph(cara, i, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
-            if (const auto dibujo = dibujar(biblioteca, cara->glyph, sobreLinea,
-                                            std::clamp(opciones.umbral, 1, 99)))
+        if (cargar(indice(cara, caracter))) {
+            if (const auto dibujo = dibujar(biblioteca, cara->glyph, sobreLinea, umbral))
                 p = propuesta(caracter, *dibujo);
         }
         t.propuestas << p;

@@ -166,39 +166,47 @@ private Q_SLOTS:
         QCOMPARE(pcf.propuestas[0].ancho, 5);
     }
 
-    // Other strikes stand on the baseline: a shorter one with its descent at the bottom, a
-    // taller one keeping its ascent and as much descent as fits.
+    // Other strikes stand on the baseline: a shorter one with its descent at the bottom; a
+    // taller one keeps its letters whole above the baseline (its ascent may hold room for the
+    // marks over capitals) and gives the rows left to its descent.
     void mapaDeOtraAltura_data()
     {
         QTest::addColumn<int>("ascenso");
         QTest::addColumn<int>("descenso");
+        QTest::addColumn<int>("altoH");
         QTest::addColumn<QStringList>("H");
         QTest::addColumn<QStringList>("j");
         QTest::newRow("5 rows, 4 + 1: at the bottom")
-            << 4 << 1 << QStringList{"...", "...", "#.#", "#.#", "###", "#.#", "..."}
+            << 4 << 1 << 4 << QStringList{"...", "...", "#.#", "#.#", "###", "#.#", "..."}
             << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
         // The hook of "j" is cut, and the column only it lit is dropped.
-        QTest::newRow("9 rows, 7 + 2: the descent cut")
-            << 7 << 2 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "#.#"}
+        QTest::newRow("9 rows, 7 + 2, capitals of 7: the descent cut")
+            << 7 << 2 << 7 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "#.#"}
             << QStringList{".", ".", ".", "#", ".", "#", "#"};
-        QTest::newRow("9 rows, 6 + 3: one row of descent left")
-            << 6 << 3 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "..."}
+        QTest::newRow("9 rows, 7 + 2, capitals of 6: one row of descent left")
+            << 7 << 2 << 6 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "..."}
             << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
+        QTest::newRow("9 rows, 6 + 3: one row of descent left")
+            << 6 << 3 << 6 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "..."}
+            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
+        QTest::newRow("12 rows, 10 + 2, capitals of 9: their tops cut")
+            << 10 << 2 << 9 << QStringList{"#.#", "#.#", "###", "#.#", "#.#", "#.#", "#.#"}
+            << QStringList{".", ".", ".", "#", ".", "#", "#"};
     }
     void mapaDeOtraAltura()
     {
         QFETCH(int, ascenso);
         QFETCH(int, descenso);
+        QFETCH(int, altoH);
         QFETCH(QStringList, H);
         QFETCH(QStringList, j);
-        // "H" as tall as the ascent (at most 7) with its bar in the middle, "j" with a
-        // descender of two rows.
+        // "H" with its bar in the middle, "j" with a descender of two rows.
         QStringList h;
-        for (int r = 0; r < std::min(ascenso, 7); ++r)
-            h << (r == std::min(ascenso, 7) / 2 ? "###" : "#.#");
+        for (int r = 0; r < altoH; ++r)
+            h << (r == altoH / 2 ? "###" : "#.#");
         const QStringList letraJ{".#", "..", ".#", ".#", "##", "#."};
         const QString ruta =
-            escribir(QStringLiteral("alto%1-%2.bdf").arg(ascenso).arg(descenso),
+            escribir(QStringLiteral("alto%1-%2-%3.bdf").arg(ascenso).arg(descenso).arg(altoH),
                      fuenteBdf(ascenso, descenso,
                                {{QStringLiteral("H"), h}, {QStringLiteral("j"), letraJ, 2}}));
         const Tipografia t =
