@@ -119,7 +119,7 @@ frmMovimiento::frmMovimiento(std::function<QByteArray()> datos, QWidget *princip
     connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::close);
     aplicarEstado();
     // Laid out now, at the size it opens with.
-    adjustSize();
+    ajustarTamano();
 }
 
 QList<int> frmMovimiento::anchos()
@@ -251,7 +251,15 @@ void frmMovimiento::cboAncho_Click()
     m_desactualizado = true;
     actualizar();
     // The window fits the display again, narrower as well as wider.
-    adjustSize();
+    ajustarTamano();
+}
+
+// Not adjustSize(), which keeps a window within part of the screen: the display is whole.
+void frmMovimiento::ajustarTamano()
+{
+    layout()->activate();
+    const QSize tamano = sizeHint().expandedTo(minimumSize());
+    resize(tamano.width(), std::max(tamano.height(), heightForWidth(tamano.width())));
 }
 
 void frmMovimiento::showEvent(QShowEvent *event)

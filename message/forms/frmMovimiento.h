@@ -77,6 +77,7 @@ private:
     void siguienteCuadro();
     void mostrarPosicion();
     void aplicarEstado();
+    void ajustarTamano();
 
     std::function<QByteArray()> m_datos;
     QList<sign::Cuadro> m_cuadros;
