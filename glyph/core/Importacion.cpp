@@ -143,21 +143,15 @@ private:
     int m_maximo = 1;
 };
 
-// The design of the glyph in the face's slot, on seven rows whose baseline is under row
-// `sobreLinea` (rows above the baseline: the rest are below it). Rows outside are cut, blank
-// columns at either side dropped.
-struct Dibujo {
-    std::vector<quint8> columnas; // bit 0 row 1
-    int arriba = 0;               // rows lit above the baseline, from it up to the highest
-};
-
-std::optional<Dibujo> dibujar(FT_Library biblioteca, FT_GlyphSlot ranura, int sobreLinea,
-                              int umbral)
+// The design of the glyph in the face's slot, its columns left first (bit 0 row 1), on seven
+// rows with the baseline under row `sobreLinea` (the rows above it; the rest are below). Rows
+// outside are cut, blank columns at either side dropped; none at all for a blank glyph.
+std::optional<std::vector<quint8>> dibujar(FT_Library biblioteca, FT_GlyphSlot ranura,
+                                           int sobreLinea, int umbral)
 {
     Niveles niveles(biblioteca);
     if (!niveles.convertir(ranura->bitmap))
         return std::nullopt;
-    Dibujo dibujo;
     std::vector<quint8> todas(std::size_t(niveles.ancho()), 0);
     // Row y of the bitmap stands bitmap_top - y above the baseline: on the sign's row
     // sobreLinea - bitmap_top + y (from 0 at the top).
@@ -166,17 +160,15 @@ std::optional<Dibujo> dibujar(FT_Library biblioteca, FT_GlyphSlot ranura, int so
     for (int y = primera; y < ultima; ++y) {
         const int fila = sobreLinea - ranura->bitmap_top + y;
         for (int x = 0; x < niveles.ancho(); ++x) {
-            if (niveles.encendido(x, y, umbral)) {
+            if (niveles.encendido(x, y, umbral))
                 todas[std::size_t(x)] |= quint8(1u << fila);
-                dibujo.arriba = std::max(dibujo.arriba, sobreLinea - fila);
-            }
         }
     }
     const auto izquierda = std::find_if(todas.begin(), todas.end(), [](quint8 c) { return c; });
     const auto derecha = std::find_if(todas.rbegin(), todas.rend(), [](quint8 c) { return c; });
-    if (izquierda != todas.end())
-        dibujo.columnas.assign(izquierda, derecha.base());
-    return dibujo;
+    if (izquierda == todas.end())
+        return std::vector<quint8>{};
+    return std::vector<quint8>(izquierda, derecha.base());
 }
 
 // How far above the baseline the glyph in the slot reaches with a lit dot; 0 when it has none
@@ -195,15 +187,15 @@ int alturaTinta(FT_Library biblioteca, FT_GlyphSlot ranura, int umbral)
     return 0;
 }
 
-Propuesta propuesta(const QString &caracter, const Dibujo &dibujo)
+Propuesta propuesta(const QString &caracter, const std::vector<quint8> &columnas)
 {
     Propuesta p;
     p.caracter = caracter;
     p.presente = true;
-    p.ancho = int(dibujo.columnas.size());
+    p.ancho = int(columnas.size());
     p.cortado = p.ancho > shared::GlyphColumns;
     for (int c = 0; c < std::min(p.ancho, shared::GlyphColumns); ++c)
-        p.glifo[std::size_t(c)] = qint16(dibujo.columnas[std::size_t(c)]);
+        p.glifo[std::size_t(c)] = qint16(columnas[std::size_t(c)]);
     return p;
 }
 
@@ -243,8 +235,7 @@ QString nombreDe(FT_Face cara)
 }
 
 // A bitmap font: the tallest strike of at most seven rows, else the smallest.
-void importarMapa(FT_Library biblioteca, FT_Face cara, const QStringList &caracteres,
-                  const Opciones &opciones, Tipografia &t)
+void importarMapa(FT_Library biblioteca, FT_Face cara, const QStringList &caracteres, Tipografia &t)
 {
     int elegido = -1;
     for (int i = 0; i < cara->num_fixed_sizes; ++i) {
@@ -264,7 +255,8 @@ void importarMapa(FT_Library biblioteca, FT_Face cara, const QStringList &caract
     }
     t.mapa = true;
     t.alto = cara->available_sizes[elegido].height;
-    const int umbral = std::clamp(opciones.umbral, 1, 99);
+    // Its dots are its own (a font of grey levels has its darker half lit), whatever the options.
+    const int umbral = 50;
     const int ascenso = int(cara->size->metrics.ascender >> 6);
     const int descenso = int(-cara->size->metrics.descender >> 6);
     const auto cargar = [cara](FT_UInt i) {
@@ -348,14 +340,7 @@ void importarContorno(FT_Library biblioteca, FT_Face cara, const QStringList &ca
         for (int intento = 0; h != 0 && intento < 4; ++intento) {
             if (!tamano(cara, pixeles) || !cargarContorno(cara, h))
                 break;
-            // Measured with room above the rows, so that a capital taller than them shows.
-            const auto dibujo = dibujar(biblioteca, cara->glyph, Filas, umbral);
-            int medido = 0;
-            if (dibujo) {
-                medido = dibujo->arriba;
-                if (cara->glyph->bitmap_top > Filas)
-                    medido = cara->glyph->bitmap_top;
-            }
+            const int medido = alturaTinta(biblioteca, cara->glyph, umbral);
             if (medido <= 0)
                 break;
             if (medido <= Filas && medido > mejorAlto) {
@@ -416,7 +401,7 @@ Tipografia importar(const QString &ruta, const QStringList &caracteres, const Op
     if (FT_IS_SCALABLE(face))
         importarContorno(biblioteca, face, caracteres, opciones, t);
     else if (face->num_fixed_sizes > 0)
-        importarMapa(biblioteca, face, caracteres, opciones, t);
+        importarMapa(biblioteca, face, caracteres, t);
     else
         t.error = QStringLiteral("no tiene ningún tamaño que se pueda usar");
     if (!t.error.isEmpty()) {
