@@ -888,7 +888,12 @@ bool frmPasacor::guardarAnimacionMensaje(const QString &path, int ancho, QWidget
         return false;
     }
     QString motivo;
-    if (shared::guardarAnimacion(path, cuadros, &motivo, shared::PantallaCartel::estiloPara(ancho)))
+    // A long message takes a few seconds to draw still by still.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool guardada =
+        shared::guardarAnimacion(path, cuadros, &motivo, shared::PantallaCartel::estiloPara(ancho));
+    QApplication::restoreOverrideCursor();
+    if (guardada)
         return true;
     MsgBox(donde, QStringLiteral("No se pudo guardar la animación \"%1\"")
                           .arg(QDir::toNativeSeparators(path)) +
