@@ -65,6 +65,7 @@ void TiraFuente::setCaracteres(const QStringList &caracteres)
 
 void TiraFuente::setArchivo(const QString &ruta)
 {
+    m_propuestas = false;
     m_ruta = ruta;
     vigilar();
     refrescar();
@@ -89,10 +90,36 @@ void TiraFuente::vigilar()
 
 void TiraFuente::refrescar()
 {
-    m_glifos = m_ruta.isEmpty() ? QList<std::optional<shared::Glyph>>(m_caracteres.size())
-                                : mdlArchivos::glifosDelArchivo(m_ruta, m_caracteres);
+    if (!m_propuestas) {
+        m_glifos = m_ruta.isEmpty() ? QList<std::optional<shared::Glyph>>(m_caracteres.size())
+                                    : mdlArchivos::glifosDelArchivo(m_ruta, m_caracteres);
+    }
     update();
     Q_EMIT refrescada();
+}
+
+void TiraFuente::setPropuestas(const QList<std::optional<shared::Glyph>> &glifos)
+{
+    m_ruta.clear();
+    vigilar();
+    m_propuestas = true;
+    m_glifos = glifos;
+    m_glifos.resize(m_caracteres.size());
+    m_cortados.clear();
+    m_seleccion.clear();
+    refrescar();
+}
+
+void TiraFuente::setCortados(const QList<bool> &cortados)
+{
+    m_cortados = cortados;
+    update();
+}
+
+void TiraFuente::setSeleccion(const QList<bool> &seleccion)
+{
+    m_seleccion = seleccion;
+    update();
 }
 
 int TiraFuente::presentes() const
@@ -194,6 +221,10 @@ QColor TiraFuente::colorAusente()
 {
     return QColor(0x85, 0x7d, 0x78);
 }
+QColor TiraFuente::colorCortado()
+{
+    return QColor(0xff, 0x4d, 0x3a);
+}
 
 void TiraFuente::resizeEvent(QResizeEvent *event)
 {
@@ -242,6 +273,22 @@ void TiraFuente::paintEvent(QPaintEvent *)
         const QRect rotulo(c.left(), int(y0 + paso * Rows) + 1, c.width(), altoEtiqueta);
         p.setPen(g ? colorEtiqueta() : colorAusente());
         p.drawText(rotulo, Qt::AlignHCenter | Qt::AlignTop, m_caracteres[i]);
+        // A cell left out of the choice is dimmed, so that what is taken stands out.
+        if (!m_seleccion.isEmpty() && !m_seleccion.value(i)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x1e, 0x16, 0x12, 190));
+            p.drawRoundedRect(QRectF(c).adjusted(1, 1, -1, -1), 3, 3);
+        }
+        if (m_cortados.value(i)) {
+            // A corner cut off the cell's top right.
+            const qreal lado = std::max<qreal>(6, c.width() / 4.0);
+            const QPointF esquina(c.right() - 1, c.top() + 1);
+            const QPointF triangulo[] = {esquina, esquina - QPointF(lado, 0),
+                                         esquina + QPointF(0, lado)};
+            p.setPen(Qt::NoPen);
+            p.setBrush(colorCortado());
+            p.drawPolygon(triangulo, 3);
+        }
         if (i == m_elegido) {
             p.setPen(QPen(QColor(0x5a, 0x9c, 0xff), 1.5));
             p.setBrush(Qt::NoBrush);

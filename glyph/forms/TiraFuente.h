@@ -16,6 +16,9 @@ namespace glyph
 /// list's order, as a small dot drawing over its label. A character the file does not hold has
 /// an empty cell and a grey label. A click on a cell chooses that character; it reads nothing.
 /// The strip follows its file on disk: it reads it again whenever the file or its folder changes.
+///
+/// The strip shows designs that are in no file as well: the proposals of an import, with marks
+/// for those cut to the grid's width and for the ones that are to be taken.
 class TiraFuente : public QWidget
 {
     Q_OBJECT
@@ -32,6 +35,16 @@ public:
     QString archivo() const { return m_ruta; }
     /// Reads the file again.
     void refrescar();
+
+    /// Shows `glifos`, one for each character of the list (empty where there is none), instead
+    /// of a file's; the strip then follows no file, and the marks below start blank.
+    void setPropuestas(const QList<std::optional<shared::Glyph>> &glifos);
+    /// Marks the characters whose design lost columns to the grid's width: a red corner.
+    void setCortados(const QList<bool> &cortados);
+    /// The characters to be taken: every other cell is dimmed. An empty list dims none.
+    void setSeleccion(const QList<bool> &seleccion);
+    bool cortado(int indice) const { return m_cortados.value(indice); }
+    bool seleccionado(int indice) const { return m_seleccion.value(indice); }
 
     /// Marks the character at `indice` of the list as the chosen one (-1: none).
     void setElegido(int indice);
@@ -56,6 +69,7 @@ public:
     static QColor colorApagado();
     static QColor colorEtiqueta();
     static QColor colorAusente();
+    static QColor colorCortado();
 
 Q_SIGNALS:
     /// The user clicked the cell of the character at `indice`.
@@ -77,6 +91,9 @@ private:
     QStringList m_caracteres;
     QList<std::optional<shared::Glyph>> m_glifos;
     QString m_ruta;
+    bool m_propuestas = false; ///< showing designs of no file
+    QList<bool> m_cortados;
+    QList<bool> m_seleccion;
     int m_elegido = -1;
     int m_columnas = Columnas;
     QFileSystemWatcher m_vigia;

@@ -4,6 +4,7 @@
 #include "glyph/core/mdlArchivos.h"
 #include "glyph/forms/Flechas.h"
 #include "glyph/forms/TiraFuente.h"
+#include "glyph/forms/frmImportar.h"
 #include "shared/core/Archivos.h"
 #include "shared/forms/Banner.h"
 #include "shared/forms/Brand.h"
@@ -159,6 +160,11 @@ void frmPrincipal::crearControles()
     Image1->setAccessibleName(kTitulo);
     cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"), 5640, 960, 975, 255,
                      QStringLiteral("Abre la ayuda del Glifora."));
+    // Beside the help button, under the banner: designs for the work file from a desktop font.
+    cmdImportar = boton(this, "cmdImportar", QStringLiteral("Importar de una tipografía..."), 3000,
+                        960, 2535, 255,
+                        QStringLiteral("Toma dibujos para el archivo de trabajo de una tipografía "
+                                       "del escritorio (TrueType, OpenType, BDF o PCF)."));
     Line1 = linea(this, "Line1", 120, kFinEditor, 1440);
 
     lblCarac = control<QLabel>(this, "lblCarac", 480, 1680, 735, 255);
@@ -241,8 +247,9 @@ void frmPrincipal::crearControles()
                        static_cast<QWidget *>(cmdAyuda), static_cast<QWidget *>(cmdCrear),
                        static_cast<QWidget *>(cmdDeshacer), static_cast<QWidget *>(cmdRehacer),
                        static_cast<QWidget *>(cmdInvertir), static_cast<QWidget *>(cmdCopiar),
-                       static_cast<QWidget *>(cmdPegar)})
+                       static_cast<QWidget *>(cmdPegar), static_cast<QWidget *>(cmdImportar)})
         ensanchar(w);
+    cmdImportar->move(cmdAyuda->x() - 6 - cmdImportar->width(), cmdImportar->y());
     cmdRehacer->move(std::max(cmdRehacer->x(), cmdDeshacer->geometry().right() + 6),
                      cmdRehacer->y());
     // The two mirror buttons stay one width, and the work-file field starts after its label.
@@ -417,6 +424,7 @@ void frmPrincipal::conectar()
     connect(cmdInvertir, &QPushButton::clicked, this, &frmPrincipal::cmdInvertir_Click);
     connect(cmdCopiar, &QPushButton::clicked, this, &frmPrincipal::cmdCopiar_Click);
     connect(cmdPegar, &QPushButton::clicked, this, &frmPrincipal::cmdPegar_Click);
+    connect(cmdImportar, &QPushButton::clicked, this, &frmPrincipal::cmdImportar_Click);
     connect(filArchivos, &shared::FileListBox::fileChosen, this, &frmPrincipal::filArchivos_Click);
     for (int r = 1; r <= Rows; ++r) {
         for (int c = 1; c <= Cols; ++c)
@@ -859,6 +867,41 @@ void frmPrincipal::cmdRotarDer_Click()
 void frmPrincipal::cmdInvertir_Click()
 {
     cambiarDibujo([this] { setGrid(invertir(grid())); });
+}
+
+// Importing needs the work file, checked as a click in the file list checks it. Afterwards the
+// strip shows what was stored; and when the chosen character was among it and the grid held no
+// drawing of the user's own, the grid shows the new design as "Leer" would.
+void frmPrincipal::cmdImportar_Click()
+{
+    terminarTrazo();
+    const QString nombre = txtArch->text();
+    if (nombre.isEmpty()) {
+        mostrarResultado(mdlArchivos::Resultado::FaltaArchivo);
+        return;
+    }
+    const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
+    if (const mdlArchivos::Resultado r = mdlArchivos::ExisteArchivo(ruta);
+        r != mdlArchivos::Resultado::Hecho) {
+        mostrarResultado(r, nombre);
+        return;
+    }
+    if (mdlArchivos::chequearArchivo(ruta) != mdlArchivos::Chequeo::Valido) {
+        mostrarResultado(mdlArchivos::Resultado::FormatoInadecuado);
+        return;
+    }
+    frmImportar dialogo(m_carpetaFuentes, nombre, this);
+    dialogo.exec();
+    seguirArchivo();
+    const QString caracter = caracterElegido();
+    if (!caracter.isEmpty() && dialogo.guardados().contains(caracter) && !dibujoSinGrabar()) {
+        const mdlArchivos::Lectura lectura =
+            mdlArchivos::leerCaracter(m_carpetaFuentes, nombre, caracter);
+        if (lectura.resultado == mdlArchivos::Resultado::Hecho) {
+            cambiarDibujo([&] { setGrid(glyphToGrid(lectura.glifo)); });
+            dibujoAlDia();
+        }
+    }
 }
 
 // The drawing goes to the clipboard as the text of a font's source, headed by the chosen

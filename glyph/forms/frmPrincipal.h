@@ -65,6 +65,7 @@ public:
     void cmdInvertir_Click();
     void cmdCopiar_Click();
     void cmdPegar_Click();
+    void cmdImportar_Click();
     void cmdDeshacer_Click();
     void cmdRehacer_Click();
     void tiraFuente_Click(int indice);
@@ -164,6 +165,7 @@ private:
     QPushButton *cmdCopiar;
     QPushButton *cmdPegar;
     QPushButton *cmdInvertir;
+    QPushButton *cmdImportar;
     QFrame *Line2;
     QLabel *lblArch;
     QLineEdit *txtArch;

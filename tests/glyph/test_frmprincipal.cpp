@@ -1,8 +1,10 @@
 #include "glyph/core/GlyphGrid.h"
 #include "glyph/forms/TiraFuente.h"
+#include "glyph/forms/frmImportar.h"
 #include "glyph/forms/frmPrincipal.h"
 #include "shared/core/FontRecord.h"
 #include "shared/forms/FileListBox.h"
+#include "tests/glyph/Bdf.h"
 #include "tests/glyph/Dibujo.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
@@ -17,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -896,6 +900,114 @@ private Q_SLOTS:
         QCOMPARE(workFile(), QStringLiteral("h"));
         QCOMPARE(m_w->grid(), drawn(kCapitalA));
         QCOMPARE(m_boxes->calls.size(), 1);
+    }
+
+    void importingFromADesktopFont()
+    {
+        const QString bdf = m_work->filePath(QStringLiteral("prueba.bdf"));
+        QVERIFY(writeBytes(bdf, fuenteBdfDePrueba())); // A, g, W 12 wide, a space
+        QVERIFY(writeFont(font(QStringLiteral("f.ffg")),
+                          {{QStringLiteral("A"), kCapitalAColumns}, {QStringLiteral("z"), {64}}}));
+        open();
+        // Without a work file there is nothing to import into.
+        click(QStringLiteral("cmdImportar"));
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{QStringLiteral("Debe seleccionar un archivo de trabajo.")});
+        QVERIFY(!m_w->findChild<frmImportar *>());
+        m_boxes->clear();
+
+        chooseFile(QStringLiteral("f.ffg"));
+        choose(QStringLiteral("A"));
+        const auto inDialog = [&](frmImportar *d) {
+            d->abrir(bdf);
+            auto *proposed = d->findChild<TiraFuente *>(QStringLiteral("tiraPropuestas"));
+            QVERIFY(proposed);
+            // Every proposal shows before anything is stored: those the font lacks empty, the W
+            // marked and named as cut.
+            QCOMPARE(proposed->presentes(), 3);
+            QCOMPARE(proposed->glifo(indexOf(QStringLiteral("ñ"))), std::nullopt);
+            QVERIFY(proposed->cortado(indexOf(QStringLiteral("W"))));
+            QVERIFY(!proposed->cortado(indexOf(QStringLiteral("A"))));
+            QCOMPARE(d->findChild<QLabel *>(QStringLiteral("lblCortados"))->text(),
+                     QStringLiteral("Cortados a 10 columnas: W"));
+            QVERIFY(!d->findChild<QWidget *>(QStringLiteral("fraContorno"))->isEnabled());
+            auto *count = d->findChild<QLabel *>(QStringLiteral("lblCuenta"));
+            QCOMPARE(count->text(), QStringLiteral("Se guardarán 3 dibujos en la fuente «f.ffg»; "
+                                                   "1 reemplaza al dibujo que ya tiene."));
+            d->findChild<QRadioButton *>(QStringLiteral("optFaltan"))->click();
+            QCOMPARE(count->text(), QStringLiteral("Se guardarán 2 dibujos en la fuente «f.ffg»."));
+            // A click in the strip takes a character out of what was to be taken.
+            d->findChild<QRadioButton *>(QStringLiteral("optTodos"))->click();
+            QTest::mouseClick(proposed, Qt::LeftButton, {},
+                              proposed->celda(indexOf(QStringLiteral("g"))).center());
+            QVERIFY(d->findChild<QRadioButton *>(QStringLiteral("optElegidos"))->isChecked());
+            QVERIFY(!proposed->seleccionado(indexOf(QStringLiteral("g"))));
+            QCOMPARE(count->text(), QStringLiteral("Se guardarán 2 dibujos en la fuente «f.ffg»; "
+                                                   "1 reemplaza al dibujo que ya tiene."));
+            const QByteArray before = readBytes(font(QStringLiteral("f.ffg")));
+            // Asked once; No stores nothing and the dialog stays.
+            m_boxes->answer(MsgBoxResult::No);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdImportar")),
+                              Qt::LeftButton);
+            QCOMPARE(readBytes(font(QStringLiteral("f.ffg"))), before);
+            QVERIFY(d->isVisible());
+            m_boxes->answer(MsgBoxResult::Yes);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdImportar")),
+                              Qt::LeftButton);
+        };
+        QTimer::singleShot(0, m_w.get(), [&] {
+            auto *d = m_w->findChild<frmImportar *>();
+            QVERIFY(d);
+            inDialog(d);
+            if (d->isVisible())
+                d->reject();
+        });
+        click(QStringLiteral("cmdImportar"));
+        QVERIFY(!m_w->findChild<frmImportar *>());
+
+        const QString question = QStringLiteral("Se guardarán 2 dibujos en la fuente «f.ffg».\n"
+                                                "Se reemplazará 1 dibujo de los que ya tiene. "
+                                                "¿Desea continuar?");
+        QCOMPARE(m_boxes->prompts(),
+                 (QStringList{question, question,
+                              QStringLiteral("Se guardaron 2 dibujos en la fuente «f.ffg».")}));
+        QCOMPARE(m_boxes->calls[0].buttons, shared::MsgBoxButtons::YesNo);
+        QCOMPARE(m_boxes->calls[0].defaultButton, MsgBoxResult::No);
+        // The A replaced its record, the W came after the last, the g was left out.
+        const GlyphGrid capitalA =
+            drawn({"..#..", ".#.#.", "#...#", "#####", "#...#", "#...#", "....."});
+        const auto stored = mdlArchivos::glifosDelArchivo(
+            font(QStringLiteral("f.ffg")),
+            {QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("W"), QStringLiteral("g")});
+        QCOMPARE(stored[0], std::optional(gridToGlyph(capitalA)));
+        QCOMPARE(stored[1], std::optional(shared::Glyph{64}));
+        QVERIFY(stored[2].has_value());
+        QCOMPARE(stored[3], std::nullopt);
+        QCOMPARE(QFileInfo(font(QStringLiteral("f.ffg"))).size(), 3 * 24);
+        // The window shows what was stored: the strip, and the grid, which held no drawing of
+        // the user's, the chosen character's new design.
+        QTRY_COMPARE(strip()->presentes(), 3);
+        QCOMPARE(m_w->grid(), capitalA);
+        click(QStringLiteral("cmdDeshacer"));
+        QCOMPARE(m_w->grid(), GlyphGrid());
+
+        // A drawing of the user's on the grid stays there when its character is imported.
+        draw({"#"});
+        m_boxes->clear();
+        QTimer::singleShot(0, m_w.get(), [&] {
+            auto *d = m_w->findChild<frmImportar *>();
+            QVERIFY(d);
+            d->abrir(bdf);
+            m_boxes->answer(MsgBoxResult::Yes);
+            d->cmdImportar_Click();
+            if (d->isVisible())
+                d->reject();
+        });
+        click(QStringLiteral("cmdImportar"));
+        QCOMPARE(m_boxes->prompts().value(1),
+                 QStringLiteral("Se guardaron 3 dibujos en la fuente «f.ffg»."));
+        QTRY_COMPARE(strip()->presentes(), 4);
+        QCOMPARE(m_w->grid(), drawn({"#"}));
     }
 
     void aNewChangeDropsWhatWasUndone()
