@@ -15,7 +15,6 @@
 #include "shared/core/Archivos.h"
 #include "shared/forms/Animacion.h"
 #include "shared/forms/DibujoCartel.h"
-#include "shared/forms/PantallaCartel.h"
 #include "sign/core/Lenguaje.h"
 #include "sign/core/Reproduccion.h"
 
@@ -392,19 +391,12 @@ int ordenImagen(const QStringList &argumentos)
     QString motivo;
     if (animacion) {
         const QList<sign::Cuadro> cuadros = sign::reproducir(datos, *ancho);
-        const bool apagada =
-            std::all_of(cuadros.cbegin(), cuadros.cend(), [](const sign::Cuadro &c) {
-                return std::all_of(c.columnas.cbegin(), c.columnas.cend(),
-                                   [](char b) { return quint8(b) == sign::byte::BlankColumn; });
-            });
-        if (apagada) {
-            error(revisado.nombre + QStringLiteral(": No hay nada que mostrar: el mensaje no "
-                                                   "enciende el cartel. La animación no se "
-                                                   "guardó."));
+        if (sign::apagada(cuadros)) {
+            error(revisado.nombre + QStringLiteral(": ") + message::nadaQueMostrar() +
+                  QStringLiteral(" La animación no se guardó."));
             return Invalido;
         }
-        if (!shared::guardarAnimacion(absoluta, cuadros, &motivo,
-                                      shared::PantallaCartel::estiloPara(*ancho))) {
+        if (!shared::guardarAnimacion(absoluta, cuadros, &motivo)) {
             error(QStringLiteral("No se pudo guardar la animación \"%1\"")
                       .arg(QDir::toNativeSeparators(ruta)) +
                   shared::conMotivo(motivo));

@@ -70,4 +70,10 @@ CuentaMensaje contarMensaje(const Mensaje &mensaje, const QString &fontFolder)
     return cuenta;
 }
 
+QString nadaQueMostrar()
+{
+    return QStringLiteral("No hay nada que mostrar: el mensaje no tiene párrafos guardados que "
+                          "enciendan el cartel.");
+}
+
 } // namespace message

@@ -51,11 +51,15 @@ struct CuentaParrafo {
 /// columns it leaves free.
 struct CuentaMensaje {
     QList<CuentaParrafo> parrafos;
-    int total = 0;            ///< CapacidadOcupada: separators included unless joined
-    Capacidad capacidad{};    ///< "Capacidad ocupada: N%" or "Capacidad excedida."
-    Capacidad columnas{};     ///< columnasLibres: "1830 de 2046 columnas, quedan 216"
+    int total = 0;         ///< CapacidadOcupada: separators included unless joined
+    Capacidad capacidad{}; ///< "Capacidad ocupada: N%" or "Capacidad excedida."
+    Capacidad columnas{};  ///< columnasLibres: "1830 de 2046 columnas, quedan 216"
     bool excedida() const { return capacidad.excedida; }
 };
 CuentaMensaje contarMensaje(const Mensaje &mensaje, const QString &fontFolder);
+
+/// What the composer and the command line say of a message whose pass lights no dot (no
+/// paragraph stored, or every one ignored or blank): there is no animation to show or save.
+QString nadaQueMostrar();
 
 } // namespace message

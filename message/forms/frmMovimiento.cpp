@@ -1,5 +1,7 @@
 #include "message/forms/frmMovimiento.h"
 
+#include "message/core/Grabaciones.h"
+
 #include "shared/forms/Controles.h"
 #include "shared/forms/PantallaCartel.h"
 #include "sign/core/Lenguaje.h"
@@ -127,20 +129,6 @@ QList<int> frmMovimiento::anchos()
     return {sign::AnchoPantalla, 40, 60, 96, 120, 160};
 }
 
-bool frmMovimiento::apagada(const QList<sign::Cuadro> &cuadros)
-{
-    return std::all_of(cuadros.cbegin(), cuadros.cend(), [](const sign::Cuadro &c) {
-        return std::all_of(c.columnas.cbegin(), c.columnas.cend(),
-                           [](char b) { return quint8(b) == sign::byte::BlankColumn; });
-    });
-}
-
-QString frmMovimiento::nadaQueMostrar()
-{
-    return QStringLiteral("No hay nada que mostrar: el mensaje no tiene párrafos guardados que "
-                          "enciendan el cartel.");
-}
-
 int frmMovimiento::ancho() const
 {
     return pantalla->ancho();
@@ -175,7 +163,7 @@ void frmMovimiento::actualizar()
         ms += c.ms;
     }
     m_duracion = ms;
-    m_vacio = apagada(m_cuadros);
+    m_vacio = sign::apagada(m_cuadros);
     aplicarEstado();
     mostrarCuadro(0);
 }
@@ -206,7 +194,7 @@ void frmMovimiento::siguienteCuadro()
 void frmMovimiento::mostrarPosicion()
 {
     if (m_vacio) {
-        lblPosicion->setText(nadaQueMostrar());
+        lblPosicion->setText(message::nadaQueMostrar());
         return;
     }
     lblPosicion->setText(QStringLiteral("Cuadro %1 de %2 · %3 s de %4 s")

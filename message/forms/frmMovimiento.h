@@ -35,10 +35,6 @@ public:
 
     /// The widths the display can take, in columns; the virtual sign's own first.
     static QList<int> anchos();
-    /// Whether the pass `cuadros` never lights a dot.
-    static bool apagada(const QList<sign::Cuadro> &cuadros);
-    /// What is said of a message that lights no dot.
-    static QString nadaQueMostrar();
 
     /// The message changed: its pass is worked out again once the events at hand have been
     /// handled (or when the window is shown next) and, when it moves differently, plays from

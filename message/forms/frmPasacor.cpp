@@ -20,7 +20,6 @@
 #include "shared/forms/FileListBox.h"
 #include "shared/forms/MsgBox.h"
 #include "shared/forms/Paleta.h"
-#include "shared/forms/PantallaCartel.h"
 #include "sign/core/Efectos.h"
 #include "sign/core/Reproduccion.h"
 
@@ -882,16 +881,16 @@ bool frmPasacor::guardarAnimacionMensaje(const QString &path, int ancho, QWidget
     if (!donde)
         donde = this;
     const QList<sign::Cuadro> cuadros = sign::reproducir(datosDelMensaje(), ancho);
-    if (frmMovimiento::apagada(cuadros)) {
-        MsgBox(donde, frmMovimiento::nadaQueMostrar() + QLatin1Char('\n') +
-                          QStringLiteral("La animación no se guardó."));
+    if (sign::apagada(cuadros)) {
+        MsgBox(donde,
+               nadaQueMostrar() + QLatin1Char('\n') + QStringLiteral("La animación no se guardó."));
         return false;
     }
     QString motivo;
-    // A long message takes a few seconds to draw still by still.
+    // The dots of the preview and of the message's picture. A long message takes a moment to
+    // draw still by still.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool guardada =
-        shared::guardarAnimacion(path, cuadros, &motivo, shared::PantallaCartel::estiloPara(ancho));
+    const bool guardada = shared::guardarAnimacion(path, cuadros, &motivo);
     QApplication::restoreOverrideCursor();
     if (guardada)
         return true;

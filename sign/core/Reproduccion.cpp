@@ -156,6 +156,14 @@ QList<Cuadro> reproducir(const QByteArray &datos, int ancho)
     return pasada.cuadros;
 }
 
+bool apagada(const QList<Cuadro> &cuadros)
+{
+    return std::all_of(cuadros.cbegin(), cuadros.cend(), [](const Cuadro &c) {
+        return std::all_of(c.columnas.cbegin(), c.columnas.cend(),
+                           [](char b) { return b == Oscura; });
+    });
+}
+
 qint64 duracion(const QList<Cuadro> &cuadros)
 {
     qint64 ms = 0;

@@ -41,6 +41,9 @@ struct Cuadro {
 /// moment before the pass starts again.
 QList<Cuadro> reproducir(const QByteArray &datos, int ancho);
 
+/// Whether no still of `cuadros` lights a dot.
+bool apagada(const QList<Cuadro> &cuadros);
+
 /// How long one pass of `cuadros` lasts, in milliseconds.
 qint64 duracion(const QList<Cuadro> &cuadros);
 

@@ -1,3 +1,4 @@
+#include "message/core/Grabaciones.h"
 #include "message/core/Planes.h"
 #include "message/forms/frmMovimiento.h"
 #include "message/forms/frmPasacor.h"
@@ -258,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(mov()->vacio());
         QCOMPARE(pantalla()->columnas(),
                  QByteArray(sign::AnchoPantalla, char(sign::byte::BlankColumn)));
-        QCOMPARE(posicion(), frmMovimiento::nadaQueMostrar());
+        QCOMPARE(posicion(), message::nadaQueMostrar());
         for (const char *boton : {"cmdPausa", "cmdPaso", "cmdReiniciar", "cmdGuardar"})
             QVERIFY2(!ctl(QString::fromLatin1(boton), mov())->isEnabled(), boton);
 
@@ -378,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(lector.format(), QByteArray("gif"));
         const QList<sign::Cuadro> pasada = pasadaDelMensaje(40);
         QCOMPARE(lector.imageCount(), int(shared::cuadrosDeAnimacion(pasada).size()));
-        QCOMPARE(lector.size(), shared::tamanoDibujo(40, shared::PantallaCartel::estiloPara(40)));
+        QCOMPARE(lector.size(), shared::tamanoDibujo(40));
 
         // Nowhere to write it: the file and the reason are named.
         const QString mal = m_work->filePath(QStringLiteral("no/hay/m.gif"));
@@ -396,9 +397,8 @@ private Q_SLOTS:
         QTRY_VERIFY(mov()->vacio());
         QVERIFY(!m_w->guardarAnimacionMensaje(gif, 80));
         QCOMPARE(m_boxes->prompts(),
-                 QStringList{frmMovimiento::nadaQueMostrar() + "\nLa animación no se guardó."});
-        QCOMPARE(QImageReader(gif).size(),
-                 shared::tamanoDibujo(40, shared::PantallaCartel::estiloPara(40)));
+                 QStringList{message::nadaQueMostrar() + "\nLa animación no se guardó."});
+        QCOMPARE(QImageReader(gif).size(), shared::tamanoDibujo(40));
     }
 };
 
