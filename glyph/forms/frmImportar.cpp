@@ -132,7 +132,8 @@ void frmImportar::crearControles()
                        "más alto, trazos más finos; más bajo, más gruesos.");
     for (QWidget *w : {static_cast<QWidget *>(sldUmbral), static_cast<QWidget *>(spnUmbral)})
         w->setToolTip(ayudaUmbral);
-    chkMayusculas = new QCheckBox(QStringLiteral("Las mayúsculas ocupan las 7 filas"), fraContorno);
+    chkMayusculas =
+        new QCheckBox(QStringLiteral("Las &mayúsculas ocupan las 7 filas"), fraContorno);
     chkMayusculas->setObjectName(QStringLiteral("chkMayusculas"));
     chkMayusculas->setToolTip(QStringLiteral(
         "Las mayúsculas llenan la altura del cartel; se cortan las colas de g, j, p, q, y y los "
@@ -174,7 +175,7 @@ void frmImportar::crearControles()
     fraTomar = new QGroupBox(QStringLiteral("Caracteres que se guardan"), this);
     fraTomar->setObjectName(QStringLiteral("fraTomar"));
     auto *tomar = new QVBoxLayout(fraTomar);
-    optTodos = new QRadioButton(QStringLiteral("&Todos los que tiene la tipografía"), fraTomar);
+    optTodos = new QRadioButton(QStringLiteral("T&odos los que tiene la tipografía"), fraTomar);
     optTodos->setObjectName(QStringLiteral("optTodos"));
     optFaltan = new QRadioButton(QStringLiteral("&Sólo los que le faltan a la fuente"), fraTomar);
     optFaltan->setObjectName(QStringLiteral("optFaltan"));

@@ -400,7 +400,7 @@ void frmPrincipal::ordenTeclado()
     order << cmdIzq << cmdDer << cmdBorrar << cmdLlenar << cboCarac << txtArch << filArchivos
           << cmdLeer << cmdGrabar << cmdReflejoV << cmdArr << cmdAba << cmdRotarIzq << cmdRotarDer
           << cmdReflejoH << cmdAyuda << cmdCrear << cmdDeshacer << cmdRehacer << cmdCopiar
-          << cmdPegar << cmdInvertir;
+          << cmdPegar << cmdInvertir << cmdImportar;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -26,11 +26,12 @@ namespace glyph
 
 class TiraFuente;
 
-/// The font editor's only window: the 7 by 10 dot grid, the transforms, the character list
-/// and the work file in the font folder `tipografias` of the working folder. Beside them, the
-/// buttons that undo and redo changes of the drawing and the strip of the work file's characters.
-/// Its laid-out size is the smallest; a larger window gives the grid larger dots and the strip
-/// larger cells.
+/// The font editor's main window: the 7 by 10 dot grid, painted by clicks or by dragging, the
+/// transforms, the character list and the work file in the font folder `tipografias` of the
+/// working folder. Beside them, the buttons that copy, paste and invert the drawing, that undo and
+/// redo its changes, that import designs from a desktop font (frmImportar), and the strip of the
+/// work file's characters. Its laid-out size is the smallest; a larger window gives the grid larger
+/// dots and the strip larger cells.
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
