@@ -807,18 +807,27 @@ void frmPasacor::mostrarCaret()
     vistaPrevia->verCelda(celdaDelCaret(vistaPrevia->plan(), posicion));
 }
 
-void frmPasacor::menArchImagen_Click()
+QString frmPasacor::pedirArchivoDelMensaje(QWidget *donde, const QString &titulo,
+                                           const QString &extension, const QString &filtro)
 {
     if (m_paragraphs.isEmpty()) {
-        MsgBox(this, QStringLiteral("El mensaje no tiene párrafos guardados."));
-        return;
+        MsgBox(donde, QStringLiteral("El mensaje no tiene párrafos guardados."));
+        return {};
     }
-    QString nombre = txtNomMensaje->text();
-    nombre = nombre.isEmpty() ? QStringLiteral("mensaje.png")
-                              : QFileInfo(nombre).completeBaseName() + QStringLiteral(".png");
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Guardar imagen del mensaje"), QDir(m_messageFolder).filePath(nombre),
-        QStringLiteral("Imágenes PNG (*.png)"));
+    // Beside the message, named after it.
+    const QString nombre = txtNomMensaje->text();
+    const QString propuesto =
+        (nombre.isEmpty() ? QStringLiteral("mensaje") : QFileInfo(nombre).completeBaseName()) +
+        extension;
+    return QFileDialog::getSaveFileName(donde, titulo, QDir(m_messageFolder).filePath(propuesto),
+                                        filtro);
+}
+
+void frmPasacor::menArchImagen_Click()
+{
+    const QString path =
+        pedirArchivoDelMensaje(this, QStringLiteral("Guardar imagen del mensaje"),
+                               QStringLiteral(".png"), QStringLiteral("Imágenes PNG (*.png)"));
     if (!path.isEmpty())
         guardarImagenMensaje(path);
 }
@@ -862,16 +871,9 @@ void frmPasacor::menArchAnimacion_Click()
 
 void frmPasacor::pedirAnimacion(QWidget *donde)
 {
-    if (m_paragraphs.isEmpty()) {
-        MsgBox(donde, QStringLiteral("El mensaje no tiene párrafos guardados."));
-        return;
-    }
-    QString nombre = txtNomMensaje->text();
-    nombre = nombre.isEmpty() ? QStringLiteral("mensaje.gif")
-                              : QFileInfo(nombre).completeBaseName() + QStringLiteral(".gif");
-    const QString path = QFileDialog::getSaveFileName(
-        donde, QStringLiteral("Guardar animación del mensaje"),
-        QDir(m_messageFolder).filePath(nombre), QStringLiteral("Animaciones GIF (*.gif)"));
+    const QString path =
+        pedirArchivoDelMensaje(donde, QStringLiteral("Guardar animación del mensaje"),
+                               QStringLiteral(".gif"), QStringLiteral("Animaciones GIF (*.gif)"));
     if (!path.isEmpty())
         guardarAnimacionMensaje(path, m_frmMovimiento->ancho(), donde);
 }

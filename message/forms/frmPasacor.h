@@ -165,6 +165,11 @@ private:
     /// Asks where to save the message in motion and saves it at the width "Ver en movimiento"
     /// shows; the questions and messages appear over `donde`.
     void pedirAnimacion(QWidget *donde);
+    /// Asks where a picture of the message goes, proposing its name with `extension` in the
+    /// messages' folder; empty when the user cancels or the message has no paragraph stored
+    /// (which it says).
+    QString pedirArchivoDelMensaje(QWidget *donde, const QString &titulo, const QString &extension,
+                                   const QString &filtro);
     /// The data bytes a total recording started now would send.
     QByteArray datosDelMensaje() const;
     /// The stored message or its message-wide options changed: "Ver en movimiento" follows.
