@@ -120,6 +120,10 @@ public:
 
     bool convertir(const FT_Bitmap &origen)
     {
+        // A glyph with no dots: FreeType leaves the buffer out (even when a damaged font gives
+        // it a size), and converting it would read through nothing.
+        if (!origen.buffer || origen.rows == 0 || origen.width == 0)
+            return true;
         if (FT_Bitmap_Convert(m_biblioteca, &origen, &m_mapa, 1) != 0)
             return false;
         // Converted mono, 2- and 4-bit bitmaps keep their own levels: 0..num_grays-1.
