@@ -360,6 +360,8 @@ void importarContorno(FT_Library biblioteca, FT_Face cara, const QStringList &ca
         pixeles = Filas * unidades / (ascenso + descenso);
         sobreLinea = std::clamp(int(std::lround(Filas * ascenso / (ascenso + descenso))), 1, Filas);
     }
+    // A font whose metrics are far off asks for a size no rendering has: the nearest one.
+    pixeles = std::clamp(pixeles, 1.0, 1000.0);
     if (!tamano(cara, pixeles)) {
         t.error = QStringLiteral("no se puede dibujar a %1 píxeles").arg(std::lround(pixeles));
         return;
