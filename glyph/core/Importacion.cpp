@@ -417,12 +417,17 @@ Tipografia importar(const QString &ruta, const QStringList &caracteres, const Op
     return t;
 }
 
+bool Propuesta::enBlanco() const
+{
+    return std::all_of(glifo.cbegin(), glifo.cend(), [](qint16 v) { return v == 0; });
+}
+
 int existentes(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas)
 {
     const shared::FontFile fuente = shared::readFontFile(mdlArchivos::rutaArchivo(carpeta, nombre));
     int n = 0;
     for (const Propuesta &p : elegidas) {
-        if (!p.presente)
+        if (!p.guardable())
             continue;
         const shared::Lookup busqueda = shared::findCharacter(fuente, p.caracter);
         n += busqueda.malformed == 0 && busqueda.record != 0;
@@ -434,7 +439,7 @@ Guardado guardar(const QString &carpeta, const QString &nombre, const QList<Prop
 {
     Guardado g;
     for (const Propuesta &p : elegidas) {
-        if (!p.presente)
+        if (!p.guardable())
             continue;
         const mdlArchivos::PlanGrabar plan = mdlArchivos::planGrabar(carpeta, nombre, p.caracter);
         g.resultado = mdlArchivos::grabar(plan, p.glifo, &g.motivo);

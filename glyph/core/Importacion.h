@@ -28,6 +28,13 @@ struct Propuesta {
     shared::Glyph glifo{}; ///< the columns, left first, as Glifora stores them
     int ancho = 0;         ///< columns of the design before any cut
     bool cortado = false;  ///< it was wider than the grid and lost its columns past the tenth
+
+    /// Whether the design lights no dot (the font lacks the character, or its glyph is blank or
+    /// fell outside the seven rows).
+    bool enBlanco() const;
+    /// Whether it is worth storing: the font has it and it lights a dot. A design with no dot is
+    /// never stored, so that it cannot replace a real one.
+    bool guardable() const { return presente && !enBlanco(); }
 };
 
 /// A font file read for importing.
@@ -49,7 +56,7 @@ Tipografia importar(const QString &ruta, const QStringList &caracteres,
                     const Opciones &opciones = {});
 
 /// How many of `elegidas` the font file `nombre` in `carpeta` already holds: the designs that
-/// storing them replaces. Proposals the font did not have (`presente` false) do not count.
+/// storing them replaces. Proposals that are not `guardable` do not count.
 int existentes(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas);
 
 /// What storing the chosen designs came to.
@@ -64,8 +71,7 @@ struct Guardado {
 /// Stores `elegidas` in the font file `nombre` in `carpeta`, one after another in their order,
 /// each with the records and order rules of Glifora's "Grabar": its own record when the file
 /// holds the character, else a new one after the last. Stops at the first that fails.
-/// Proposals the font did not have (`presente` false) are passed over: nothing is written for
-/// them.
+/// Proposals that are not `guardable` are passed over: nothing is written for them.
 Guardado guardar(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas);
 
 } // namespace glyph::importacion

@@ -68,11 +68,6 @@ QString motivoDe(const importacion::Guardado &g)
     }
 }
 
-bool enBlanco(const shared::Glyph &glifo)
-{
-    return std::all_of(glifo.begin(), glifo.end(), [](qint16 v) { return v == 0; });
-}
-
 } // namespace
 
 frmImportar::frmImportar(const QString &carpeta, const QString &nombre, QWidget *parent)
@@ -302,8 +297,7 @@ bool frmImportar::utilizable(int indice) const
 {
     if (!m_tipografia.error.isEmpty() || indice < 0 || indice >= m_tipografia.propuestas.size())
         return false;
-    const importacion::Propuesta &p = m_tipografia.propuestas[indice];
-    return p.presente && !enBlanco(p.glifo);
+    return m_tipografia.propuestas[indice].guardable();
 }
 
 frmImportar::Toma frmImportar::toma() const
@@ -370,7 +364,7 @@ void frmImportar::actualizar()
         ++presentes;
         if (p.cortado)
             cortados << p.caracter;
-        if (enBlanco(p.glifo))
+        if (p.enBlanco())
             blancos << p.caracter;
     }
     fraContorno->setEnabled(leida && !m_tipografia.mapa);
