@@ -519,11 +519,15 @@ int ordenImportar(const QStringList &argumentos)
         return Invalido;
     }
     QByteArray bytes;
-    QStringList faltan, cortados;
+    QStringList faltan, blancos, cortados;
     int guardados = 0;
     for (const glyph::importacion::Propuesta &p : t.propuestas) {
         if (!p.presente) {
             faltan << p.caracter;
+            continue;
+        }
+        if (!p.guardable()) { // as Glifora's dialog, a design with no dot is not stored
+            blancos << p.caracter;
             continue;
         }
         if (p.cortado)
@@ -577,6 +581,10 @@ int ordenImportar(const QStringList &argumentos)
         texto += QStringLiteral("Sin diseño en la tipografía (%1): %2\n")
                      .arg(faltan.size())
                      .arg(faltan.join(QLatin1Char(' ')));
+    if (!blancos.isEmpty())
+        texto += QStringLiteral("Sin puntos, no se guardan (%1): %2\n")
+                     .arg(blancos.size())
+                     .arg(blancos.join(QLatin1Char(' ')));
     if (!cortados.isEmpty())
         texto += QStringLiteral("Cortados a %1 columnas (%2): %3\n")
                      .arg(shared::GlyphColumns)

@@ -707,6 +707,18 @@ private Q_SLOTS:
         QCOMPARE(contorno.records[0]->columns[0], qint16(127));
         QCOMPARE(contorno.records[1]->character, QStringLiteral("I"));
         QCOMPARE(contorno.records[1]->columns, glyphOf({127}));
+
+        // With the capitals on the seven rows "_" falls below them: a design with no dot is
+        // named and not stored, as in Glifora's dialog.
+        c = correr(trabajo.path(), {"importar", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    "raya", "--mayusculas", "--solo", "H_"});
+        QCOMPARE(c.estado, 0);
+        QVERIFY2(c.salida.contains(QStringLiteral("\nSin puntos, no se guardan (1): _\n")),
+                 qPrintable(c.salida));
+        const shared::FontFile raya = shared::readFontFile(
+            QDir(trabajo.path()).filePath(QStringLiteral("tipografias/raya.ffg")));
+        QCOMPARE(raya.records.size(), 1);
+        QCOMPARE(raya.records[0]->character, QStringLiteral("H"));
     }
 
     void puertos()
