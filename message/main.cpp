@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     shared::trasMostrarse(&window, [&window, mensajes, argumentos] {
         const QString nombre = shared::archivoInicial(&window, argumentos, mensajes);
         if (!nombre.isEmpty())
-            window.abrirDesdeDialogo(QDir(mensajes.carpeta).filePath(nombre), nombre);
+            window.AbrirMensaje(QDir(mensajes.carpeta).filePath(nombre), nombre);
     });
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sign/core/Medidas.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,9 +15,9 @@ inline constexpr int MaxParagraphs = 50;
 inline constexpr int DefaultSeparation = 1;
 inline constexpr int MaxSeparation = 5;
 inline constexpr int SignCapacity = 2046; ///< column units the sign holds
-inline constexpr int DefaultSpaceColumns = 3;
-inline constexpr int MinSpaceColumns = 1;
-inline constexpr int MaxSpaceColumns = 5;
+using sign::DefaultSpaceColumns;
+using sign::MaxSpaceColumns;
+using sign::MinSpaceColumns;
 /// Counts are 16-bit in the message file; a count that would pass this is held at it.
 inline constexpr int MaxCount = 32767;
 inline const QString ParagraphEndMarker = QStringLiteral("fin_parrafo");

@@ -1,19 +1,14 @@
 #include "message/forms/frmPasacor.h"
 
-#include "message/core/Grabaciones.h"
-#include "message/core/Planes.h"
 #include "message/core/Vista.h"
-#include "message/core/mdlArchivos.h"
+#include "message/forms/Exportacion.h"
+#include "message/forms/Grabacion.h"
 #include "message/forms/ResaltadorEfectos.h"
 #include "message/forms/VistaPrevia.h"
 #include "message/forms/frmArchivo.h"
 #include "message/forms/frmMovimiento.h"
-#include "recording/core/Grabador.h"
-#include "recording/core/Turnero.h"
 #include "recording/forms/frmAvanzadas.h"
 #include "recording/forms/frmGraba.h"
-#include "shared/core/Archivos.h"
-#include "shared/forms/Animacion.h"
 #include "shared/forms/Banner.h"
 #include "shared/forms/Brand.h"
 #include "shared/forms/Controles.h"
@@ -21,16 +16,12 @@
 #include "shared/forms/MsgBox.h"
 #include "shared/forms/Paleta.h"
 #include "sign/core/Efectos.h"
-#include "sign/core/Reproduccion.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,14 +56,6 @@ constexpr int kVistaPrevia = 6825 + kDebajo;
 constexpr int kAltoVistaPrevia = 1500;
 // Under the preview, a row for the button that shows the message in motion.
 constexpr int kFilaMovimiento = 450;
-const QString kPerderCambios = QStringLiteral("Se perderán los cambios hechos al párrafo actual.") +
-                               QLatin1Char('\n') + QStringLiteral("Desea continuar?");
-
-QString primeraMayuscula(const QString &texto)
-{
-    return texto.isEmpty() ? texto : texto.first(1).toUpper() + texto.mid(1);
-}
-
 QGroupBox *marco(QWidget *parent, const char *name, const QString &caption, int left, int top,
                  int width, int height, const QString &tooltip = {})
 {
@@ -92,7 +75,8 @@ QLineEdit *soloLectura(QWidget *parent, const char *name, int left, int top, int
 } // namespace
 
 frmPasacor::frmPasacor(const QString &carpetaTrabajo, QWidget *parent)
-    : QMainWindow(parent), m_carpetaTrabajo(carpetaTrabajo)
+    : QMainWindow(parent), m_carpetaTrabajo(carpetaTrabajo),
+      m_documento(new Documento(carpetaTrabajo, this))
 {
     shared::setProgramTitle(kTitulo);
     setObjectName(QStringLiteral("frmPasacor"));
@@ -337,22 +321,34 @@ void frmPasacor::conectar()
     connect(cmdMsjSeparMenos, &QPushButton::clicked, this, &frmPasacor::cmdMsjSeparMenos_Click);
     connect(cmdMsjFxAgrega, &QPushButton::clicked, this, &frmPasacor::cmdMsjFxAgrega_Click);
     connect(txtMsjMensaje, &QTextEdit::textChanged, this, &frmPasacor::txtMsjMensaje_Change);
-    connect(txtMsjArchivo, &QLineEdit::textChanged, this, &frmPasacor::modificado);
-    connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::modificado);
-    connect(txtMsjArchivo, &QLineEdit::textChanged, this, &frmPasacor::cambioDeFuente);
-    connect(txtMsjSeparSepar, &QLineEdit::textChanged, this, &frmPasacor::programarVista);
-    connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, this,
-            &frmPasacor::programarVista);
-    // What the message sends changes with the message-wide options as with its paragraphs.
-    connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, this,
-            &frmPasacor::mensajeCambiado);
-    connect(m_frmAvanzadas, &recording::frmAvanzadas::unidosCambiado, this,
-            &frmPasacor::mensajeCambiado);
-    // The columns left change with the ignore box and the joining as with the text.
-    connect(chkMsjIgnora, &QCheckBox::toggled, this, &frmPasacor::programarVista);
-    connect(m_frmAvanzadas, &recording::frmAvanzadas::unidosCambiado, this,
-            &frmPasacor::programarVista);
+    connect(chkMsjIgnora, &QCheckBox::toggled, m_documento, &Documento::setIgnorar);
     connect(txtMsjMensaje, &QTextEdit::cursorPositionChanged, this, &frmPasacor::programarCaret);
+    connect(m_frmAvanzadas, &recording::frmAvanzadas::espacioCambiado, m_documento,
+            &Documento::setEspacio);
+    connect(m_frmAvanzadas, &recording::frmAvanzadas::unidosCambiado, m_documento,
+            &Documento::setUnidos);
+
+    // The controls follow the document.
+    connect(m_documento, &Documento::estadoCambiado, this, &frmPasacor::aplicarEstado);
+    connect(m_documento, &Documento::parrafosCambiados, this, &frmPasacor::mostrarParrafos);
+    connect(m_documento, &Documento::editorCargado, this, &frmPasacor::cargarEditor);
+    connect(m_documento, &Documento::borradorCambiado, this, &frmPasacor::mostrarBorrador);
+    connect(m_documento, &Documento::fuenteCambiada, this, &frmPasacor::cambioDeFuente);
+    connect(m_documento, &Documento::capacidadCambiada, this, &frmPasacor::mostrarCapacidad);
+    connect(m_documento, &Documento::nombreCambiado, this,
+            [this] { txtNomMensaje->setText(m_documento->nombre()); });
+    connect(m_documento, &Documento::opcionesCambiadas, this, [this] {
+        m_frmAvanzadas->setEspacio(m_documento->espacioTexto());
+        m_frmAvanzadas->setUnidos(m_documento->unidos());
+    });
+    // The preview and the columns left follow the editor and the message.
+    connect(m_documento, &Documento::mensajeCambiado, this, &frmPasacor::programarVista);
+    connect(m_documento, &Documento::opcionesCambiadas, this, &frmPasacor::programarVista);
+    // "Ver en movimiento" follows what the message sends.
+    connect(m_documento, &Documento::mensajeCambiado, this, [this] {
+        if (m_frmMovimiento)
+            m_frmMovimiento->mensajeCambiado();
+    });
 
     connect(menArchNuevo, &QAction::triggered, this, &frmPasacor::menArchNuevo_Click);
     connect(MenArchAbrir, &QAction::triggered, this, &frmPasacor::MenArchAbrir_Click);
@@ -383,24 +379,22 @@ void frmPasacor::Form_Load()
         cboMsjFxEfectos->addItem(efecto.entrada());
     cboMsjFxEfectos->setCurrentIndex(-1);
 
-    m_fontFolder = QDir(m_carpetaTrabajo).filePath(QStringLiteral("tipografias"));
-    filArchArchivos->setFolder(m_fontFolder, {QStringLiteral("*.ffg")});
-    m_messageFolder = QDir(m_carpetaTrabajo).filePath(QStringLiteral("mensajes"));
-    m_frmArchivo = new frmArchivo(this, m_messageFolder);
+    filArchArchivos->setFolder(m_documento->FontFolder(), {QStringLiteral("*.ffg")});
+    m_frmArchivo = new frmArchivo(this, m_documento->MessageFolder());
     connect(m_frmArchivo, &frmArchivo::cerrado, this, [this] { activateWindow(); });
-    connect(m_frmArchivo, &frmArchivo::abrir, this, &frmPasacor::abrirDesdeDialogo);
+    connect(m_frmArchivo, &frmArchivo::abrir, this, &frmPasacor::AbrirMensaje);
     connect(m_frmArchivo, &frmArchivo::guardar, this, &frmPasacor::guardarDesdeDialogo);
-    m_frmGraba = new recording::frmGraba(this);
-    m_frmMovimiento = new frmMovimiento([this] { return datosDelMensaje(); }, this);
+    m_exportacion = new Exportacion(*m_documento, this);
+    m_frmMovimiento = new frmMovimiento([this] { return m_documento->datosDelMensaje(); }, this);
     connect(m_frmMovimiento, &frmMovimiento::guardarPedido, this,
-            [this] { pedirAnimacion(m_frmMovimiento); });
-    connect(m_frmGraba, &recording::frmGraba::cerrado, this, &frmPasacor::devolverPrincipal);
+            [this] { m_exportacion->pedirAnimacion(m_frmMovimiento, m_frmMovimiento->ancho()); });
 
     // The serial control gets its settings before the ports are probed.
-    m_grabador = new recording::Grabador(m_carpetaTrabajo, this);
-    m_grabador->mostrarEn(*m_frmGraba);
+    m_grabacion = new Grabacion(m_carpetaTrabajo, this);
+    connect(estadoGrabacion(), &recording::frmGraba::cerrado, this, &frmPasacor::devolverPrincipal);
 
-    DeshabilitarEdicion();
+    // No paragraph yet: every editing control out of use.
+    aplicarEstado();
 
     if (m_frmAvanzadas->FindPorts() > 0) {
         m_frmAvanzadas->seleccionarUltimoPuerto();
@@ -418,21 +412,19 @@ void frmPasacor::Form_Load()
                          permiso);
         m_puedeContinuar = false;
     }
-    m_messageModified = false;
     m_textoEditor = textoEditor();
-    tomarEditor();
-    m_guardado = mensaje();
     aplicarColores();
     cambioDeFuente();
 }
 
-Mensaje frmPasacor::mensaje() const
+recording::frmGraba *frmPasacor::estadoGrabacion() const
 {
-    Mensaje m;
-    m.spaceColumns = m_frmAvanzadas->SpaceColumns();
-    m.joined = m_frmAvanzadas->unidos();
-    m.paragraphs = m_paragraphs;
-    return m;
+    return m_grabacion->estado();
+}
+
+recording::Grabador *frmPasacor::grabador() const
+{
+    return m_grabacion->grabador();
 }
 
 // The editor's text as typed, a no-break space kept as it is (the plain-text view of the
@@ -455,106 +447,83 @@ bool frmPasacor::Confirmar(QWidget *parent, const QString &prompt, const QString
     return MsgBox(parent, prompt, MsgBoxButtons::YesNo, title) != MsgBoxResult::No;
 }
 
-void frmPasacor::DeshabilitarEdicion()
+QString frmPasacor::puerto() const
 {
-    m_estado.deshabilitarEdicion();
-    aplicarEstado();
+    return m_frmAvanzadas->puertoTexto();
+}
+
+bool frmPasacor::mostrar(const Respuesta &respuesta)
+{
+    for (const QString &aviso : respuesta.avisos)
+        MsgBox(this, aviso);
+    return respuesta.hecho;
+}
+
+bool frmPasacor::guardarParrafo()
+{
+    const bool hecho = mostrar(m_documento->guardarParrafo());
+    enfocarSinTexto();
+    return hecho;
+}
+
+void frmPasacor::enfocarSinTexto()
+{
+    if (m_documento->borrador().text.isEmpty())
+        txtMsjMensaje->setFocus();
 }
 
 void frmPasacor::aplicarEstado()
 {
+    const EstadoEdicion &estado = m_documento->estado();
     for (QWidget *w : std::initializer_list<QWidget *>{txtMsjMensaje, frmEfectos, frmSepar,
                                                        frmArchivos, chkMsjIgnora, cmdParGuardar})
-        w->setEnabled(m_estado.edicion);
-    menGrabParcial->setEnabled(m_estado.edicion);
-    cmdParNuevo->setEnabled(m_estado.nuevoParrafo);
-    cboParParrafos->setEnabled(m_estado.listaParrafos);
-    menGrabTotal->setEnabled(m_estado.grabarTotal);
-    menArchGuardarComo->setEnabled(m_estado.guardarComo);
-    menArchGuardar->setEnabled(m_estado.guardar);
+        w->setEnabled(estado.edicion);
+    menGrabParcial->setEnabled(estado.edicion);
+    cmdParNuevo->setEnabled(estado.nuevoParrafo);
+    cboParParrafos->setEnabled(estado.listaParrafos);
+    menGrabTotal->setEnabled(estado.grabarTotal);
+    menArchGuardarComo->setEnabled(estado.guardarComo);
+    menArchGuardar->setEnabled(estado.guardar);
 }
 
-void frmPasacor::NuevoMensaje()
+void frmPasacor::mostrarParrafos()
 {
-    m_paragraphs.clear();
-    {
-        const QSignalBlocker bloqueo(cboParParrafos);
+    const QSignalBlocker bloqueo(cboParParrafos);
+    const int n = m_documento->ParagraphCount();
+    if (cboParParrafos->count() != n) {
         cboParParrafos->clear();
+        for (int k = 1; k <= n; ++k)
+            cboParParrafos->addItem(QString::number(k));
     }
-    txtNomMensaje->clear();
-    txtMsjMensaje->clear();
-    txtMsjArchivo->clear();
-    txtMsjSeparSepar->setText(QString::number(DefaultSeparation));
-    chkMsjIgnora->setChecked(false);
-    m_parrafoEnEditor = 0;
-    tomarEditor();
-    m_estado.nuevoMensaje();
-    aplicarEstado();
-    mensajeCambiado();
+    cboParParrafos->setCurrentIndex(m_documento->parrafoEnEditor() - 1);
 }
 
-void frmPasacor::mostrarParrafo(int number)
+// The editor shows the paragraph anew: its text replaces the editor's whole text, as a
+// paragraph chosen in the list does.
+void frmPasacor::cargarEditor()
 {
-    if (number < 1 || number > m_paragraphs.size())
-        return;
-    ponerEnEditor(m_paragraphs[number - 1]);
+    txtMsjMensaje->setPlainText(aSaltosEditor(m_documento->borrador().text));
 }
 
-void frmPasacor::ponerEnEditor(const ParagraphRecord &p)
+void frmPasacor::mostrarBorrador()
 {
-    txtMsjMensaje->setPlainText(aSaltosEditor(p.text));
+    const ParagraphRecord &p = m_documento->borrador();
     txtMsjArchivo->setText(p.fontFile);
     txtMsjSeparSepar->setText(QString::number(p.separation));
-    chkMsjIgnora->setChecked(p.ignore);
-    m_parrafoEnEditor = p.number;
-    tomarEditor();
-}
-
-ParagraphRecord frmPasacor::enEditor() const
-{
-    ParagraphRecord p;
-    p.number = m_parrafoEnEditor;
-    p.text = aSaltosMensaje(textoEditor());
-    p.fontFile = txtMsjArchivo->text();
-    p.separation = txtMsjSeparSepar->text().toInt();
-    p.ignore = chkMsjIgnora->isChecked();
-    return p;
-}
-
-bool frmPasacor::parrafoCambiado() const
-{
-    return !mismoParrafo(enEditor(), m_enEditor);
-}
-
-bool frmPasacor::cambiosSinGuardar() const
-{
-    return parrafoCambiado() || !mismoMensaje(mensaje(), m_guardado);
-}
-
-bool frmPasacor::dejarParrafo()
-{
-    if (!parrafoCambiado())
-        return true;
-    switch (MsgBox(this,
-                   QStringLiteral("¿Guardar los cambios del párrafo %1?").arg(m_parrafoEnEditor),
-                   MsgBoxButtons::YesNoCancel)) {
-    case MsgBoxResult::Yes:
-        return guardarParrafo(m_parrafoEnEditor);
-    case MsgBoxResult::No:
-        return true;
-    default:
-        return false;
+    {
+        const QSignalBlocker bloqueo(chkMsjIgnora);
+        chkMsjIgnora->setChecked(p.ignore);
     }
+    programarVista();
 }
 
 void frmPasacor::mostrarCapacidad()
 {
-    const Capacidad shown = capacidad(CapacidadOcupada(m_paragraphs, m_frmAvanzadas->unidos()));
+    const Capacidad &shown = m_documento->capacidadMostrada();
     lblMsjCapacidad->setText(shown.texto);
     QFont font = lblMsjCapacidad->font();
     font.setBold(shown.excedida);
     lblMsjCapacidad->setFont(font);
-    m_capacityExceeded = shown.excedida;
     aplicarColores();
 }
 
@@ -574,85 +543,39 @@ void frmPasacor::aplicarColores()
         p.setColor(QPalette::WindowText, shared::colorLegible(color, base));
         label->setPalette(p);
     };
-    pintar(lblMsjCapacidad, m_capacityExceeded ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    pintar(lblMsjCapacidad, m_documento->CapacityExceeded() ? QColor(255, 0, 0) : QColor(0, 0, 0));
     pintar(lblColumnas, m_columnasExcedidas ? QColor(255, 0, 0) : QColor(0, 0, 0));
     pintar(lblSinDiseno, ResaltadorEfectos::colorMarca());
     if (m_resaltador)
         m_resaltador->setPaleta(base);
 }
 
+bool frmPasacor::dejarParrafo()
+{
+    const QString pregunta = m_documento->preguntaAlDejarParrafo();
+    if (pregunta.isEmpty())
+        return true;
+    switch (MsgBox(this, pregunta, MsgBoxButtons::YesNoCancel)) {
+    case MsgBoxResult::Yes:
+        return guardarParrafo();
+    case MsgBoxResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void frmPasacor::cmdParNuevo_Click()
 {
     if (!dejarParrafo())
         return;
-    txtMsjMensaje->clear();
-    txtMsjArchivo->clear();
-    chkMsjIgnora->setChecked(false);
-    tomarEditor();
-    m_estado.parrafoNuevo();
-    aplicarEstado();
-    if (cboParParrafos->count() >= MaxParagraphs) {
-        MsgBox(this, avisoMaximoParrafos());
-        return;
-    }
-    const int n = cboParParrafos->count();
-    m_paragraphs.append(nuevoParrafo(n + 1));
-    mensajeCambiado();
-    cboParParrafos->addItem(QString::number(n + 1));
-    cboParParrafos->setCurrentIndex(n);
-    mostrarParrafo(n + 1);
-    txtMsjMensaje->setFocus();
-}
-
-// The editor holds a text and a font file is chosen; otherwise the user is told which is missing.
-bool frmPasacor::textoYFuenteElegidos()
-{
-    const QString texto = textoEditor();
-    return aceptado(chequeoParrafo(texto, txtMsjArchivo->text()), texto);
-}
-
-// Whether a check of the editor's `texto` passed; otherwise its message is shown, and with no
-// text the editor takes the focus.
-bool frmPasacor::aceptado(const QString &aviso, const QString &texto)
-{
-    if (aviso.isEmpty())
-        return true;
-    MsgBox(this, aviso);
-    if (texto.isEmpty())
+    if (mostrar(m_documento->nuevoParrafo()))
         txtMsjMensaje->setFocus();
-    return false;
 }
 
 void frmPasacor::cmdParGuardar_Click()
 {
-    guardarParrafo(cboParParrafos->currentText().toInt());
-}
-
-bool frmPasacor::guardarParrafo(int number)
-{
-    if (!textoYFuenteElegidos())
-        return false;
-    m_estado.chequeosPasados();
-    if (number < 1 || number > m_paragraphs.size()) {
-        aplicarEstado();
-        return true;
-    }
-    ParagraphRecord &p = m_paragraphs[number - 1];
-    p.number = number;
-    p.fontFile = txtMsjArchivo->text();
-    p.text = aSaltosMensaje(textoEditor());
-    p.ignore = chkMsjIgnora->isChecked();
-    p.separation = txtMsjSeparSepar->text().toInt();
-    p.columnCount =
-        mdlArchivos::ContarColumnas(p.text, mdlArchivos::rutaFuente(m_fontFolder, p.fontFile),
-                                    p.separation, m_frmAvanzadas->SpaceColumns());
-    mostrarCapacidad();
-    mensajeCambiado();
-    m_estado.parrafoGuardado();
-    aplicarEstado();
-    if (number == m_parrafoEnEditor)
-        tomarEditor();
-    return true;
+    guardarParrafo();
 }
 
 // Choosing the paragraph the editor already shows changes nothing: the editor keeps what was
@@ -660,51 +583,30 @@ bool frmPasacor::guardarParrafo(int number)
 void frmPasacor::cboParParrafos_Click()
 {
     const int elegido = cboParParrafos->currentText().toInt();
-    if (elegido < 1 || elegido > m_paragraphs.size() || elegido == m_parrafoEnEditor)
+    if (elegido < 1 || elegido > m_documento->ParagraphCount() ||
+        elegido == m_documento->parrafoEnEditor())
         return;
     if (!dejarParrafo()) {
         const QSignalBlocker bloqueo(cboParParrafos);
-        cboParParrafos->setCurrentIndex(
-            cboParParrafos->findText(QString::number(m_parrafoEnEditor)));
+        cboParParrafos->setCurrentIndex(m_documento->parrafoEnEditor() - 1);
         return;
     }
-    mostrarParrafo(elegido);
+    m_documento->elegirParrafo(elegido);
 }
 
 void frmPasacor::filArchArchivos_Click(const QString &nombre)
 {
-    switch (shared::checkFontFile(mdlArchivos::rutaFuente(m_fontFolder, nombre))) {
-    case shared::FontCheck::Valid:
-        txtMsjArchivo->setText(nombre);
-        break;
-    case shared::FontCheck::Malformed:
-        MsgBox(this, QStringLiteral("Error: El archivo no tiene el formato adecuado."));
-        break;
-    case shared::FontCheck::Missing:
-        MsgBox(this, QStringLiteral("Error: 53 , No se encontró el archivo \"%1\".").arg(nombre));
-        break;
-    case shared::FontCheck::Unreadable: {
-        const QString motivo = shared::motivoLectura(
-            shared::probarLectura(mdlArchivos::rutaFuente(m_fontFolder, nombre)));
-        MsgBox(this, QStringLiteral("Error: 75 , No se puede leer el archivo \"%1\".").arg(nombre) +
-                         (motivo.isEmpty()
-                              ? QString()
-                              : QLatin1Char('\n') + primeraMayuscula(motivo) + QLatin1Char('.')));
-        break;
-    }
-    }
+    mostrar(m_documento->elegirFuente(nombre));
 }
 
 void frmPasacor::cmdMsjSeparMas_Click()
 {
-    txtMsjSeparSepar->setText(
-        QString::number(separacionTrasBoton(txtMsjSeparSepar->text().toInt(), 1)));
+    m_documento->cambiarSeparacion(1);
 }
 
 void frmPasacor::cmdMsjSeparMenos_Click()
 {
-    txtMsjSeparSepar->setText(
-        QString::number(separacionTrasBoton(txtMsjSeparSepar->text().toInt(), -1)));
+    m_documento->cambiarSeparacion(-1);
 }
 
 void frmPasacor::cmdMsjFxAgrega_Click()
@@ -733,7 +635,7 @@ void frmPasacor::txtMsjMensaje_Change()
     if (text == m_textoEditor)
         return;
     m_textoEditor = text;
-    m_messageModified = true;
+    m_documento->setTexto(aSaltosMensaje(text));
     // After every change of its text the editor has the focus, as after typing.
     if (txtMsjMensaje->isEnabled())
         txtMsjMensaje->setFocus();
@@ -742,13 +644,8 @@ void frmPasacor::txtMsjMensaje_Change()
 
 void frmPasacor::cambioDeFuente()
 {
-    const QString nombre = txtMsjArchivo->text();
-    const QString ruta =
-        nombre.isEmpty() ? QString() : mdlArchivos::rutaFuente(m_fontFolder, nombre);
-    auto medida = std::make_unique<mdlArchivos::MedidaFuente>(ruta);
     // With no font chosen yet, no character is marked as missing.
-    m_resaltador->setFuente(nombre.isEmpty() ? nullptr : medida.get());
-    m_medida = std::move(medida);
+    m_resaltador->setFuente(m_documento->fuenteElegida() ? &m_documento->fuenteEditor() : nullptr);
     programarVista();
 }
 
@@ -771,23 +668,10 @@ void frmPasacor::programarCaret()
 void frmPasacor::actualizarVistaPrevia()
 {
     m_vistaPendiente = false;
-    if (!m_medida)
-        return;
-    // The text as it is stored and recorded, its line breaks CR LF.
-    const QString text = aSaltosMensaje(m_textoEditor);
-    const Vista vista =
-        vistaParrafo(text, *m_medida, !txtMsjArchivo->text().isEmpty(),
-                     txtMsjSeparSepar->text().toInt(), m_frmAvanzadas->SpaceColumns());
+    const Vista vista = m_documento->vistaEditor();
     vistaPrevia->mostrar(vista.plan);
     mostrarCaret();
-
-    // The message's columns as if the paragraph in the editor were stored as it stands.
-    QList<ParagraphRecord> parrafos = m_paragraphs;
-    if (m_estado.edicion && m_parrafoEnEditor >= 1 && m_parrafoEnEditor <= parrafos.size()) {
-        parrafos[m_parrafoEnEditor - 1].columnCount = vista.columnas;
-        parrafos[m_parrafoEnEditor - 1].ignore = chkMsjIgnora->isChecked();
-    }
-    mostrarColumnas(columnasLibres(CapacidadOcupada(parrafos, m_frmAvanzadas->unidos())));
+    mostrarColumnas(m_documento->columnasConEditor(vista.columnas));
 
     lblVistaPrevia->setText(
         QStringLiteral("Vista previa del párrafo: %1 columnas").arg(vista.columnas));
@@ -807,54 +691,9 @@ void frmPasacor::mostrarCaret()
     vistaPrevia->verCelda(celdaDelCaret(vistaPrevia->plan(), posicion));
 }
 
-QString frmPasacor::pedirArchivoDelMensaje(QWidget *donde, const QString &titulo,
-                                           const QString &extension, const QString &filtro)
-{
-    if (m_paragraphs.isEmpty()) {
-        MsgBox(donde, QStringLiteral("El mensaje no tiene párrafos guardados."));
-        return {};
-    }
-    // Beside the message, named after it.
-    const QString nombre = txtNomMensaje->text();
-    const QString propuesto =
-        (nombre.isEmpty() ? QStringLiteral("mensaje") : QFileInfo(nombre).completeBaseName()) +
-        extension;
-    return QFileDialog::getSaveFileName(donde, titulo, QDir(m_messageFolder).filePath(propuesto),
-                                        filtro);
-}
-
 void frmPasacor::menArchImagen_Click()
 {
-    const QString path =
-        pedirArchivoDelMensaje(this, QStringLiteral("Guardar imagen del mensaje"),
-                               QStringLiteral(".png"), QStringLiteral("Imágenes PNG (*.png)"));
-    if (!path.isEmpty())
-        guardarImagenMensaje(path);
-}
-
-bool frmPasacor::guardarImagenMensaje(const QString &path)
-{
-    const QImage imagen = shared::dibujarCartel(planTotal(mensaje(), m_fontFolder).bytes);
-    QString motivo;
-    if (shared::guardarArchivo(
-            path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo))
-        return true;
-    MsgBox(
-        this,
-        QStringLiteral("No se pudo guardar la imagen \"%1\"").arg(QDir::toNativeSeparators(path)) +
-            shared::conMotivo(motivo));
-    return false;
-}
-
-QByteArray frmPasacor::datosDelMensaje() const
-{
-    return planTotal(mensaje(), m_fontFolder).bytes;
-}
-
-void frmPasacor::mensajeCambiado()
-{
-    if (m_frmMovimiento)
-        m_frmMovimiento->mensajeCambiado();
+    m_exportacion->pedirImagen();
 }
 
 void frmPasacor::menArchMovimiento_Click()
@@ -866,70 +705,35 @@ void frmPasacor::menArchMovimiento_Click()
 
 void frmPasacor::menArchAnimacion_Click()
 {
-    pedirAnimacion(this);
-}
-
-void frmPasacor::pedirAnimacion(QWidget *donde)
-{
-    const QString path =
-        pedirArchivoDelMensaje(donde, QStringLiteral("Guardar animación del mensaje"),
-                               QStringLiteral(".gif"), QStringLiteral("Animaciones GIF (*.gif)"));
-    if (!path.isEmpty())
-        guardarAnimacionMensaje(path, m_frmMovimiento->ancho(), donde);
-}
-
-bool frmPasacor::guardarAnimacionMensaje(const QString &path, int ancho, QWidget *donde)
-{
-    if (!donde)
-        donde = this;
-    const QList<sign::Cuadro> cuadros = sign::reproducir(datosDelMensaje(), ancho);
-    if (sign::apagada(cuadros)) {
-        MsgBox(donde,
-               nadaQueMostrar() + QLatin1Char('\n') + QStringLiteral("La animación no se guardó."));
-        return false;
-    }
-    QString motivo;
-    // The dots of the preview and of the message's picture. A long message takes a moment to
-    // draw still by still.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool guardada = shared::guardarAnimacion(path, cuadros, &motivo);
-    QApplication::restoreOverrideCursor();
-    if (guardada)
-        return true;
-    MsgBox(donde, QStringLiteral("No se pudo guardar la animación \"%1\"")
-                          .arg(QDir::toNativeSeparators(path)) +
-                      shared::conMotivo(motivo));
-    return false;
+    m_exportacion->pedirAnimacion(this, m_frmMovimiento->ancho());
 }
 
 void frmPasacor::menArchNuevo_Click()
 {
-    if (cambiosSinGuardar() && !Confirmar(this, kPerderCambios, QStringLiteral("Mensaje nuevo")))
+    if (m_documento->cambiosSinGuardar() &&
+        !Confirmar(this, preguntaPerderCambios(), QStringLiteral("Mensaje nuevo")))
         return;
-    NuevoMensaje();
-    mostrarCapacidad();
+    m_documento->nuevoMensaje();
     cmdParNuevo->setFocus();
-    m_messageModified = false;
-    m_guardado = mensaje();
 }
 
 void frmPasacor::MenArchAbrir_Click()
 {
-    if (cambiosSinGuardar() && !Confirmar(this, kPerderCambios, QStringLiteral("Abrir mensaje")))
+    if (m_documento->cambiosSinGuardar() &&
+        !Confirmar(this, preguntaPerderCambios(), QStringLiteral("Abrir mensaje")))
         return;
     m_frmArchivo->mostrarAbrir();
 }
 
 void frmPasacor::menArchGuardar_Click()
 {
-    cmdParGuardar_Click();
-    if (GuardarMensaje(QDir(m_messageFolder).filePath(txtNomMensaje->text())))
-        m_messageModified = false;
+    mostrar(m_documento->guardar());
+    enfocarSinTexto();
 }
 
 void frmPasacor::menArchGuardarComo_Click()
 {
-    m_frmArchivo->mostrarGuardar(txtNomMensaje->text());
+    m_frmArchivo->mostrarGuardar(m_documento->nombre());
 }
 
 void frmPasacor::menOpcAvanzadas_Click()
@@ -944,54 +748,32 @@ void frmPasacor::menAyudaGeneral_Click()
 
 void frmPasacor::menGrabTotal_Click()
 {
-    cmdParGuardar_Click();
-    if (const QString aviso = chequeoGrabacionTotal(mensaje()); !aviso.isEmpty()) {
-        MsgBox(this, aviso);
-        return;
-    }
-    m_grabador->grabarYEsperar(planTotal(mensaje(), m_fontFolder), m_frmAvanzadas->puertoTexto());
+    m_grabacion->grabar(m_documento->grabacionTotal(), puerto());
+    enfocarSinTexto();
 }
 
 void frmPasacor::menGrabParcial_Click()
 {
-    const QString texto = aSaltosMensaje(textoEditor());
-    const int separation = txtMsjSeparSepar->text().toInt();
-    if (!aceptado(chequeoGrabacionParcial(texto, txtMsjArchivo->text(), m_fontFolder, separation,
-                                          m_frmAvanzadas->SpaceColumns()),
-                  texto))
-        return;
-    const QString fontPath = mdlArchivos::rutaFuente(m_fontFolder, txtMsjArchivo->text());
     QString seleccion = txtMsjMensaje->textCursor().selectedText();
     seleccion.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     seleccion.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    m_grabador->grabarYEsperar(planParcial(texto, aSaltosMensaje(seleccion), fontPath, separation,
-                                           m_frmAvanzadas->SpaceColumns()),
-                               m_frmAvanzadas->puertoTexto());
+    if (!m_grabacion->grabar(m_documento->grabacionParcial(aSaltosMensaje(seleccion)), puerto()))
+        enfocarSinTexto();
 }
 
 void frmPasacor::menTurn1_Click()
 {
-    grabarTurnero(1);
+    m_grabacion->turnero(1, puerto());
 }
 
 void frmPasacor::menTurn2_Click()
 {
-    grabarTurnero(2);
+    m_grabacion->turnero(2, puerto());
 }
 
 void frmPasacor::menTurn3_Click()
 {
-    grabarTurnero(3);
-}
-
-void frmPasacor::grabarTurnero(int estilo)
-{
-    if (!Confirmar(this,
-                   QStringLiteral("Se está por hacer una grabación de turnero.") +
-                       QLatin1Char('\n') + QStringLiteral("Desea continuar?"),
-                   QStringLiteral("Grabación de turnero")))
-        return;
-    m_grabador->grabarYEsperar(recording::planTurnero(estilo), m_frmAvanzadas->puertoTexto());
+    m_grabacion->turnero(3, puerto());
 }
 
 // After the status window's Cerrar: the editor gets the focus when it can take it.
@@ -1002,96 +784,26 @@ void frmPasacor::devolverPrincipal()
         txtMsjMensaje->setFocus();
 }
 
-void frmPasacor::abrirDesdeDialogo(const QString &path, const QString &nombre)
+bool frmPasacor::AbrirMensaje(const QString &path, const QString &nombre)
 {
-    if (AbrirMensaje(path))
-        mensajeNombrado(nombre);
+    const Respuesta respuesta = m_documento->abrir(path, nombre);
+    mostrar(respuesta);
+    if (respuesta.hecho && txtMsjMensaje->isEnabled())
+        txtMsjMensaje->setFocus();
+    return respuesta.hecho;
 }
 
 // The paragraph in the editor is stored first; the dialog closes before the file is written.
 void frmPasacor::guardarDesdeDialogo(const QString &path, const QString &nombre)
 {
-    cmdParGuardar_Click();
+    guardarParrafo();
     m_frmArchivo->cmdCancelar_Click();
-    if (GuardarMensaje(path))
-        mensajeNombrado(nombre);
-}
-
-void frmPasacor::mensajeNombrado(const QString &nombre)
-{
-    m_estado.nombrado();
-    aplicarEstado();
-    m_messageModified = false;
-    txtNomMensaje->setText(nombre);
+    mostrar(m_documento->escribir(path, nombre));
 }
 
 bool frmPasacor::GuardarMensaje(const QString &path)
 {
-    mdlArchivos::Problema problema;
-    QString motivo;
-    const Mensaje m = mensaje();
-    switch (mdlArchivos::GuardarMensaje(path, m, &problema, &motivo)) {
-    case mdlArchivos::Guardado::Guardado:
-        m_guardado = m;
-        return true;
-    case mdlArchivos::Guardado::NoSeCodifica:
-        MsgBox(this, QStringLiteral("El párrafo %1 tiene caracteres que no se pueden guardar en el "
-                                    "archivo: %2")
-                             .arg(problema.parrafo)
-                             .arg(problema.caracteres) +
-                         QLatin1Char('\n') +
-                         QStringLiteral("Quítelos y vuelva a guardar. El mensaje no se guardó."));
-        return false;
-    case mdlArchivos::Guardado::NoSeEscribe:
-        break;
-    }
-    MsgBox(this, QStringLiteral("No se pudo guardar el mensaje en \"%1\"").arg(path) +
-                     shared::conMotivo(motivo) + QLatin1Char('\n') +
-                     (QFileInfo::exists(path)
-                          ? QStringLiteral("El archivo quedó como estaba.")
-                          : QStringLiteral("Verifique que la carpeta exista y que ni ella ni el "
-                                           "archivo sean de solo lectura.")));
-    return false;
-}
-
-bool frmPasacor::AbrirMensaje(const QString &path)
-{
-    const mdlArchivos::Lectura lectura = mdlArchivos::leerArchivoMensaje(path);
-    if (const QString aviso = avisoLectura(lectura, QFileInfo(path).fileName()); !aviso.isEmpty()) {
-        MsgBox(this, aviso);
-        return false;
-    }
-
-    // The message is built whole in core, then shown once.
-    NuevoMensaje();
-    m_frmAvanzadas->setEspacio(lectura.espacioTexto, lectura.mensaje.spaceColumns);
-    m_frmAvanzadas->setUnidos(lectura.mensaje.joined);
-    const Apertura apertura = abrirMensaje(lectura.mensaje, m_fontFolder, m_estado);
-    m_paragraphs = apertura.mensaje.paragraphs;
-    m_estado = apertura.estado;
-    mensajeCambiado();
-    {
-        const QSignalBlocker bloqueo(cboParParrafos);
-        for (const ParagraphRecord &p : std::as_const(m_paragraphs))
-            cboParParrafos->addItem(QString::number(p.number));
-    }
-    aplicarEstado();
-    if (apertura.capacidad)
-        mostrarCapacidad();
-    for (const QString &aviso : apertura.avisos)
-        MsgBox(this, aviso);
-    if (cboParParrafos->count() > 0) {
-        {
-            const QSignalBlocker bloqueo(cboParParrafos);
-            cboParParrafos->setCurrentIndex(0);
-        }
-        mostrarParrafo(1);
-    }
-    if (txtMsjMensaje->isEnabled())
-        txtMsjMensaje->setFocus();
-    m_messageModified = false;
-    m_guardado = mensaje();
-    return true;
+    return mostrar(m_documento->escribir(path));
 }
 
 // With nothing unsaved, the program's own question. With changes, the user chooses to save
@@ -1099,24 +811,23 @@ bool frmPasacor::AbrirMensaje(const QString &path)
 // them, or to stay.
 void frmPasacor::closeEvent(QCloseEvent *event)
 {
-    if (!cambiosSinGuardar()) {
+    if (!m_documento->cambiosSinGuardar()) {
         if (MsgBox(this, QStringLiteral("Desea salir del programa?"), MsgBoxButtons::YesNo,
                    QStringLiteral("Salir de la aplicación?")) == MsgBoxResult::No) {
             event->ignore();
             return;
         }
     } else {
-        switch (MsgBox(this, QStringLiteral("¿Guardar los cambios del mensaje?"),
-                       MsgBoxButtons::SaveDiscardCancel)) {
+        switch (MsgBox(this, preguntaGuardarMensaje(), MsgBoxButtons::SaveDiscardCancel)) {
         case MsgBoxResult::Save:
-            if (!m_estado.guardar) {
+            if (!m_documento->estado().guardar) {
                 event->ignore();
-                m_frmArchivo->mostrarGuardar(txtNomMensaje->text());
+                m_frmArchivo->mostrarGuardar(m_documento->nombre());
                 return;
             }
             menArchGuardar_Click();
             // A save that failed, or a paragraph whose checks refused it, keeps the window.
-            if (cambiosSinGuardar()) {
+            if (m_documento->cambiosSinGuardar()) {
                 event->ignore();
                 return;
             }
@@ -1130,13 +841,11 @@ void frmPasacor::closeEvent(QCloseEvent *event)
     }
     m_frmArchivo->hide();
     m_frmAvanzadas->hide();
-    m_frmGraba->hide();
+    estadoGrabacion()->hide();
     m_frmMovimiento->hide();
     event->accept();
 }
 
-// The menu shortcuts win over the text boxes' own keys (Ctrl+A opens a message, as it always
-// has, rather than selecting the text).
 // A font may have been changed in the editor meanwhile: it is read again when the window
 // comes back.
 void frmPasacor::changeEvent(QEvent *event)
@@ -1144,12 +853,14 @@ void frmPasacor::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && lblColumnas)
         aplicarColores();
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_resaltador) {
-        cambioDeFuente();
-        mensajeCambiado();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_frmMovimiento) {
+        m_documento->releerFuente();
+        m_frmMovimiento->mensajeCambiado();
     }
 }
 
+// The menu shortcuts win over the text boxes' own keys (Ctrl+A opens a message, as it always
+// has, rather than selecting the text).
 bool frmPasacor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cliente && event->type() == QEvent::Resize)

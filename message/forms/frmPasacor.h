@@ -1,12 +1,9 @@
 #pragma once
 
-#include "message/core/Edicion.h"
-#include "message/core/mdlParrafos.h"
+#include "message/core/Documento.h"
 #include "shared/forms/Anclas.h"
 
 #include <QMainWindow>
-
-#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -32,18 +29,18 @@ class Grabador;
 namespace message
 {
 
+class Exportacion;
 class frmArchivo;
 class frmMovimiento;
+class Grabacion;
 class ResaltadorEfectos;
 class VistaPrevia;
-namespace mdlArchivos
-{
-class MedidaFuente;
-}
 
-/// "Pasacor de Mensajes": the message composer. Paragraphs are added, typed, given a font
-/// file, a separation and effects, and stored into the message with "Guardar párrafo"; the
-/// menus open and save message files, show the advanced options and start the recordings.
+/// "Pasacor de Mensajes": the message composer, a view of one message::Documento. Paragraphs
+/// are added, typed, given a font file, a separation and effects, and stored into the message
+/// with "Guardar párrafo"; the menus open and save message files, show the advanced options
+/// and start the recordings. Each handler reads its controls, calls the document and shows
+/// what it answered; the controls follow the document's signals.
 class frmPasacor : public QMainWindow
 {
     Q_OBJECT
@@ -56,20 +53,8 @@ public:
     /// False when no COM port was found at start: the program ends without showing the window.
     bool puedeContinuar() const { return m_puedeContinuar; }
 
-    /// The message as it stands: the stored paragraphs and the message-wide values.
-    const QList<ParagraphRecord> &Paragraphs() const { return m_paragraphs; }
-    int ParagraphCount() const { return int(m_paragraphs.size()); }
-    Mensaje mensaje() const;
-    bool MessageModified() const { return m_messageModified; }
-    /// Whether the paragraph in the editor holds something the user typed or chose since it was
-    /// shown, stored or started.
-    bool parrafoCambiado() const;
-    /// Whether closing now would lose something the user made: a change in the editor, or a
-    /// message that differs from the one last opened, saved or started anew.
-    bool cambiosSinGuardar() const;
-    bool CapacityExceeded() const { return m_capacityExceeded; }
-    QString FontFolder() const { return m_fontFolder; }
-    QString MessageFolder() const { return m_messageFolder; }
+    /// The message the window shows and edits.
+    Documento &documento() const { return *m_documento; }
     /// Whether the window takes input: not while one of its secondary windows is up.
     bool enUso() const;
 
@@ -77,30 +62,20 @@ public:
     /// "Ver en movimiento": the message played as the virtual sign plays it.
     frmMovimiento *movimiento() const { return m_frmMovimiento; }
     recording::frmAvanzadas *avanzadas() const { return m_frmAvanzadas; }
-    recording::frmGraba *estadoGrabacion() const { return m_frmGraba; }
+    /// The message's picture and animation.
+    Exportacion *exportacion() const { return m_exportacion; }
+    recording::frmGraba *estadoGrabacion() const;
     /// The recorder: the serial link of the recordings (the control MSComm1, the timer Timer1).
-    recording::Grabador *grabador() const { return m_grabador; }
+    recording::Grabador *grabador() const;
 
-    /// Empties the message and the editor and disables the editing controls.
-    void NuevoMensaje();
-    void DeshabilitarEdicion();
     /// Replaces the message by the one in `path`. The file is parsed whole first: an empty or
-    /// unreadable file leaves the message as it was and gives false.
-    bool AbrirMensaje(const QString &path);
+    /// unreadable file leaves the message as it was, says why and gives false.
+    /// With a `nombre` (the dialog's), the message takes it.
+    bool AbrirMensaje(const QString &path, const QString &nombre = {});
     /// Writes the message to `path`; a failure is reported and gives false.
     bool GuardarMensaje(const QString &path);
-    /// After the dialog opened or saved a message under `nombre`.
-    void mensajeNombrado(const QString &nombre);
-    /// The dialog's requests: open or save the message file `path`, named `nombre`.
-    void abrirDesdeDialogo(const QString &path, const QString &nombre);
+    /// The dialog's request: save the message to the file `path`, named `nombre`.
     void guardarDesdeDialogo(const QString &path, const QString &nombre);
-    /// Writes the picture of the stored message, as the sign will hold it after a total
-    /// recording, to the PNG file `path`; a failure is reported and gives false.
-    bool guardarImagenMensaje(const QString &path);
-    /// Writes the stored message in motion, one pass of it as the virtual sign plays it on a
-    /// display `ancho` columns wide, to the animated GIF `path`. A message with nothing to show,
-    /// or a failure, is reported over `donde` (this window when null) and gives false.
-    bool guardarAnimacionMensaje(const QString &path, int ancho, QWidget *donde = nullptr);
 
     // Event handlers.
     void cmdParNuevo_Click();
@@ -137,45 +112,33 @@ private:
     void conectar();
     void Form_Load();
 
-    /// Sets every control's use from the editing state.
+    /// Sets every control's use from the document's editing state.
     void aplicarEstado();
-    void mostrarParrafo(int number);
-    /// Stores the editor into paragraph `number` as "Guardar párrafo" does; false when its checks
-    /// refused it.
-    bool guardarParrafo(int number);
+    /// The editor's controls show the document's paragraph in the editor.
+    void cargarEditor();
+    /// The small controls of the editor follow the document's paragraph: font file,
+    /// separation, ignore box.
+    void mostrarBorrador();
+    void mostrarParrafos();
+    void mostrarCapacidad();
+    /// Shows each of the document's messages in a message box. Whether the action took place.
+    bool mostrar(const Respuesta &respuesta);
+    /// "Guardar párrafo" with its messages; false when its checks refused it.
+    bool guardarParrafo();
+    /// After a check refused an empty editor, the editor takes the focus.
+    void enfocarSinTexto();
     /// Before the editor shows another paragraph: when it holds changes, asks whether to store
     /// them. False when the user chose to stay (or storing was refused).
     bool dejarParrafo();
-    /// The paragraph the editor's controls hold now.
-    ParagraphRecord enEditor() const;
-    /// What the editor holds now is what the user has not changed.
-    void tomarEditor() { m_enEditor = enEditor(); }
     /// The colours that depend on the palette: the capacity, the missing characters, the text.
     void aplicarColores();
     void mostrarColumnas(const Capacidad &columnas);
-    /// Shows a paragraph's text, font file, separation and ignore flag in the editor.
-    void ponerEnEditor(const ParagraphRecord &p);
     QString textoEditor() const;
-    void mostrarCapacidad();
-    void modificado() { m_messageModified = true; }
     static bool Confirmar(QWidget *parent, const QString &prompt, const QString &title);
-    bool textoYFuenteElegidos();
-    bool aceptado(const QString &aviso, const QString &texto);
-    void grabarTurnero(int estilo);
-    /// Asks where to save the message in motion and saves it at the width "Ver en movimiento"
-    /// shows; the questions and messages appear over `donde`.
-    void pedirAnimacion(QWidget *donde);
-    /// Asks where a picture of the message goes, proposing its name with `extension` in the
-    /// messages' folder; empty when the user cancels or the message has no paragraph stored
-    /// (which it says).
-    QString pedirArchivoDelMensaje(QWidget *donde, const QString &titulo, const QString &extension,
-                                   const QString &filtro);
-    /// The data bytes a total recording started now would send.
-    QByteArray datosDelMensaje() const;
-    /// The stored message or its message-wide options changed: "Ver en movimiento" follows.
-    void mensajeCambiado();
+    /// The recordings' port: the options window's list.
+    QString puerto() const;
     void devolverPrincipal();
-    /// Reads the paragraph's font file again and marks the characters it lacks.
+    /// The font of the editor was read anew: the marks of missing characters follow.
     void cambioDeFuente();
     /// The preview (and the list of characters without a glyph) is redrawn once the events
     /// at hand have been handled, however many changes they bring; a caret move only brings
@@ -186,16 +149,8 @@ private:
     void mostrarCaret();
 
     QString m_carpetaTrabajo;
-    QString m_fontFolder;
-    QString m_messageFolder;
-    QList<ParagraphRecord> m_paragraphs;
-    bool m_messageModified = false;
-    int m_parrafoEnEditor = 0;  ///< the paragraph shown in the editor, 0 for none
-    ParagraphRecord m_enEditor; ///< the editor as the program last filled it or stored it
-    Mensaje m_guardado;         ///< the message as last opened, saved or started anew
+    Documento *m_documento;
     shared::Anclas m_anclas;
-    EstadoEdicion m_estado;
-    bool m_capacityExceeded = false;
     bool m_columnasExcedidas = false; ///< the columns line counts past the capacity
     bool m_puedeContinuar = true;
     QString m_textoEditor; ///< the editor's text as last seen, to tell edits from recolouring
@@ -205,11 +160,9 @@ private:
     frmArchivo *m_frmArchivo = nullptr;
     frmMovimiento *m_frmMovimiento = nullptr;
     recording::frmAvanzadas *m_frmAvanzadas = nullptr;
-    recording::frmGraba *m_frmGraba = nullptr;
-    recording::Grabador *m_grabador = nullptr;
+    Exportacion *m_exportacion = nullptr;
+    Grabacion *m_grabacion = nullptr;
     ResaltadorEfectos *m_resaltador = nullptr;
-    /// The paragraph's font as read for the preview and the marks; no characters when none.
-    std::unique_ptr<mdlArchivos::MedidaFuente> m_medida;
 
     QWidget *cliente = nullptr;
     QLabel *Image1;

@@ -1,9 +1,9 @@
 #include "recording/forms/frmAvanzadas.h"
 
-#include "message/core/mdlParrafos.h"
 #include "recording/core/Puertos.h"
 #include "recording/core/mdlPuertoSerie.h"
 #include "shared/forms/Controles.h"
+#include "sign/core/Medidas.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace recording
 {
@@ -22,7 +23,7 @@ using shared::control;
 frmAvanzadas::frmAvanzadas(const QString &carpetaTrabajo, QWidget *principal)
     : QWidget(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowCloseButtonHint),
-      m_carpetaTrabajo(carpetaTrabajo), m_spaceColumns(message::DefaultSpaceColumns)
+      m_carpetaTrabajo(carpetaTrabajo)
 {
     setObjectName(QStringLiteral("frmAvanzadas"));
     setWindowTitle(QStringLiteral("Opciones Avanzadas"));
@@ -53,7 +54,7 @@ frmAvanzadas::frmAvanzadas(const QString &carpetaTrabajo, QWidget *principal)
                                        QStringLiteral("Cantidad de columnas de espaciado."));
     txtParEspacio->setReadOnly(true);
     txtParEspacio->setAlignment(Qt::AlignCenter);
-    txtParEspacio->setText(QString::number(message::DefaultSpaceColumns));
+    txtParEspacio->setText(QString::number(sign::DefaultSpaceColumns));
     lblParEspacio->setBuddy(txtParEspacio);
     cmdParEspaMas = boton(fraParrafos, "cmdParEspaMas", QStringLiteral("+"), 2640, 300, 375, 345,
                           QStringLiteral("Aumenta el espaciado."));
@@ -62,7 +63,8 @@ frmAvanzadas::frmAvanzadas(const QString &carpetaTrabajo, QWidget *principal)
     chkParUnidos = control<QCheckBox>(fraParrafos, "chkParUnidos", 120, 720, 2895, 285,
                                       QStringLiteral("Párrafos unidos o separados."));
     chkParUnidos->setText(QStringLiteral("Párrafos unidos"));
-    connect(chkParUnidos, &QCheckBox::toggled, this, &frmAvanzadas::unidosCambiado);
+    connect(chkParUnidos, &QCheckBox::toggled, this,
+            [this](bool unidos) { Q_EMIT unidosCambiado(unidos ? 1 : 0); });
 
     cmdCerrar = boton(this, "cmdCerrar", QStringLiteral("Cerrar"), 4200, 3285, 1215, 375,
                       QStringLiteral("Cierra la ventana."));
@@ -117,27 +119,14 @@ QString frmAvanzadas::puertoTexto() const
     return cboPuertoCom->currentText();
 }
 
-QString frmAvanzadas::espacioTexto() const
-{
-    return txtParEspacio->text();
-}
-
-void frmAvanzadas::setEspacio(const QString &texto, int columnas)
+void frmAvanzadas::setEspacio(const QString &texto)
 {
     txtParEspacio->setText(texto);
-    const bool cambia = columnas != m_spaceColumns;
-    m_spaceColumns = columnas;
-    if (cambia)
-        Q_EMIT espacioCambiado();
-}
-
-int frmAvanzadas::unidos() const
-{
-    return chkParUnidos->isChecked() ? 1 : 0;
 }
 
 void frmAvanzadas::setUnidos(int valor)
 {
+    const QSignalBlocker bloqueo(chkParUnidos);
     chkParUnidos->setChecked(valor != 0);
 }
 
@@ -163,15 +152,22 @@ void frmAvanzadas::cmdActualizar_Click()
 void frmAvanzadas::cmdParEspaMas_Click()
 {
     const int value = static_cast<int>(txtParEspacio->text().toDouble());
-    if (value < message::MaxSpaceColumns)
-        setEspacio(QString::number(value + 1), value + 1);
+    if (value < sign::MaxSpaceColumns)
+        cambiarEspacio(value + 1);
 }
 
 void frmAvanzadas::cmdParEspaMenos_Click()
 {
     const int value = static_cast<int>(txtParEspacio->text().toDouble());
-    if (value > message::MinSpaceColumns)
-        setEspacio(QString::number(value - 1), value - 1);
+    if (value > sign::MinSpaceColumns)
+        cambiarEspacio(value - 1);
+}
+
+void frmAvanzadas::cambiarEspacio(int columnas)
+{
+    const QString texto = QString::number(columnas);
+    txtParEspacio->setText(texto);
+    Q_EMIT espacioCambiado(texto, columnas);
 }
 
 void frmAvanzadas::cmdCerrar_Click()

@@ -14,7 +14,8 @@ namespace recording
 
 /// "Opciones Avanzadas": the COM port of the recordings, the width of a space and whether the
 /// paragraphs are recorded joined. Created hidden with the main window as its parent; while it
-/// is shown the main window takes no input.
+/// is shown the main window takes no input. It holds no message: it shows the space width and
+/// the joined flag it is given, and tells through its signals what the user changed.
 class frmAvanzadas : public QWidget
 {
     Q_OBJECT
@@ -32,11 +33,9 @@ public:
     /// The port list's text, as the recordings name the port.
     QString puertoTexto() const;
 
-    int SpaceColumns() const { return m_spaceColumns; }
-    /// The space width as its box shows it (a message file may write 3 as 3.0).
-    QString espacioTexto() const;
-    void setEspacio(const QString &texto, int columnas);
-    int unidos() const;
+    /// Shows the space width as `texto` (a message file may write 3 as 3.0) and the joined
+    /// flag. Neither is a change of the user's: no signal follows.
+    void setEspacio(const QString &texto);
     void setUnidos(int valor);
 
     /// Shows the window; the main window takes no input until "Cerrar".
@@ -49,20 +48,20 @@ public:
     void cmdCerrar_Click();
 
 Q_SIGNALS:
-    /// The width of a space changed (by the buttons or a message read).
-    void espacioCambiado();
-    /// The paragraphs were joined or parted (by the check box or a message read).
-    void unidosCambiado();
+    /// The user changed the width of a space with its buttons: `texto` as the box shows it.
+    void espacioCambiado(const QString &texto, int columnas);
+    /// The user joined (1) or parted (0) the paragraphs.
+    void unidosCambiado(int unidos);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void mostrarDispositivo();
+    void cambiarEspacio(int columnas);
 
     QString m_carpetaTrabajo;
     QStringList m_sinPermiso;
-    int m_spaceColumns;
 
     QGroupBox *fraPuerto;
     QLabel *lblNumCom;

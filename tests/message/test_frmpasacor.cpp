@@ -1,9 +1,9 @@
 #include "message/core/mdlArchivos.h"
-#include "shared/core/Archivos.h"
+#include "message/forms/VistaPrevia.h"
 #include "message/forms/frmArchivo.h"
 #include "message/forms/frmPasacor.h"
-#include "message/forms/VistaPrevia.h"
 #include "recording/forms/frmAvanzadas.h"
+#include "shared/core/Archivos.h"
 #include "shared/forms/FileListBox.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PseudoTerminal.h"
@@ -364,14 +364,14 @@ private Q_SLOTS:
                                     "menOpcAvanzadas", "menTurn1",     "menAyudaGeneral"};
         QCOMPARE(enabledOf(editing), QStringList{});
         QCOMPARE(enabledOf(always), always);
-        QVERIFY(!m_w->MessageModified());
+        QVERIFY(!m_w->documento().MessageModified());
 
         click(QStringLiteral("cmdParNuevo"));
         QCOMPARE(enabledOf(editing + QStringList{"cboParParrafos", "cmdParNuevo"}),
                  (QStringList{"txtMsjMensaje", "frmEfectos", "frmSepar", "frmArchivos",
                               "chkMsjIgnora", "cmdParGuardar", "menGrabParcial"}));
         QCOMPARE(parrafos()->currentText(), QStringLiteral("1"));
-        QCOMPARE(m_w->ParagraphCount(), 1);
+        QCOMPARE(m_w->documento().ParagraphCount(), 1);
         QCOMPARE(QApplication::focusWidget(), editor());
 
         // The two checks of storing, in their order.
@@ -379,11 +379,11 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->prompts(), QStringList{"Debe ingresar texto en el mensaje."});
         QCOMPARE(QApplication::focusWidget(), editor());
         QTest::keyClicks(editor(), QStringLiteral("AB A"));
-        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_w->documento().MessageModified());
         click(QStringLiteral("cmdParGuardar"));
         QCOMPARE(m_boxes->prompts().last(),
                  QStringLiteral("Debe seleccionar un archivo de fuente para el mensaje."));
-        QCOMPARE(m_w->Paragraphs().first().text, QString());
+        QCOMPARE(m_w->documento().Paragraphs().first().text, QString());
 
         chooseFont(QStringLiteral("letras.ffg"));
         QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtMsjArchivo"))->text(),
@@ -392,9 +392,9 @@ private Q_SLOTS:
         click(QStringLiteral("cmdParGuardar"));
         QCOMPARE(m_boxes->calls.size(), 2);
         // A(5)+2, B(4)+2, a space of 3, A(5)+2.
-        QCOMPARE(m_w->Paragraphs().first().columnCount, 7 + 6 + 3 + 7);
-        QCOMPARE(m_w->Paragraphs().first().separation, 2);
-        QCOMPARE(m_w->Paragraphs().first().text, QStringLiteral("AB A"));
+        QCOMPARE(m_w->documento().Paragraphs().first().columnCount, 7 + 6 + 3 + 7);
+        QCOMPARE(m_w->documento().Paragraphs().first().separation, 2);
+        QCOMPARE(m_w->documento().Paragraphs().first().text, QStringLiteral("AB A"));
         QCOMPARE(ctl<QLabel>(QStringLiteral("lblMsjCapacidad"))->text(),
                  QStringLiteral("Capacidad ocupada: 1%"));
         QCOMPARE(enabledOf(editing + QStringList{"cboParParrafos", "cmdParNuevo"}),
@@ -410,11 +410,11 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->calls.last().prompt, kPerder);
         QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Mensaje nuevo"));
         QCOMPARE(m_boxes->calls.last().buttons, MsgBoxButtons::YesNo);
-        QCOMPARE(m_w->ParagraphCount(), 0);
+        QCOMPARE(m_w->documento().ParagraphCount(), 0);
         QCOMPARE(parrafos()->count(), 0);
         QCOMPARE(enabledOf(editing), QStringList{});
         QCOMPARE(enabledOf(always), always);
-        QVERIFY(!m_w->MessageModified());
+        QVERIFY(!m_w->documento().MessageModified());
         QCOMPARE(QApplication::focusWidget(), ctl(QStringLiteral("cmdParNuevo")));
     }
 
@@ -430,7 +430,8 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             click(QStringLiteral("cmdMsjSeparMenos"));
         QCOMPARE(separation->text(), QStringLiteral("0"));
-        QCOMPARE(m_w->Paragraphs().first().separation, 1); // stored only by "Guardar párrafo"
+        QCOMPARE(m_w->documento().Paragraphs().first().separation,
+                 1); // stored only by "Guardar párrafo"
     }
 
     void fontFileCheck()
@@ -466,8 +467,8 @@ private Q_SLOTS:
         openMessage(QStringLiteral("dos"));
         parrafos()->setCurrentIndex(1);
         QCOMPARE(editor()->toPlainText(), QStringLiteral("P2"));
-        QVERIFY(!m_w->parrafoCambiado());
-        QVERIFY(!m_w->cambiosSinGuardar());
+        QVERIFY(!m_w->documento().parrafoCambiado());
+        QVERIFY(!m_w->documento().cambiosSinGuardar());
         editor()->setFocus();
         editor()->moveCursor(QTextCursor::End);
         if (cambio == QLatin1String("texto")) {
@@ -515,33 +516,56 @@ private Q_SLOTS:
         const QString q = QStringLiteral("¿Guardar los cambios del párrafo 2?");
         const int si = int(MsgBoxResult::Yes), no = int(MsgBoxResult::No),
                   cancelar = int(MsgBoxResult::Cancel), nada = -1;
-        QTest::newRow("otro, sin cambios")
-            << "elegir" << "" << nada << QStringList{} << "1" << "P1" << "P2" << 1;
-        QTest::newRow("otro, deshecho por el usuario")
-            << "elegir" << "deshecho" << nada << QStringList{} << "1" << "P1" << "P2" << 1;
-        QTest::newRow("otro, Sí guarda")
-            << "elegir" << "texto" << si << QStringList{q} << "1" << "P1" << "P2x" << 1;
-        QTest::newRow("otro, separación, Sí")
-            << "elegir" << "separacion" << si << QStringList{q} << "1" << "P1" << "P2" << 2;
-        QTest::newRow("otro, ignorar, No")
-            << "elegir" << "ignorar" << no << QStringList{q} << "1" << "P1" << "P2" << 1;
-        QTest::newRow("otro, No descarta")
-            << "elegir" << "texto" << no << QStringList{q} << "1" << "P1" << "P2" << 1;
-        QTest::newRow("otro, Cancelar se queda")
-            << "elegir" << "texto" << cancelar << QStringList{q} << "2" << "P2x" << "P2" << 1;
+        QTest::newRow("otro, sin cambios") << "elegir"
+                                           << "" << nada << QStringList{} << "1"
+                                           << "P1"
+                                           << "P2" << 1;
+        QTest::newRow("otro, deshecho por el usuario") << "elegir"
+                                                       << "deshecho" << nada << QStringList{} << "1"
+                                                       << "P1"
+                                                       << "P2" << 1;
+        QTest::newRow("otro, Sí guarda") << "elegir"
+                                         << "texto" << si << QStringList{q} << "1"
+                                         << "P1"
+                                         << "P2x" << 1;
+        QTest::newRow("otro, separación, Sí") << "elegir"
+                                              << "separacion" << si << QStringList{q} << "1"
+                                              << "P1"
+                                              << "P2" << 2;
+        QTest::newRow("otro, ignorar, No") << "elegir"
+                                           << "ignorar" << no << QStringList{q} << "1"
+                                           << "P1"
+                                           << "P2" << 1;
+        QTest::newRow("otro, No descarta") << "elegir"
+                                           << "texto" << no << QStringList{q} << "1"
+                                           << "P1"
+                                           << "P2" << 1;
+        QTest::newRow("otro, Cancelar se queda") << "elegir"
+                                                 << "texto" << cancelar << QStringList{q} << "2"
+                                                 << "P2x"
+                                                 << "P2" << 1;
         QTest::newRow("otro, Sí pero sin texto")
-            << "elegir" << "borrado" << si
-            << QStringList{q, QStringLiteral("Debe ingresar texto en el mensaje.")} << "2" << ""
+            << "elegir"
+            << "borrado" << si
+            << QStringList{q, QStringLiteral("Debe ingresar texto en el mensaje.")} << "2"
+            << ""
             << "P2" << 1;
-        QTest::newRow("nuevo, sin cambios")
-            << "nuevoParrafo" << "" << nada << QStringList{} << "3" << "" << "P2" << 1;
-        QTest::newRow("nuevo, Sí guarda")
-            << "nuevoParrafo" << "texto" << si << QStringList{q} << "3" << "" << "P2x" << 1;
-        QTest::newRow("nuevo, No descarta")
-            << "nuevoParrafo" << "texto" << no << QStringList{q} << "3" << "" << "P2" << 1;
-        QTest::newRow("nuevo, Cancelar se queda")
-            << "nuevoParrafo" << "texto" << cancelar << QStringList{q} << "2" << "P2x" << "P2"
-            << 1;
+        QTest::newRow("nuevo, sin cambios") << "nuevoParrafo"
+                                            << "" << nada << QStringList{} << "3"
+                                            << ""
+                                            << "P2" << 1;
+        QTest::newRow("nuevo, Sí guarda") << "nuevoParrafo"
+                                          << "texto" << si << QStringList{q} << "3"
+                                          << ""
+                                          << "P2x" << 1;
+        QTest::newRow("nuevo, No descarta") << "nuevoParrafo"
+                                            << "texto" << no << QStringList{q} << "3"
+                                            << ""
+                                            << "P2" << 1;
+        QTest::newRow("nuevo, Cancelar se queda") << "nuevoParrafo"
+                                                  << "texto" << cancelar << QStringList{q} << "2"
+                                                  << "P2x"
+                                                  << "P2" << 1;
     }
 
     void leavingAParagraphAsks()
@@ -565,9 +589,9 @@ private Q_SLOTS:
             QCOMPARE(m_boxes->calls.first().buttons, MsgBoxButtons::YesNoCancel);
         QTEST(parrafos()->currentText(), "enLista");
         QTEST(editor()->toPlainText(), "enEditor");
-        QTEST(m_w->Paragraphs()[1].text, "parrafo2");
-        QTEST(m_w->Paragraphs()[1].separation, "separacion2");
-        QVERIFY(!m_w->Paragraphs()[1].ignore);
+        QTEST(m_w->documento().Paragraphs()[1].text, "parrafo2");
+        QTEST(m_w->documento().Paragraphs()[1].separation, "separacion2");
+        QVERIFY(!m_w->documento().Paragraphs()[1].ignore);
     }
 
     // "Nuevo", "Abrir" and closing ask only when the user changed something since the message
@@ -589,38 +613,46 @@ private Q_SLOTS:
                   cancelar = int(MsgBoxResult::Cancel), nada = -1;
         const QByteArray igual = "\"P2\"\r\n";
         QTest::newRow("Nuevo, sin cambios")
-            << "nuevo" << "" << nada << QStringList{} << false << 0 << false << igual;
+            << "nuevo"
+            << "" << nada << QStringList{} << false << 0 << false << igual;
         QTest::newRow("Nuevo, guardados")
-            << "nuevo" << "guardado" << nada << QStringList{} << false << 0 << false
-            << QByteArray("\"P2x\"");
+            << "nuevo"
+            << "guardado" << nada << QStringList{} << false << 0 << false << QByteArray("\"P2x\"");
         QTest::newRow("Nuevo, cambios, Sí")
-            << "nuevo" << "texto" << si << QStringList{kPerder} << false << 0 << false << igual;
+            << "nuevo"
+            << "texto" << si << QStringList{kPerder} << false << 0 << false << igual;
         QTest::newRow("Nuevo, párrafo guardado sin guardar el mensaje, No")
-            << "nuevo" << "almacenado" << no << QStringList{kPerder} << false << 2 << false
-            << igual;
+            << "nuevo"
+            << "almacenado" << no << QStringList{kPerder} << false << 2 << false << igual;
         QTest::newRow("Abrir, sin cambios")
-            << "abrir" << "" << nada << QStringList{} << false << 2 << true << igual;
+            << "abrir"
+            << "" << nada << QStringList{} << false << 2 << true << igual;
         QTest::newRow("Abrir, cambios, No")
-            << "abrir" << "texto" << no << QStringList{kPerder} << false << 2 << false << igual;
+            << "abrir"
+            << "texto" << no << QStringList{kPerder} << false << 2 << false << igual;
         QTest::newRow("cerrar, sin cambios, Sí")
-            << "cerrar" << "" << si << QStringList{salir} << true << 2 << false << igual;
-        QTest::newRow("cerrar, guardados, No")
-            << "cerrar" << "guardado" << no << QStringList{salir} << false << 2 << false
-            << QByteArray("\"P2x\"");
+            << "cerrar"
+            << "" << si << QStringList{salir} << true << 2 << false << igual;
+        QTest::newRow("cerrar, guardados, No") << "cerrar"
+                                               << "guardado" << no << QStringList{salir} << false
+                                               << 2 << false << QByteArray("\"P2x\"");
         QTest::newRow("cerrar, Guardar")
-            << "cerrar" << "texto" << int(MsgBoxResult::Save) << QStringList{guardar} << true << 2
-            << false << QByteArray("\"P2x\"");
+            << "cerrar"
+            << "texto" << int(MsgBoxResult::Save) << QStringList{guardar} << true << 2 << false
+            << QByteArray("\"P2x\"");
         QTest::newRow("cerrar, espacio, Guardar")
-            << "cerrar" << "espacio" << int(MsgBoxResult::Save) << QStringList{guardar} << true
-            << 2 << false << QByteArray("4\r\n0\r\n");
-        QTest::newRow("cerrar, Descartar")
-            << "cerrar" << "texto" << int(MsgBoxResult::Discard) << QStringList{guardar} << true
-            << 2 << false << igual;
+            << "cerrar"
+            << "espacio" << int(MsgBoxResult::Save) << QStringList{guardar} << true << 2 << false
+            << QByteArray("4\r\n0\r\n");
+        QTest::newRow("cerrar, Descartar") << "cerrar"
+                                           << "texto" << int(MsgBoxResult::Discard)
+                                           << QStringList{guardar} << true << 2 << false << igual;
         QTest::newRow("cerrar, Cancelar")
-            << "cerrar" << "texto" << cancelar << QStringList{guardar} << false << 2 << false
-            << igual;
+            << "cerrar"
+            << "texto" << cancelar << QStringList{guardar} << false << 2 << false << igual;
         QTest::newRow("cerrar, Guardar sin texto en el párrafo")
-            << "cerrar" << "borrado" << int(MsgBoxResult::Save)
+            << "cerrar"
+            << "borrado" << int(MsgBoxResult::Save)
             << QStringList{guardar, QStringLiteral("Debe ingresar texto en el mensaje.")} << false
             << 2 << false << igual;
     }
@@ -649,7 +681,7 @@ private Q_SLOTS:
             QCOMPARE(m_boxes->calls.first().buttons, MsgBoxButtons::SaveDiscardCancel);
         QCOMPARE(closed, cerrada);
         QCOMPARE(!m_w->isHidden(), !cerrada);
-        QTEST(int(m_w->ParagraphCount()), "parrafos");
+        QTEST(int(m_w->documento().ParagraphCount()), "parrafos");
         QCOMPARE(dialogo()->isVisible(), conDialogo);
         const QByteArray bytes = readBytes(path(QStringLiteral("mensajes/dos.fmg")));
         QVERIFY2(bytes.contains(archivoTiene), bytes.constData());
@@ -664,7 +696,8 @@ private Q_SLOTS:
         QTest::keyClicks(editor(), QStringLiteral("AB"));
         m_boxes->answer(MsgBoxResult::Save);
         QVERIFY(!m_w->close());
-        QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("¿Guardar los cambios del mensaje?")});
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{QStringLiteral("¿Guardar los cambios del mensaje?")});
         QVERIFY(dialogo()->isVisible());
         QCOMPARE(dialogo()->windowTitle(), QStringLiteral("Guardar mensaje"));
         QVERIFY(m_w->isVisible());
@@ -691,12 +724,12 @@ private Q_SLOTS:
         QTest::keyClicks(editor(), QStringLiteral("B"));
         QTRY_COMPARE(columnas->text(), QStringLiteral("2052 de 2046 columnas, sobran 6 columnas"));
         click(QStringLiteral("cmdParGuardar"));
-        QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("BB"));
+        QCOMPARE(m_w->documento().Paragraphs()[1].text, QStringLiteral("BB"));
         QTest::keyClick(editor(), Qt::Key_Backspace);
         click(QStringLiteral("cmdParGuardar"));
-        QCOMPARE(m_w->Paragraphs()[1].columnCount, 5);
+        QCOMPARE(m_w->documento().Paragraphs()[1].columnCount, 5);
         QCOMPARE(label->text(), QStringLiteral("Capacidad excedida."));
-        QVERIFY(m_w->CapacityExceeded());
+        QVERIFY(m_w->documento().CapacityExceeded());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QVERIFY(label->font().bold());
 
@@ -704,7 +737,7 @@ private Q_SLOTS:
         ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->setChecked(true);
         click(QStringLiteral("cmdParGuardar"));
         QCOMPARE(label->text(), QStringLiteral("Capacidad ocupada: 99%"));
-        QVERIFY(!m_w->CapacityExceeded());
+        QVERIFY(!m_w->documento().CapacityExceeded());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
         QVERIFY(!label->font().bold());
         QTRY_COMPARE(columnas->text(), QStringLiteral("2041 de 2046 columnas, quedan 5"));
@@ -717,13 +750,13 @@ private Q_SLOTS:
         open();
         writeMessage(QStringLiteral("cincuenta.fmg"), mensajeDe(50));
         openMessage(QStringLiteral("cincuenta"));
-        QCOMPARE(m_w->ParagraphCount(), 50);
+        QCOMPARE(m_w->documento().ParagraphCount(), 50);
         m_boxes->clear();
         parrafos()->setCurrentIndex(49);
         click(QStringLiteral("cmdParNuevo"));
         QCOMPARE(m_boxes->prompts(),
                  QStringList{"Se alcanzó la cantidad máxima de párrafos permitidos (50)"});
-        QCOMPARE(m_w->ParagraphCount(), 50);
+        QCOMPARE(m_w->documento().ParagraphCount(), 50);
         QCOMPARE(parrafos()->count(), 50);
         QCOMPARE(editor()->toPlainText(), QString());
         QVERIFY(editor()->isEnabled());
@@ -732,8 +765,8 @@ private Q_SLOTS:
         QTest::keyClicks(editor(), QStringLiteral("AA"));
         chooseFont(QStringLiteral("letras.ffg"));
         click(QStringLiteral("cmdParGuardar"));
-        QCOMPARE(m_w->Paragraphs()[49].text, QStringLiteral("AA"));
-        QCOMPARE(m_w->Paragraphs()[48].text, QStringLiteral("P49"));
+        QCOMPARE(m_w->documento().Paragraphs()[49].text, QStringLiteral("AA"));
+        QCOMPARE(m_w->documento().Paragraphs()[48].text, QStringLiteral("P49"));
     }
 
     // Effects --------------------------------------------------------------------------------
@@ -825,14 +858,14 @@ private Q_SLOTS:
         writeMessage(QStringLiteral("uno.fmg"),
                      lineas(QStringList{"3", "0"} + parrafo(1, "letras.ffg", "A<0>B<9>")));
         openMessage(QStringLiteral("uno.fmg"));
-        QVERIFY(!m_w->MessageModified());
+        QVERIFY(!m_w->documento().MessageModified());
         QCOMPARE(formatAt(1), std::make_pair(QColor(0, 0, 255), true));
         editor()->moveCursor(QTextCursor::End);
         const int caret = editor()->textCursor().position();
         // Recolouring the whole text changes formats only.
         editor()->document()->markContentsDirty(0, int(editor()->toPlainText().size()));
         QCoreApplication::processEvents();
-        QVERIFY(!m_w->MessageModified());
+        QVERIFY(!m_w->documento().MessageModified());
         QCOMPARE(editor()->textCursor().position(), caret);
     }
 
@@ -874,16 +907,19 @@ private Q_SLOTS:
         QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtNomMensaje"))->text(),
                  QStringLiteral("saludo.fmg"));
         QVERIFY(menu(QStringLiteral("menArchGuardar"))->isEnabled());
-        QVERIFY(!m_w->MessageModified());
-        QCOMPARE(m_w->ParagraphCount(), 2);
+        QVERIFY(!m_w->documento().MessageModified());
+        QCOMPARE(m_w->documento().ParagraphCount(), 2);
         // The counts are those of the fonts now, with the file's space width, not the file's.
-        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 2 + 5);
-        QCOMPARE(m_w->Paragraphs()[1].columnCount, 7 + 7);
-        QCOMPARE(m_w->Paragraphs()[1].text, QStringLiteral("A\r\nA"));
-        QVERIFY(m_w->Paragraphs()[1].ignore);
-        QCOMPARE(avanzadas()->espacioTexto(), QStringLiteral("2.0"));
-        QCOMPARE(avanzadas()->SpaceColumns(), 2);
-        QCOMPARE(avanzadas()->unidos(), 1);
+        QCOMPARE(m_w->documento().Paragraphs()[0].columnCount, 6 + 2 + 5);
+        QCOMPARE(m_w->documento().Paragraphs()[1].columnCount, 7 + 7);
+        QCOMPARE(m_w->documento().Paragraphs()[1].text, QStringLiteral("A\r\nA"));
+        QVERIFY(m_w->documento().Paragraphs()[1].ignore);
+        // The options window shows the file's values as they stand.
+        QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtParEspacio"), avanzadas())->text(),
+                 QStringLiteral("2.0"));
+        QCOMPARE(m_w->documento().SpaceColumns(), 2);
+        QVERIFY(ctl<QCheckBox>(QStringLiteral("chkParUnidos"), avanzadas())->isChecked());
+        QCOMPARE(m_w->documento().unidos(), 1);
         // Paragraph 1 in the editor; joined and the second ignored: 13 units in all.
         QCOMPARE(parrafos()->currentText(), QStringLiteral("1"));
         QCOMPARE(editor()->toPlainText(), QStringLiteral("A B"));
@@ -897,7 +933,7 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->calls.last().prompt, kPerder);
         QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Abrir mensaje"));
         QVERIFY(!dialogo()->isVisible());
-        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_w->documento().MessageModified());
 
         // Cancel gives the main window back; a double click opens at once.
         m_boxes->answer(MsgBoxResult::Yes);
@@ -924,7 +960,7 @@ private Q_SLOTS:
                    QStringLiteral("saludo.fmg"), true);
         QVERIFY(!dialogo()->isVisible());
         QCOMPARE(editor()->toPlainText(), QStringLiteral("A B"));
-        QVERIFY(!m_w->MessageModified());
+        QVERIFY(!m_w->documento().MessageModified());
     }
 
     void saveDialogFlow()
@@ -949,7 +985,7 @@ private Q_SLOTS:
         QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtNomMensaje"))->text(),
                  QStringLiteral("hola.fmg"));
         QVERIFY(menu(QStringLiteral("menArchGuardar"))->isEnabled());
-        QVERIFY(!m_w->MessageModified());
+        QVERIFY(!m_w->documento().MessageModified());
 
         // Again under the same name: the overwrite question; No keeps the dialog.
         QTest::keyClicks(editor(), QStringLiteral("B"));
@@ -962,16 +998,16 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->calls.last().title, QStringLiteral("Sobreescribir?"));
         QVERIFY(dialogo()->isVisible());
         QVERIFY(!m_w->enUso());
-        QCOMPARE(m_w->Paragraphs()[0].text, QStringLiteral("A\"\"B"));
+        QCOMPARE(m_w->documento().Paragraphs()[0].text, QStringLiteral("A\"\"B"));
         // Cancelling keeps the change marked, so that "Nuevo" still asks.
         click(QStringLiteral("cmdCancelar"), dialogo());
-        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_w->documento().MessageModified());
         menu(QStringLiteral("menArchGuardarComo"))->trigger();
         m_boxes->answer(MsgBoxResult::Yes);
         click(QStringLiteral("cmdAccion"), dialogo());
         QVERIFY(!dialogo()->isVisible());
-        QCOMPARE(m_w->Paragraphs()[0].text, QStringLiteral("A\"\"BB"));
-        QCOMPARE(mdlArchivos::leerArchivoMensaje(file).mensaje, m_w->mensaje());
+        QCOMPARE(m_w->documento().Paragraphs()[0].text, QStringLiteral("A\"\"BB"));
+        QCOMPARE(mdlArchivos::leerArchivoMensaje(file).mensaje, m_w->documento().mensaje());
 
         // A name with a folder in it is refused.
         menu(QStringLiteral("menArchGuardarComo"))->trigger();
@@ -986,7 +1022,7 @@ private Q_SLOTS:
         // "Guardar" writes under the message's name.
         QTest::keyClicks(editor(), QStringLiteral("A"));
         menu(QStringLiteral("menArchGuardar"))->trigger();
-        QVERIFY(!m_w->MessageModified());
+        QVERIFY(!m_w->documento().MessageModified());
         QCOMPARE(mdlArchivos::leerArchivoMensaje(file).mensaje.paragraphs[0].text,
                  QStringLiteral("A\"\"BBA"));
 
@@ -994,9 +1030,9 @@ private Q_SLOTS:
         QTest::keyClicks(editor(), QStringLiteral("B"));
         m_boxes->answer(MsgBoxResult::No);
         menu(QStringLiteral("menArchNuevo"))->trigger();
-        QCOMPARE(m_w->ParagraphCount(), 1);
+        QCOMPARE(m_w->documento().ParagraphCount(), 1);
         QVERIFY(menu(QStringLiteral("menArchGuardar"))->isEnabled());
-        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_w->documento().MessageModified());
 
         // A new paragraph left empty: "Guardar" says so and saves the message as it is.
         click(QStringLiteral("cmdParNuevo"));
@@ -1058,7 +1094,7 @@ private Q_SLOTS:
                                 "como estaba.")
                      .arg(file, shared::motivoEscritura(shared::Escritura::SoloLectura)));
         QCOMPARE(readBytes(file), before);
-        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_w->documento().MessageModified());
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
         // Without the message folder, "Guardar Como" says so and names nothing.
@@ -1115,15 +1151,15 @@ private Q_SLOTS:
         openMessage(QStringLiteral("bueno"));
         editor()->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor(), QStringLiteral("B"));
-        const Mensaje before = m_w->mensaje();
+        const Mensaje before = m_w->documento().mensaje();
         m_boxes->answer(MsgBoxResult::Yes);
         openMessage(QStringLiteral("roto"));
         QCOMPARE(m_boxes->prompts().last(), prompt);
-        QCOMPARE(m_w->mensaje(), before);
+        QCOMPARE(m_w->documento().mensaje(), before);
         QCOMPARE(editor()->toPlainText(), QStringLiteral("A1B"));
         QCOMPARE(ctl<QLineEdit>(QStringLiteral("txtNomMensaje"))->text(),
                  QStringLiteral("bueno.fmg"));
-        QVERIFY(m_w->MessageModified());
+        QVERIFY(m_w->documento().MessageModified());
         QVERIFY(m_w->enUso());
     }
 
@@ -1135,8 +1171,8 @@ private Q_SLOTS:
         openMessage(QStringLiteral("largo"));
         QCOMPARE(m_boxes->prompts(),
                  QStringList{"Se alcanzó la cantidad máxima de párrafos permitidos (50)"});
-        QCOMPARE(m_w->ParagraphCount(), 50);
-        QCOMPARE(m_w->Paragraphs()[49].text, QStringLiteral("P50"));
+        QCOMPARE(m_w->documento().ParagraphCount(), 50);
+        QCOMPARE(m_w->documento().Paragraphs()[49].text, QStringLiteral("P50"));
         QCOMPARE(editor()->toPlainText(), QStringLiteral("P1"));
     }
 
@@ -1149,9 +1185,9 @@ private Q_SLOTS:
             lineas(QStringList{"3", "0"} + parrafo(1, "", "") + parrafo(2, "letras.ffg", "AB")));
         openMessage(QStringLiteral("vacio"));
         QCOMPARE(m_boxes->prompts(), QStringList{"Debe ingresar texto en el mensaje."});
-        QCOMPARE(m_w->ParagraphCount(), 2);
-        QCOMPARE(m_w->Paragraphs()[0], nuevoParrafo(1));
-        QCOMPARE(m_w->Paragraphs()[1].columnCount, 11);
+        QCOMPARE(m_w->documento().ParagraphCount(), 2);
+        QCOMPARE(m_w->documento().Paragraphs()[0], nuevoParrafo(1));
+        QCOMPARE(m_w->documento().Paragraphs()[1].columnCount, 11);
     }
 
     void noBreakSpaceKept()
@@ -1165,8 +1201,8 @@ private Q_SLOTS:
                          lineas({"\"fin_parrafo\"", "0", "#FALSE#", "1"}));
         openMessage(QStringLiteral("nb"));
         // Not a space: it has no glyph and takes no room.
-        QCOMPARE(m_w->Paragraphs()[0].text, QStringLiteral("A\u00a0B"));
-        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 5);
+        QCOMPARE(m_w->documento().Paragraphs()[0].text, QStringLiteral("A\u00a0B"));
+        QCOMPARE(m_w->documento().Paragraphs()[0].columnCount, 6 + 5);
         QVERIFY(m_w->GuardarMensaje(path(QStringLiteral("mensajes/nb2.fmg"))));
         QVERIFY(readBytes(path(QStringLiteral("mensajes/nb2.fmg"))).contains(text));
     }
@@ -1231,11 +1267,11 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             click(QStringLiteral("cmdParEspaMas"), avanzadas());
         QCOMPARE(space->text(), QStringLiteral("5"));
-        QCOMPARE(avanzadas()->SpaceColumns(), 5);
+        QCOMPARE(m_w->documento().SpaceColumns(), 5);
         for (int i = 0; i < 6; ++i)
             click(QStringLiteral("cmdParEspaMenos"), avanzadas());
         QCOMPARE(space->text(), QStringLiteral("1"));
-        QCOMPARE(avanzadas()->SpaceColumns(), 1);
+        QCOMPARE(m_w->documento().SpaceColumns(), 1);
         click(QStringLiteral("cmdParEspaMas"), avanzadas());
         ctl<QCheckBox>(QStringLiteral("chkParUnidos"), avanzadas())->setChecked(true);
 
@@ -1264,7 +1300,7 @@ private Q_SLOTS:
 
         // A(5)+1, a space of 2, B(4)+1; joined, so no separator unit; written in the file.
         storeParagraph(QStringLiteral("A B"));
-        QCOMPARE(m_w->Paragraphs()[0].columnCount, 6 + 2 + 5);
+        QCOMPARE(m_w->documento().Paragraphs()[0].columnCount, 6 + 2 + 5);
         QVERIFY(m_w->GuardarMensaje(path(QStringLiteral("mensajes/op.fmg"))));
         QVERIFY(readBytes(path(QStringLiteral("mensajes/op.fmg"))).startsWith("2\r\n1\r\n"));
     }
@@ -1281,7 +1317,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1x%2").arg(minimo.width()).arg(minimo.height())));
         m_w->resize(minimo);
         QTRY_COMPARE(m_w->size(), minimo);
-        const QStringList nombres = {"txtMsjMensaje", "vistaPrevia", "frmEfectos",
+        const QStringList nombres = {"txtMsjMensaje",   "vistaPrevia", "frmEfectos",
                                      "lblMsjCapacidad", "frmArchivos", "Image1"};
         QList<QRect> antes;
         for (const QString &n : nombres)

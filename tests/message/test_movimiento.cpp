@@ -1,5 +1,6 @@
 #include "message/core/Grabaciones.h"
 #include "message/core/Planes.h"
+#include "message/forms/Exportacion.h"
 #include "message/forms/frmMovimiento.h"
 #include "message/forms/frmPasacor.h"
 #include "recording/core/Grabador.h"
@@ -93,7 +94,7 @@ class TestMovimiento : public QObject
         ctl<QTextEdit>(QStringLiteral("txtMsjMensaje"))->setPlainText(texto);
         m_w->filArchArchivos_Click(QStringLiteral("f.ffg"));
         click(QStringLiteral("cmdParGuardar"));
-        QCOMPARE(m_w->Paragraphs().last().text, texto);
+        QCOMPARE(m_w->documento().Paragraphs().last().text, texto);
     }
 
     void abrirMovimiento()
@@ -106,7 +107,8 @@ class TestMovimiento : public QObject
     // The pass of the message as it stands in the window, played as the virtual sign plays it.
     QList<sign::Cuadro> pasadaDelMensaje(int ancho) const
     {
-        return sign::reproducir(message::planTotal(m_w->mensaje(), fuentes()).bytes, ancho);
+        return sign::reproducir(message::planTotal(m_w->documento().mensaje(), fuentes()).bytes,
+                                ancho);
     }
 
     // What the display shows, still by still, stepping through one whole pass from the start.
@@ -236,7 +238,7 @@ private Q_SLOTS:
             ctl<QTextEdit>(QStringLiteral("txtMsjMensaje"))->setPlainText(QStringLiteral("I I<2>"));
             click(QStringLiteral("cmdParGuardar"));
         });
-        QCOMPARE(m_w->Paragraphs().constLast().text, QStringLiteral("I I<2>"));
+        QCOMPARE(m_w->documento().Paragraphs().constLast().text, QStringLiteral("I I<2>"));
         QVERIFY(!QTest::currentTestFailed());
         cambia([this] {
             ctl<QCheckBox>(QStringLiteral("chkParUnidos"), m_w->avanzadas())->setChecked(true);
@@ -351,8 +353,10 @@ private Q_SLOTS:
         m_boxes->clear();
 
         guardarParrafo(QStringLiteral("Io<0>I"));
-        QVERIFY(m_w->GuardarMensaje(m_work->filePath(QStringLiteral("mensajes/saludo.fmg"))));
-        m_w->mensajeNombrado(QStringLiteral("saludo.fmg"));
+        QVERIFY(m_w->documento()
+                    .escribir(m_work->filePath(QStringLiteral("mensajes/saludo.fmg")),
+                              QStringLiteral("saludo.fmg"))
+                    .hecho);
         abrirMovimiento();
         elegirAncho(40);
 
@@ -383,7 +387,7 @@ private Q_SLOTS:
 
         // Nowhere to write it: the file and the reason are named.
         const QString mal = m_work->filePath(QStringLiteral("no/hay/m.gif"));
-        QVERIFY(!m_w->guardarAnimacionMensaje(mal, 40));
+        QVERIFY(!m_w->exportacion()->guardarAnimacion(mal, 40));
         QCOMPARE(m_boxes->prompts().size(), 1);
         QVERIFY2(m_boxes->prompts().constFirst().startsWith(
                      QStringLiteral("No se pudo guardar la animación \"%1\": ").arg(mal)),
@@ -395,7 +399,7 @@ private Q_SLOTS:
         ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->setChecked(true);
         click(QStringLiteral("cmdParGuardar"));
         QTRY_VERIFY(mov()->vacio());
-        QVERIFY(!m_w->guardarAnimacionMensaje(gif, 80));
+        QVERIFY(!m_w->exportacion()->guardarAnimacion(gif, 80));
         QCOMPARE(m_boxes->prompts(),
                  QStringList{message::nadaQueMostrar() + "\nLa animación no se guardó."});
         QCOMPARE(QImageReader(gif).size(), shared::tamanoDibujo(40));

@@ -1,3 +1,4 @@
+#include "message/forms/Exportacion.h"
 #include "message/forms/ResaltadorEfectos.h"
 #include "message/forms/VistaPrevia.h"
 #include "message/forms/frmPasacor.h"
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->prompts(),
                  QStringList{QStringLiteral(
                      "No se puede grabar el mensaje porque excede la capacidad del cartel.")});
-        QVERIFY(m_w->CapacityExceeded());
+        QVERIFY(m_w->documento().CapacityExceeded());
         QVERIFY(!graba()->isVisible());
         QVERIFY(m_cartel->recibidos().isEmpty());
     }
@@ -480,7 +481,7 @@ private Q_SLOTS:
         QTest::mouseClick(ctl<QPushButton>("cmdCerrar", graba()), Qt::LeftButton);
 
         const QString png = QDir(m_work->path()).filePath(QStringLiteral("mensaje.png"));
-        QVERIFY(m_w->guardarImagenMensaje(png));
+        QVERIFY(m_w->exportacion()->guardarImagen(png));
         const QList<int> recibidos = m_cartel->recibidos();
         const QList<int> datos = recibidos.mid(4, recibidos.size() - 4 - 3);
         QCOMPARE(datos.count(201), 3); // two paragraph ends and the separator's first byte
@@ -489,7 +490,8 @@ private Q_SLOTS:
             bytes.append(char(b));
         QCOMPARE(QImage(png), shared::dibujarCartel(bytes));
 
-        QVERIFY(!m_w->guardarImagenMensaje(m_work->path() + QStringLiteral("/no/hay/m.png")));
+        QVERIFY(
+            !m_w->exportacion()->guardarImagen(m_work->path() + QStringLiteral("/no/hay/m.png")));
         QCOMPARE(m_boxes->prompts().size(), 1);
         QVERIFY(m_boxes->prompts().constFirst().startsWith(
             QStringLiteral("No se pudo guardar la imagen")));

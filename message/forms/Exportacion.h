@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace message
+{
+
+class Documento;
+
+/// The stored message as pictures: the still picture of what a total recording leaves in the
+/// sign (PNG) and one pass of it in motion (animated GIF). Asks where each goes, beside the
+/// messages and named after the message, and says what went wrong.
+class Exportacion : public QObject
+{
+    Q_OBJECT
+public:
+    /// `ventana` is the window the questions and messages appear over by default.
+    Exportacion(const Documento &documento, QWidget *ventana);
+
+    /// "Guardar imagen del mensaje...": asks for the file, then writes the picture.
+    void pedirImagen();
+    /// Writes the picture to the PNG file `path`; a failure is told and gives false.
+    bool guardarImagen(const QString &path);
+    /// "Guardar animación...": asks for the file over `donde`, then writes the pass at a
+    /// display `ancho` columns wide.
+    void pedirAnimacion(QWidget *donde, int ancho);
+    /// Writes one pass of the message in motion, as the virtual sign plays it on a display
+    /// `ancho` columns wide, to the animated GIF `path`. A message with nothing to show, or a
+    /// failure, is told over `donde` (the window when null) and gives false.
+    bool guardarAnimacion(const QString &path, int ancho, QWidget *donde = nullptr);
+
+private:
+    /// Asks where a picture of the message goes, proposing its name with `extension` in the
+    /// messages' folder; empty when the user cancels or the message has no paragraph stored
+    /// (which it says).
+    QString pedirArchivo(QWidget *donde, const QString &titulo, const QString &extension,
+                         const QString &filtro);
+
+    const Documento &m_documento;
+    QWidget *m_ventana;
+};
+
+} // namespace message

@@ -1,0 +1,13 @@
+#pragma once
+
+/// What the sign makes of a space: a run of blank columns, as wide as the message asks, within
+/// the limits the sign's programs have always offered. The message keeps the width; the
+/// options window shows and changes it.
+namespace sign
+{
+
+inline constexpr int DefaultSpaceColumns = 3;
+inline constexpr int MinSpaceColumns = 1;
+inline constexpr int MaxSpaceColumns = 5;
+
+} // namespace sign
