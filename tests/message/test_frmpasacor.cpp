@@ -6,6 +6,7 @@
 #include "shared/core/Archivos.h"
 #include "shared/forms/FileListBox.h"
 #include "tests/support/FontFixture.h"
+#include "tests/support/PasacorDePrueba.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestFiles.h"
@@ -71,24 +72,11 @@ QByteArray mensajeDe(int paragraphs, const QString &prefix = QStringLiteral("P")
 
 } // namespace
 
-class TestFrmPasacor : public QObject
+class TestFrmPasacor : public QObject, public PasacorDePrueba
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<ScriptedMsgBox> m_boxes;
     std::list<std::unique_ptr<PseudoTerminal>> m_ports;
-    std::unique_ptr<frmPasacor> m_w;
-
-    QString path(const QString &relative) const { return m_work->filePath(relative); }
-
-    template <typename T = QWidget> T *ctl(const QString &name, QObject *in = nullptr) const
-    {
-        T *w = (in ? in : m_w.get())->findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
     // The caption a control shows (a wrapped check box caption read as one line), and its tip.
     static void checkCaption(QWidget *w, const QString &caption, const QString &tip)
     {
@@ -120,20 +108,7 @@ class TestFrmPasacor : public QObject
         QVERIFY(m_ports.back()->ok());
     }
 
-    void open()
-    {
-        m_w = std::make_unique<frmPasacor>(m_work->path());
-        m_w->show();
-        QApplication::setActiveWindow(m_w.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-    }
-
-    void click(const QString &name, QObject *in = nullptr)
-    {
-        auto *button = ctl<QPushButton>(name, in);
-        QVERIFY2(button->isEnabled() && button->isVisible(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void open() { abrirVentana(); }
 
     void chooseFile(shared::FileListBox *list, const QString &name, bool twice = false)
     {
@@ -213,10 +188,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_work = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_work->isValid());
-        for (const char *folder : {"tipografias", "mensajes", "puertos"})
-            QVERIFY(QDir(m_work->path()).mkdir(QString::fromLatin1(folder)));
+        prepararCarpeta();
         // A: 5 columns, B: 4, C: blank; a second font with a malformed first record.
         QVERIFY(writeFont(path(QStringLiteral("tipografias/letras.ffg")),
                           {{QStringLiteral("A"), glyphOfWidth(5)},
@@ -226,15 +198,13 @@ private Q_SLOTS:
                           {{QStringLiteral("A"), glyphOfWidth(7)}}));
         QVERIFY(writeBytes(path(QStringLiteral("tipografias/mala.ffg")),
                            fromHex("05 00 41 42 43 44 45") + QByteArray(17, '\0')));
-        m_boxes = std::make_unique<ScriptedMsgBox>();
     }
 
     void cleanup()
     {
         m_w.reset();
         m_ports.clear();
-        m_boxes.reset();
-        m_work.reset();
+        desmontar();
     }
 
     // Startup --------------------------------------------------------------------------------

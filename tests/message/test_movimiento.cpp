@@ -13,6 +13,7 @@
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
+#include "tests/support/PasacorDePrueba.h"
 #include "tests/support/ScriptedMsgBox.h"
 
 #include <QAction>
@@ -56,22 +57,11 @@ bool tieneOscuro(const QList<sign::Cuadro> &cuadros)
 
 } // namespace
 
-class TestMovimiento : public QObject
+class TestMovimiento : public QObject, public PasacorDePrueba
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<ScriptedMsgBox> m_boxes;
     std::unique_ptr<CartelDePrueba> m_cartel;
-    std::unique_ptr<message::frmPasacor> m_w;
-
-    template <typename T = QWidget> T *ctl(const QString &name, QObject *in = nullptr) const
-    {
-        T *w = (in ? in : m_w.get())->findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
     frmMovimiento *mov() const { return m_w->movimiento(); }
     shared::PantallaCartel *pantalla() const
     {
@@ -79,13 +69,6 @@ class TestMovimiento : public QObject
     }
     QString posicion() const { return ctl<QLabel>(QStringLiteral("lblPosicion"), mov())->text(); }
     QString fuentes() const { return m_work->filePath(QStringLiteral("tipografias")); }
-
-    void click(const QString &name, QObject *in = nullptr)
-    {
-        auto *button = ctl<QPushButton>(name, in);
-        QVERIFY2(button->isEnabled() && button->isVisible(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
 
     // A new paragraph with its text in the font f.ffg, stored with "Guardar párrafo".
     void guardarParrafo(const QString &texto)
@@ -144,28 +127,19 @@ private Q_SLOTS:
 
     void init()
     {
-        m_work = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_work->isValid());
+        prepararCarpeta();
         QDir work(m_work->path());
-        for (const char *carpeta : {"tipografias", "mensajes", "puertos"})
-            QVERIFY(work.mkpath(QString::fromLatin1(carpeta)));
         QVERIFY(writeFont(work.filePath(QStringLiteral("tipografias/f.ffg")), recordingFont()));
         m_cartel = std::make_unique<CartelDePrueba>(m_work->path());
         QVERIFY(m_cartel->listo());
-        m_boxes = std::make_unique<ScriptedMsgBox>();
-        m_w = std::make_unique<message::frmPasacor>(m_work->path());
+        abrirVentana();
         QVERIFY(m_w->puedeContinuar());
-        m_w->grabador()->setDuraciones(duracionesDePrueba());
-        m_w->show();
-        QApplication::setActiveWindow(m_w.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
     }
     void cleanup()
     {
         m_w.reset();
-        m_boxes.reset();
         m_cartel.reset();
-        m_work.reset();
+        desmontar();
     }
 
     // A message recorded into the virtual sign moves in Pasacor still by still as the virtual

@@ -11,6 +11,7 @@
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
+#include "tests/support/PasacorDePrueba.h"
 #include "tests/support/ScriptedMsgBox.h"
 
 #include <QAction>
@@ -49,22 +50,11 @@ const QString kEjemplo =
 
 } // namespace
 
-class TestFrmGraba : public QObject
+class TestFrmGraba : public QObject, public PasacorDePrueba
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<ScriptedMsgBox> m_boxes;
     std::unique_ptr<CartelDePrueba> m_cartel;
-    std::unique_ptr<message::frmPasacor> m_w;
-
-    template <typename T = QWidget> T *ctl(const QString &name, QObject *in = nullptr) const
-    {
-        T *w = (in ? in : m_w.get())->findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
     frmGraba *graba() const { return m_w->estadoGrabacion(); }
     QLabel *lblResultado() const { return ctl<QLabel>("lblResultado", graba()); }
     QProgressBar *barra() const { return ctl<QProgressBar>("barProgreso", graba()); }
@@ -112,30 +102,21 @@ class TestFrmGraba : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_work = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_work->isValid());
+        prepararCarpeta();
         QDir work(m_work->path());
-        QVERIFY(work.mkpath(QStringLiteral("tipografias")) &&
-                work.mkpath(QStringLiteral("puertos")));
         shared::Glyph i{65, 127, 65}, w{1};
         QVERIFY(writeFont(work.filePath(QStringLiteral("tipografias/f.ffg")),
                           {{QStringLiteral("I"), i}, {QStringLiteral("W"), w}}));
         m_cartel = std::make_unique<CartelDePrueba>(m_work->path());
         QVERIFY(m_cartel->listo());
-        m_boxes = std::make_unique<ScriptedMsgBox>();
-        m_w = std::make_unique<message::frmPasacor>(m_work->path());
+        abrirVentana();
         QVERIFY(m_w->puedeContinuar());
-        m_w->grabador()->setDuraciones(duracionesDePrueba());
-        m_w->show();
-        QApplication::setActiveWindow(m_w.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
     }
     void cleanup()
     {
         m_w.reset();
-        m_boxes.reset();
         m_cartel.reset();
-        m_work.reset();
+        desmontar();
     }
 
     void ventana()
