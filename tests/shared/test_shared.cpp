@@ -657,9 +657,14 @@ private Q_SLOTS:
     {
         const QString qm = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath))
                                .filePath(QStringLiteral("qtbase_es.qm"));
-        if (!QFileInfo::exists(qm))
+        // ./test installs the package: under continuous integration its absence is a fault.
+        if (!QFileInfo::exists(qm)) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("Qt's Spanish translation qtbase_es.qm is not installed (Debian package "
+                      "qt6-translations-l10n)");
             QSKIP("Qt's Spanish translation qtbase_es.qm is not installed (Debian package "
                   "qt6-translations-l10n)");
+        }
         QVERIFY(prepararAplicacion(*qobject_cast<QApplication *>(QCoreApplication::instance())));
         QDialogButtonBox caja(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(caja.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
