@@ -13,8 +13,8 @@
 #include "recording/core/Puertos.h"
 #include "recording/core/Turnero.h"
 #include "shared/core/Archivos.h"
-#include "shared/forms/Animacion.h"
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/Animacion.h"
+#include "shared/render/DibujoCartel.h"
 #include "sign/core/Lenguaje.h"
 #include "sign/core/Reproduccion.h"
 

@@ -3,7 +3,7 @@
 #include "fuzz/Comprobar.h"
 
 #include "sign/core/Lenguaje.h"
-#include "tools/cartel/Memoria.h"
+#include "tools/cartel/core/Memoria.h"
 
 namespace fuzz
 {

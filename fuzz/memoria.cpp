@@ -5,8 +5,8 @@
 #include "fuzz/ComprobarMemoria.h"
 
 #include "shared/core/Archivos.h"
-#include "tools/cartel/Memoria.h"
-#include "tools/cartel/Protocolo.h"
+#include "tools/cartel/core/Memoria.h"
+#include "tools/cartel/core/Protocolo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

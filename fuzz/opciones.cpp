@@ -5,8 +5,8 @@
 // never reads the machine's own files (a device can block or never end).
 #include "fuzz/Comprobar.h"
 
-#include "tools/cartel/Memoria.h"
-#include "tools/cartel/Opciones.h"
+#include "tools/cartel/core/Memoria.h"
+#include "tools/cartel/core/Opciones.h"
 
 #include <QDir>
 #include <QFileInfo>

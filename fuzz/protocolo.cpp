@@ -5,8 +5,8 @@
 // answers as the model does except where a fault says otherwise, and keeps the same memory.
 #include "fuzz/ComprobarMemoria.h"
 
-#include "tools/cartel/Memoria.h"
-#include "tools/cartel/Protocolo.h"
+#include "tools/cartel/core/Memoria.h"
+#include "tools/cartel/core/Protocolo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

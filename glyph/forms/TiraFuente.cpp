@@ -2,7 +2,7 @@
 
 #include "glyph/core/GlyphGrid.h"
 #include "glyph/core/mdlArchivos.h"
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoCartel.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>

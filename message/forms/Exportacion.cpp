@@ -3,8 +3,8 @@
 #include "message/core/Documento.h"
 #include "message/core/Grabaciones.h"
 #include "shared/core/Archivos.h"
-#include "shared/forms/Animacion.h"
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/Animacion.h"
+#include "shared/render/DibujoCartel.h"
 #include "shared/forms/MsgBox.h"
 #include "sign/core/Reproduccion.h"
 

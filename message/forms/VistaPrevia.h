@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoCartel.h"
 #include "sign/core/Plan.h"
 
 #include <QScrollArea>

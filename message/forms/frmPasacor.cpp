@@ -15,6 +15,7 @@
 #include "shared/forms/FileListBox.h"
 #include "shared/forms/MsgBox.h"
 #include "shared/forms/Paleta.h"
+#include "shared/render/Animacion.h"
 #include "sign/core/Efectos.h"
 
 #include <QAction>

@@ -14,16 +14,10 @@ PantallaCartel::PantallaCartel(int ancho, QWidget *parent) : QWidget(parent)
     setAncho(ancho);
 }
 
-EstiloPuntos PantallaCartel::estiloPara(int ancho)
-{
-    const int paso = std::clamp(1200 / std::max(ancho, 1), 4, 10);
-    return {paso, paso * 4 / 5, paso - 2};
-}
-
 void PantallaCartel::setAncho(int ancho)
 {
     m_columnas = QByteArray(std::max(ancho, 1), char(sign::byte::BlankColumn));
-    m_estilo = estiloPara(ancho);
+    m_estilo = estiloPantalla(ancho);
     setFixedSize(tamanoDibujo(m_columnas.size(), m_estilo));
     update();
 }
@@ -43,8 +37,7 @@ QSize PantallaCartel::sizeHint() const
 void PantallaCartel::paintEvent(QPaintEvent *)
 {
     QPainter pintor(this);
-    pintor.fillRect(rect(), colorFondoCartel());
-    pintarCartel(pintor, m_columnas, 0, m_columnas.size(), m_estilo.margen, m_estilo);
+    pintarPantalla(pintor, m_columnas, m_estilo);
 }
 
 } // namespace shared

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoPantalla.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -8,8 +8,8 @@
 namespace shared
 {
 
-/// The sign's face: one still of a display `ancho` columns wide, drawn dot by dot as
-/// pintarCartel draws. The virtual sign plays its memory on it, and Pasacor a message.
+/// The sign's face: one still of a display `ancho` columns wide, painted as pintarPantalla
+/// paints it. The virtual sign plays its memory on it, and Pasacor a message.
 class PantallaCartel : public QWidget
 {
     Q_OBJECT
@@ -21,16 +21,12 @@ public:
     void mostrar(const QByteArray &columnas);
     const QByteArray &columnas() const { return m_columnas; }
 
-    /// A display of another width, dark; the dots are sized for it.
+    /// A display of another width, dark; the dots are sized for it (estiloPantalla).
     void setAncho(int ancho);
     int ancho() const { return int(m_columnas.size()); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-
-    /// The dot sizes for a display `ancho` columns wide: large dots for the usual widths,
-    /// smaller ones keep a wide display within a screen.
-    static EstiloPuntos estiloPara(int ancho);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,7 +5,7 @@
 #include "recording/core/Grabador.h"
 #include "recording/core/Turnero.h"
 #include "shared/core/FontFile.h"
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoCartel.h"
 #include "tests/glyph/Bdf.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/FontFixture.h"

@@ -3,7 +3,7 @@
 #include "recording/core/Puertos.h"
 #include "recording/core/Turnero.h"
 #include "recording/core/mdlPuertoSerie.h"
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoCartel.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"

@@ -1,6 +1,6 @@
 #include "tests/support/Gif.h"
 
-#include "shared/forms/Animacion.h"
+#include "shared/render/Animacion.h"
 #include "sign/core/Lenguaje.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoCartel.h"
 #include "sign/core/Reproduccion.h"
 #include "tests/support/CartelDePrueba.h"
-#include "tools/cartel/Ventana.h"
+#include "tools/cartel/forms/Ventana.h"
 
 #include <QPlainTextEdit>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "tools/cartel/Linea.h"
-#include "tools/cartel/Opciones.h"
-#include "tools/cartel/Ventana.h"
+#include "tools/cartel/core/Linea.h"
+#include "tools/cartel/core/Opciones.h"
+#include "tools/cartel/forms/Ventana.h"
 
 #include "shared/forms/Arranque.h"
 

@@ -1,7 +1,7 @@
-#include "tools/cartel/Imagen.h"
+#include "tools/cartel/core/Imagen.h"
 
 #include "shared/core/Archivos.h"
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoCartel.h"
 
 #include <QFileDevice>
 #include <QImageWriter>

@@ -1,6 +1,6 @@
-#include "tools/cartel/Linea.h"
-#include "tools/cartel/Imagen.h"
-#include "tools/cartel/Memoria.h"
+#include "tools/cartel/core/Linea.h"
+#include "tools/cartel/core/Imagen.h"
+#include "tools/cartel/core/Memoria.h"
 
 #include "shared/core/Archivos.h"
 

@@ -2,7 +2,7 @@
 
 #include "shared/forms/PantallaCartel.h"
 #include "sign/core/Reproduccion.h"
-#include "tools/cartel/Linea.h"
+#include "tools/cartel/core/Linea.h"
 
 #include <QLabel>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/cartel/Opciones.h"
-#include "tools/cartel/Protocolo.h"
+#include "tools/cartel/core/Opciones.h"
+#include "tools/cartel/core/Protocolo.h"
 
 #include <QByteArray>
 

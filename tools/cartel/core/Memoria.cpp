@@ -1,5 +1,5 @@
-#include "tools/cartel/Memoria.h"
-#include "tools/cartel/Protocolo.h"
+#include "tools/cartel/core/Memoria.h"
+#include "tools/cartel/core/Protocolo.h"
 
 #include "shared/core/Archivos.h"
 #include "sign/core/Efectos.h"

@@ -1,4 +1,4 @@
-#include "tools/cartel/Opciones.h"
+#include "tools/cartel/core/Opciones.h"
 
 #include <QCommandLineParser>
 #include <QDir>

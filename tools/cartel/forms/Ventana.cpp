@@ -1,6 +1,6 @@
-#include "tools/cartel/Ventana.h"
+#include "tools/cartel/forms/Ventana.h"
 
-#include "tools/cartel/Memoria.h"
+#include "tools/cartel/core/Memoria.h"
 
 #include "sign/core/Lenguaje.h"
 

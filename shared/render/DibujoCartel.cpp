@@ -1,4 +1,4 @@
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/DibujoCartel.h"
 
 #include "sign/core/Lenguaje.h"
 

@@ -1,4 +1,4 @@
-#include "tools/cartel/Protocolo.h"
+#include "tools/cartel/core/Protocolo.h"
 
 namespace cartel
 {

@@ -1,4 +1,4 @@
-#include "shared/forms/Animacion.h"
+#include "shared/render/Animacion.h"
 
 #include "shared/core/Archivos.h"
 #include "sign/core/Lenguaje.h"

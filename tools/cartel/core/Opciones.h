@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/cartel/Memoria.h"
-#include "tools/cartel/Protocolo.h"
+#include "tools/cartel/core/Memoria.h"
+#include "tools/cartel/core/Protocolo.h"
 
 #include "sign/core/Reproduccion.h"
 

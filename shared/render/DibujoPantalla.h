@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shared/render/DibujoCartel.h"
+
+#include <QByteArrayView>
+
+class QPainter;
+
+namespace shared
+{
+
+/// The dot sizes for a display `ancho` columns wide: large dots for the usual widths, smaller
+/// ones keep a wide display within a screen.
+EstiloPuntos estiloPantalla(int ancho);
+
+/// Paints the sign's face showing `columnas`, the first at the left, from (0, 0): the
+/// background over tamanoDibujo(columnas.size(), estilo), and the columns as pintarCartel draws
+/// them within the margin.
+void pintarPantalla(QPainter &pintor, QByteArrayView columnas, const EstiloPuntos &estilo);
+
+} // namespace shared
