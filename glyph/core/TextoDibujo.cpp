@@ -37,9 +37,9 @@ struct Escrito {
 };
 
 /// The drawings of a text as it lays them out. A header starts a drawing, and so does a row
-/// where there is none to add it to. Comment lines are skipped, and so are empty lines but
-/// between two rows of a drawing, where they are empty rows. In a font's source the seven
-/// lines under a header are its rows whatever they hold, and a row after them starts a drawing
+/// where there is none to add it to. Comment lines are skipped, and so are empty lines, except
+/// between two rows of a drawing, where each is an empty row. In a font's source the seven lines
+/// under a header are its rows whatever they hold, and a row after them starts a drawing
 /// without a header.
 QList<Escrito> escritos(const QStringList &lineas, FormaTexto forma)
 {
