@@ -5,17 +5,8 @@
 #include <QList>
 #include <QString>
 
-/// The drawn form of a font, from which the shipped font files are built. A UTF-8 text:
-///
-///     ; a comment
-///     == a
-///     .###.
-///     ....#
-///     ...
-///
-/// Each glyph is a header "== X" (X one character) and seven rows, top first, of "#" (dot lit)
-/// and "." (dark), all as long as the glyph is wide (1 to 10). Comment lines (";") and empty
-/// lines may stand between glyphs.
+/// The drawn form of a font, from which the shipped font files are built: a UTF-8 text of
+/// drawings in the form glyph::FormaTexto::Fuente describes (glyph/core/TextoDibujo.h).
 namespace datos
 {
 
@@ -25,7 +16,8 @@ struct FuenteTexto {
     int linea = 0;                    ///< the line (from 1) where the error is
 };
 
-/// Reads a drawn font. On the first error stops and says where.
+/// Reads a drawn font, each drawing a record of its character and column values. On the first
+/// error stops and says where.
 FuenteTexto leerFuenteTexto(const QString &texto);
 
 /// Writes `glifos` as a new font file at `ruta` (replacing it), in order, one record each,

@@ -25,15 +25,67 @@ bool esApagado(char32_t c)
 }
 
 struct Fila {
-    std::u32string puntos;
+    QString puntos; ///< as written, without the spaces at its end
     int linea = 0;
 };
 
-bool rechazar(QString *error, const QString &motivo)
+/// A drawing as the text lays it out, before its dots are read.
+struct Escrito {
+    QString cabecera; ///< its header line, trimmed; empty when its rows have none
+    int linea = 0;    ///< the header's line, or else its first row's
+    QList<Fila> filas;
+};
+
+/// The drawings of a text as it lays them out. A header starts a drawing, and so does a row
+/// where there is none to add it to. Comment lines are skipped, and so are empty lines, except
+/// between two rows of a drawing, where each is an empty row. In a font's source the seven lines
+/// under a header are its rows whatever they hold, and a row after them starts a drawing
+/// without a header.
+QList<Escrito> escritos(const QStringList &lineas, FormaTexto forma)
 {
-    if (error)
-        *error = motivo;
-    return false;
+    QList<Escrito> dibujos;
+    QList<int> blancas; // empty lines after the last row: empty rows if another row follows
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        QString linea = lineas[i];
+        while (!linea.isEmpty() && linea.back().isSpace())
+            linea.chop(1);
+        const int numero = int(i + 1);
+        Escrito *ultimo = dibujos.isEmpty() ? nullptr : &dibujos.last();
+        if (forma == FormaTexto::Fuente && ultimo && !ultimo->cabecera.isEmpty() &&
+            ultimo->filas.size() < Rows) {
+            ultimo->filas.append({linea, numero});
+            continue;
+        }
+        const QString recortada = linea.trimmed();
+        if (recortada.startsWith(u';'))
+            continue;
+        if (recortada.startsWith(QStringLiteral("=="))) {
+            dibujos.append({recortada, numero, {}});
+            blancas.clear();
+            continue;
+        }
+        if (linea.isEmpty()) {
+            if (ultimo && !ultimo->filas.isEmpty())
+                blancas.append(numero);
+            continue;
+        }
+        if (!ultimo || (forma == FormaTexto::Fuente && ultimo->filas.size() >= Rows)) {
+            ultimo = &dibujos.emplaceBack(Escrito{{}, numero, {}});
+            blancas.clear();
+        }
+        for (const int blanca : std::as_const(blancas))
+            ultimo->filas.append({{}, blanca});
+        blancas.clear();
+        ultimo->filas.append({linea, numero});
+    }
+    return dibujos;
+}
+
+LecturaDibujos rechazo(LecturaDibujos lectura, int linea, const QString &motivo)
+{
+    lectura.error = motivo;
+    lectura.linea = linea;
+    return lectura;
 }
 
 QString nombreDe(char32_t c)
@@ -43,6 +95,114 @@ QString nombreDe(char32_t c)
     if (c < 0x20 || (c >= 0x7f && c < 0xa0))
         return QStringLiteral("un carácter de control");
     return QStringLiteral("«%1»").arg(QString::fromUcs4(&c, 1));
+}
+
+/// A font's source: every drawing headed "== X", seven rows of one width, '#' and '.' only.
+LecturaDibujos leerFuente(const QList<Escrito> &dibujos, int lineas)
+{
+    LecturaDibujos lectura;
+    for (const Escrito &escrito : dibujos) {
+        if (!escrito.cabecera.startsWith(QStringLiteral("== ")) || escrito.cabecera.size() != 4)
+            return rechazo(lectura, escrito.linea,
+                           QStringLiteral("se esperaba \"== X\" con un solo carácter"));
+        DibujoLeido dibujo{escrito.cabecera.right(1), {}};
+        for (const DibujoLeido &otro : std::as_const(lectura.dibujos)) {
+            if (otro.caracter == dibujo.caracter)
+                return rechazo(lectura, escrito.linea,
+                               QStringLiteral("el carácter %1 ya está").arg(dibujo.caracter));
+        }
+        qsizetype ancho = -1;
+        for (int r = 1; r <= Rows; ++r) {
+            // Fewer than seven lines under a header: the text ended.
+            if (r > escrito.filas.size())
+                return rechazo(lectura, lineas,
+                               QStringLiteral("faltan filas del carácter %1").arg(dibujo.caracter));
+            const Fila &fila = escrito.filas[r - 1];
+            const QString puntos = fila.puntos.trimmed();
+            if (ancho < 0)
+                ancho = puntos.size();
+            if (puntos.isEmpty() || puntos.size() > Cols || puntos.size() != ancho)
+                return rechazo(lectura, fila.linea,
+                               QStringLiteral("fila de ancho %1 (el carácter %2 tiene de 1 a 10 "
+                                              "columnas, todas sus filas iguales)")
+                                   .arg(puntos.size())
+                                   .arg(dibujo.caracter));
+            for (int c = 1; c <= int(puntos.size()); ++c) {
+                if (puntos[c - 1] == u'#')
+                    dibujo.grid.set(r, c, true);
+                else if (puntos[c - 1] != u'.')
+                    return rechazo(lectura, fila.linea,
+                                   QStringLiteral("solo se admiten \"#\" y \".\""));
+            }
+        }
+        const shared::Glyph columnas = gridToGlyph(dibujo.grid);
+        if (columnas.front() == 0 || columnas[std::size_t(ancho - 1)] == 0)
+            return rechazo(lectura, escrito.linea,
+                           QStringLiteral("el carácter %1 tiene una columna vacía en un borde")
+                               .arg(dibujo.caracter));
+        lectura.dibujos << dibujo;
+    }
+    return lectura;
+}
+
+/// Pasted text: one drawing, its dots in any of the alphabets above, at most 7 by 10.
+LecturaDibujos leerPegado(const QList<Escrito> &dibujos)
+{
+    const Escrito *escrito = nullptr;
+    for (const Escrito &otro : dibujos) {
+        if (escrito)
+            return rechazo({}, otro.linea,
+                           QStringLiteral("El texto pegado tiene más de un dibujo (la línea %1 "
+                                          "empieza otro). Copie uno solo.")
+                               .arg(otro.linea));
+        if (!otro.filas.isEmpty())
+            escrito = &otro;
+    }
+    if (!escrito)
+        return rechazo({}, 0, QStringLiteral("El texto pegado no tiene ningún dibujo."));
+
+    // Art indented in a text: the margin that every row has is not part of the drawing.
+    std::size_t margen = std::u32string::npos;
+    QList<std::u32string> filas;
+    for (const Fila &fila : escrito->filas) {
+        filas << fila.puntos.toStdU32String();
+        if (!filas.back().empty())
+            margen = std::min(margen, filas.back().find_first_not_of(U' '));
+    }
+    std::size_t ancho = 0;
+    for (qsizetype f = 0; f < filas.size(); ++f) {
+        std::u32string &puntos = filas[f];
+        puntos.erase(0, std::min(margen, puntos.size()));
+        for (const char32_t c : puntos) {
+            if (!esEncendido(c) && !esApagado(c)) {
+                const int linea = escrito->filas[f].linea;
+                return rechazo({}, linea,
+                               QStringLiteral("El texto pegado no es un dibujo: en la línea %1 "
+                                              "hay %2, que no es un punto. Un punto encendido "
+                                              "se escribe # y uno apagado, .")
+                                   .arg(linea)
+                                   .arg(nombreDe(c)));
+            }
+        }
+        ancho = std::max(ancho, puntos.size());
+    }
+    if (ancho > std::size_t(Cols))
+        return rechazo({}, escrito->linea,
+                       QStringLiteral("El texto pegado tiene %1 columnas; el dibujo admite %2.")
+                           .arg(ancho)
+                           .arg(Cols));
+    if (filas.size() > Rows)
+        return rechazo({}, escrito->linea,
+                       QStringLiteral("El texto pegado tiene %1 filas; el dibujo admite %2.")
+                           .arg(filas.size())
+                           .arg(Rows));
+    DibujoLeido dibujo{escrito->cabecera.mid(2).trimmed(), {}};
+    for (int r = 1; r <= int(filas.size()); ++r) {
+        const std::u32string &puntos = filas[r - 1];
+        for (int c = 1; c <= int(puntos.size()); ++c)
+            dibujo.grid.set(r, c, esEncendido(puntos[std::size_t(c - 1)]));
+    }
+    return {{dibujo}, {}, 0};
 }
 
 } // namespace
@@ -67,82 +227,24 @@ QString dibujoComoTexto(const GlyphGrid &grid, const QString &caracter)
     return texto;
 }
 
-std::optional<GlyphGrid> dibujoDeTexto(const QString &texto, QString *error)
+LecturaDibujos leerDibujos(const QString &texto, FormaTexto forma)
 {
     static const QRegularExpression finDeLinea(QStringLiteral("\r\n|\r|\n"));
     const QStringList lineas = texto.split(finDeLinea);
-    QList<Fila> filas;
-    int blancas = 0; // empty lines after the last row: dark rows if another row follows
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        QString linea = lineas[i];
-        while (!linea.isEmpty() && linea.back().isSpace())
-            linea.chop(1);
-        const QString recortada = linea.trimmed();
-        if (recortada.startsWith(u';'))
-            continue;
-        if (recortada.startsWith(QStringLiteral("=="))) {
-            if (!filas.isEmpty()) {
-                rechazar(error, QStringLiteral("El texto pegado tiene más de un dibujo (la línea "
-                                               "%1 empieza otro). Copie uno solo.")
-                                    .arg(i + 1));
-                return std::nullopt;
-            }
-            continue;
-        }
-        if (linea.isEmpty()) {
-            if (!filas.isEmpty())
-                ++blancas;
-            continue;
-        }
-        for (; blancas > 0; --blancas)
-            filas.append({{}, int(i)});
-        filas.append({linea.toStdU32String(), int(i + 1)});
-    }
-    if (filas.isEmpty()) {
-        rechazar(error, QStringLiteral("El texto pegado no tiene ningún dibujo."));
-        return std::nullopt;
-    }
+    const QList<Escrito> dibujos = escritos(lineas, forma);
+    return forma == FormaTexto::Fuente ? leerFuente(dibujos, int(lineas.size()))
+                                       : leerPegado(dibujos);
+}
 
-    // Art indented in a text: the margin that every row has is not part of the drawing.
-    std::size_t margen = std::u32string::npos;
-    for (const Fila &fila : filas) {
-        if (!fila.puntos.empty())
-            margen = std::min(margen, fila.puntos.find_first_not_of(U' '));
-    }
-    std::size_t ancho = 0;
-    for (Fila &fila : filas) {
-        fila.puntos.erase(0, std::min(margen, fila.puntos.size()));
-        for (const char32_t c : fila.puntos) {
-            if (!esEncendido(c) && !esApagado(c)) {
-                rechazar(error, QStringLiteral("El texto pegado no es un dibujo: en la línea %1 "
-                                               "hay %2, que no es un punto. Un punto encendido "
-                                               "se escribe # y uno apagado, .")
-                                    .arg(fila.linea)
-                                    .arg(nombreDe(c)));
-                return std::nullopt;
-            }
-        }
-        ancho = std::max(ancho, fila.puntos.size());
-    }
-    if (ancho > std::size_t(Cols)) {
-        rechazar(error, QStringLiteral("El texto pegado tiene %1 columnas; el dibujo admite %2.")
-                            .arg(ancho)
-                            .arg(Cols));
+std::optional<GlyphGrid> dibujoDeTexto(const QString &texto, QString *error)
+{
+    const LecturaDibujos lectura = leerDibujos(texto, FormaTexto::Pegado);
+    if (!lectura.error.isEmpty()) {
+        if (error)
+            *error = lectura.error;
         return std::nullopt;
     }
-    if (filas.size() > Rows) {
-        rechazar(error, QStringLiteral("El texto pegado tiene %1 filas; el dibujo admite %2.")
-                            .arg(filas.size())
-                            .arg(Rows));
-        return std::nullopt;
-    }
-    GlyphGrid grid;
-    for (int r = 1; r <= int(filas.size()); ++r) {
-        const std::u32string &puntos = filas[r - 1].puntos;
-        for (int c = 1; c <= int(puntos.size()); ++c)
-            grid.set(r, c, esEncendido(puntos[std::size_t(c - 1)]));
-    }
-    return grid;
+    return lectura.dibujos.front().grid;
 }
 
 QByteArray dibujoComoDatos(const GlyphGrid &grid)

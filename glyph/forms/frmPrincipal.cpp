@@ -1,6 +1,5 @@
 #include "glyph/forms/frmPrincipal.h"
 
-#include "glyph/core/TextoDibujo.h"
 #include "glyph/core/mdlArchivos.h"
 #include "glyph/forms/Flechas.h"
 #include "glyph/forms/TiraFuente.h"
@@ -24,7 +23,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -362,26 +360,10 @@ void frmPrincipal::changeEvent(QEvent *event)
         pintarFlechas();
 }
 
-// Closing asks only when something would be lost: the grid holds a drawing that differs from
-// the one last read or stored (or from the blank grid at start). Changes undone back to that
-// drawing lose nothing, and neither does a blank grid, which is no drawing at all. Making a new
-// font file with "Crear" stores nothing, so a drawing on the grid then is still unsaved. Only
-// the user changes the grid (clicks, fills and clears, transforms, undo and redo); reading a
-// character is what the drawing is measured against from then on.
-bool frmPrincipal::dibujoSinGrabar() const
-{
-    const GlyphGrid g = grid();
-    return g != m_dibujoGrabado && g != GlyphGrid();
-}
-
-void frmPrincipal::dibujoAlDia()
-{
-    m_dibujoGrabado = grid();
-}
-
+// Closing asks only when something would be lost (Dibujo::sinGrabar).
 void frmPrincipal::closeEvent(QCloseEvent *event)
 {
-    if (dibujoSinGrabar() &&
+    if (m_dibujo.sinGrabar() &&
         MsgBox(this, QStringLiteral("El dibujo no se grabó en la fuente. ¿Desea salir igualmente?"),
                MsgBoxButtons::YesNo, {}, MsgBoxResult::No) == MsgBoxResult::No) {
         event->ignore();
@@ -433,6 +415,8 @@ void frmPrincipal::conectar()
     }
     connect(cmdDeshacer, &QPushButton::clicked, this, &frmPrincipal::cmdDeshacer_Click);
     connect(cmdRehacer, &QPushButton::clicked, this, &frmPrincipal::cmdRehacer_Click);
+    connect(&m_dibujo, &Dibujo::cambiado, this, &frmPrincipal::mostrarDibujo);
+    connect(&m_historial, &QUndoStack::indexChanged, this, &frmPrincipal::actualizarControles);
     // Inside the work-file field these keys undo, copy and paste its text, as in any text field:
     // the field takes them before the window's shortcuts.
     const auto atajo = [this](const QKeySequence &keys, void (frmPrincipal::*slot)()) {
@@ -487,18 +471,9 @@ bool frmPrincipal::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-GlyphGrid frmPrincipal::grid() const
+void frmPrincipal::mostrarDibujo()
 {
-    GlyphGrid g;
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c)
-            g.set(r, c, chk[r - 1][c - 1]->isChecked());
-    }
-    return g;
-}
-
-void frmPrincipal::setGrid(const GlyphGrid &g)
-{
+    const GlyphGrid &g = m_dibujo.grid();
     for (int c = 1; c <= Cols; ++c) {
         for (int r = 1; r <= Rows; ++r)
             chk[r - 1][c - 1]->setChecked(g.at(r, c));
@@ -510,7 +485,7 @@ bool frmPrincipal::trazoDeRaton(QCheckBox *celda, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        // A double click is two clicks, each turning the cell over, as it always was.
+        // A double click is two clicks, each turning the cell over.
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
@@ -520,7 +495,7 @@ bool frmPrincipal::trazoDeRaton(QCheckBox *celda, QEvent *event)
         if (rc.isNull())
             return false;
         celda->setFocus(Qt::MouseFocusReason);
-        m_trazo = {true, !grid().at(rc.x(), rc.y()), grid(), punto};
+        m_trazo = {true, !m_dibujo.grid().at(rc.x(), rc.y()), m_dibujo.grid(), punto};
         pintarHasta(punto, punto);
         return true;
     }
@@ -573,7 +548,7 @@ void frmPrincipal::pintarHasta(QPoint desde, QPoint hasta)
         const QPoint punto = desde + paso * i / pasos;
         const QPoint rc = celdaEn(punto);
         if (!rc.isNull())
-            chk[rc.x() - 1][rc.y() - 1]->setChecked(m_trazo.valor);
+            m_dibujo.set(rc.x(), rc.y(), m_trazo.valor);
     }
 }
 
@@ -582,33 +557,33 @@ void frmPrincipal::terminarTrazo()
     if (!m_trazo.activo)
         return;
     m_trazo.activo = false;
-    m_historial.registrar(m_trazo.antes, grid());
-    actualizarControles();
+    m_historial.registrar(m_trazo.antes);
 }
 
 template <typename F> void frmPrincipal::cambiarDibujo(F cambio)
 {
     terminarTrazo();
-    const GlyphGrid antes = grid();
+    const GlyphGrid antes = m_dibujo.grid();
     cambio();
-    if (m_historial.registrar(antes, grid()))
-        actualizarControles();
+    m_historial.registrar(antes);
 }
 
+void frmPrincipal::transformar(Dibujo::Transformacion transformacion)
+{
+    cambiarDibujo([&] { m_dibujo.transformar(transformacion); });
+}
+
+// A click the grid's stroke did not take (the keyboard's Space): the check box has changed,
+// and the drawing takes its value.
 void frmPrincipal::chk_Click(int r, int c)
 {
-    terminarTrazo();
-    // The check box has already changed: the grid before the click differs in that cell only.
-    GlyphGrid antes = grid();
-    antes.set(r, c, !antes.at(r, c));
-    m_historial.registrar(antes, grid());
-    actualizarControles();
+    cambiarDibujo([&] { m_dibujo.set(r, c, chk[r - 1][c - 1]->isChecked()); });
 }
 
 void frmPrincipal::actualizarControles()
 {
-    cmdDeshacer->setEnabled(m_historial.puedeDeshacer());
-    cmdRehacer->setEnabled(m_historial.puedeRehacer());
+    cmdDeshacer->setEnabled(m_historial.canUndo());
+    cmdRehacer->setEnabled(m_historial.canRedo());
 }
 
 void frmPrincipal::seguirArchivo()
@@ -636,17 +611,13 @@ void frmPrincipal::rotularTira()
 void frmPrincipal::cmdDeshacer_Click()
 {
     terminarTrazo();
-    if (const auto g = m_historial.deshacer())
-        setGrid(*g);
-    actualizarControles();
+    m_historial.undo();
 }
 
 void frmPrincipal::cmdRehacer_Click()
 {
     terminarTrazo();
-    if (const auto g = m_historial.rehacer())
-        setGrid(*g);
-    actualizarControles();
+    m_historial.redo();
 }
 
 void frmPrincipal::tiraFuente_Click(int indice)
@@ -656,7 +627,7 @@ void frmPrincipal::tiraFuente_Click(int indice)
 
 void frmPrincipal::cambiar(qint16 valor)
 {
-    setGrid(GlyphGrid::filled(valor != 0));
+    cambiarDibujo([&] { m_dibujo.cambiar(valor); });
 }
 
 QString frmPrincipal::caracterElegido() const
@@ -788,10 +759,9 @@ void frmPrincipal::cmdGrabar_Click()
                QStringLiteral("Sobreescribe el caracter?")) == MsgBoxResult::No)
         return;
     QString motivo;
-    const mdlArchivos::Resultado resultado =
-        mdlArchivos::grabar(plan, gridToGlyph(grid()), &motivo);
+    const mdlArchivos::Resultado resultado = mdlArchivos::grabar(plan, m_dibujo.glifo(), &motivo);
     if (resultado == mdlArchivos::Resultado::Hecho) {
-        dibujoAlDia();
+        m_dibujo.alDia();
         seguirArchivo();
     }
     if (resultado == mdlArchivos::Resultado::NoSePuedeEscribir) {
@@ -807,66 +777,64 @@ void frmPrincipal::cmdLeer_Click()
     const QString caracter = caracterElegido();
     const mdlArchivos::Lectura lectura =
         mdlArchivos::leerCaracter(m_carpetaFuentes, nombre, caracter);
-    if (lectura.resultado == mdlArchivos::Resultado::Hecho) {
-        cambiarDibujo([&] { setGrid(glyphToGrid(lectura.glifo)); });
-        dibujoAlDia();
-    }
+    if (lectura.resultado == mdlArchivos::Resultado::Hecho)
+        cambiarDibujo([&] { m_dibujo.leer(lectura.glifo); });
     mostrarResultado(lectura.resultado, nombre, caracter);
 }
 
 void frmPrincipal::cmdLlenar_Click()
 {
-    cambiarDibujo([this] { cambiar(1); });
+    cambiar(1);
 }
 
 void frmPrincipal::cmdBorrar_Click()
 {
-    cambiarDibujo([this] { cambiar(0); });
+    cambiar(0);
 }
 
 void frmPrincipal::cmdArr_Click()
 {
-    cambiarDibujo([this] { setGrid(shiftUp(grid())); });
+    transformar(shiftUp);
 }
 
 void frmPrincipal::cmdAba_Click()
 {
-    cambiarDibujo([this] { setGrid(shiftDown(grid())); });
+    transformar(shiftDown);
 }
 
 void frmPrincipal::cmdIzq_Click()
 {
-    cambiarDibujo([this] { setGrid(shiftLeft(grid())); });
+    transformar(shiftLeft);
 }
 
 void frmPrincipal::cmdDer_Click()
 {
-    cambiarDibujo([this] { setGrid(shiftRight(grid())); });
+    transformar(shiftRight);
 }
 
 void frmPrincipal::cmdReflejoH_Click()
 {
-    cambiarDibujo([this] { setGrid(mirrorLeftRight(grid())); });
+    transformar(mirrorLeftRight);
 }
 
 void frmPrincipal::cmdReflejoV_Click()
 {
-    cambiarDibujo([this] { setGrid(mirrorTopBottom(grid())); });
+    transformar(mirrorTopBottom);
 }
 
 void frmPrincipal::cmdRotarIzq_Click()
 {
-    cambiarDibujo([this] { setGrid(rotateLeft(grid())); });
+    transformar(rotateLeft);
 }
 
 void frmPrincipal::cmdRotarDer_Click()
 {
-    cambiarDibujo([this] { setGrid(rotateRight(grid())); });
+    transformar(rotateRight);
 }
 
 void frmPrincipal::cmdInvertir_Click()
 {
-    cambiarDibujo([this] { setGrid(invertir(grid())); });
+    transformar(invertir);
 }
 
 // Importing needs the work file, checked as a click in the file list checks it. Afterwards the
@@ -894,51 +862,28 @@ void frmPrincipal::cmdImportar_Click()
     dialogo.exec();
     seguirArchivo();
     const QString caracter = caracterElegido();
-    if (!caracter.isEmpty() && dialogo.guardados().contains(caracter) && !dibujoSinGrabar()) {
+    if (!caracter.isEmpty() && dialogo.guardados().contains(caracter) && !m_dibujo.sinGrabar()) {
         const mdlArchivos::Lectura lectura =
             mdlArchivos::leerCaracter(m_carpetaFuentes, nombre, caracter);
-        if (lectura.resultado == mdlArchivos::Resultado::Hecho) {
-            cambiarDibujo([&] { setGrid(glyphToGrid(lectura.glifo)); });
-            dibujoAlDia();
-        }
+        if (lectura.resultado == mdlArchivos::Resultado::Hecho)
+            cambiarDibujo([&] { m_dibujo.leer(lectura.glifo); });
     }
 }
 
-// The drawing goes to the clipboard as the text of a font's source, headed by the chosen
-// character, and as its ten column values for an exact paste in Glifora.
 void frmPrincipal::cmdCopiar_Click()
 {
     terminarTrazo();
-    const GlyphGrid g = grid();
-    auto *datos = new QMimeData;
-    datos->setText(dibujoComoTexto(g, caracterElegido()));
-    datos->setData(QString::fromLatin1(kTipoMimeDibujo), dibujoComoDatos(g));
-    QGuiApplication::clipboard()->setMimeData(datos);
+    QGuiApplication::clipboard()->setMimeData(m_dibujo.copia(caracterElegido()).release());
 }
 
-// A drawing on the clipboard replaces the grid's, from row 1 and column 1, as one change; text
-// that is no drawing, or one too large, is refused with its reason and the grid stays.
+// A drawing on the clipboard replaces the grid's as one change; text that is no drawing, or one
+// too large, is refused with its reason and the grid stays.
 void frmPrincipal::cmdPegar_Click()
 {
-    terminarTrazo();
-    const QMimeData *datos = QGuiApplication::clipboard()->mimeData();
-    std::optional<GlyphGrid> pegado;
-    if (datos && datos->hasFormat(QString::fromLatin1(kTipoMimeDibujo)))
-        pegado = dibujoDeDatos(datos->data(QString::fromLatin1(kTipoMimeDibujo)));
-    if (!pegado) {
-        const QString texto = datos ? datos->text() : QString();
-        if (texto.trimmed().isEmpty()) {
-            MsgBox(this, QStringLiteral("El portapapeles no tiene un dibujo para pegar."));
-            return;
-        }
-        QString error;
-        pegado = dibujoDeTexto(texto, &error);
-        if (!pegado) {
-            MsgBox(this, error);
-            return;
-        }
-    }
-    cambiarDibujo([&] { setGrid(*pegado); });
+    QString error;
+    cambiarDibujo([&] { error = m_dibujo.pegar(QGuiApplication::clipboard()->mimeData()); });
+    if (!error.isEmpty())
+        MsgBox(this, error);
 }
 
 } // namespace glyph

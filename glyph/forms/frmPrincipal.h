@@ -1,8 +1,8 @@
 #pragma once
 
-#include "glyph/core/GlyphGrid.h"
-#include "glyph/core/Historial.h"
+#include "glyph/core/Dibujo.h"
 #include "glyph/core/mdlArchivos.h"
+#include "glyph/forms/HistorialDibujo.h"
 #include "shared/forms/Anclas.h"
 
 #include <QWidget>
@@ -26,12 +26,12 @@ namespace glyph
 
 class TiraFuente;
 
-/// The font editor's main window: the 7 by 10 dot grid, painted by clicks or by dragging, the
-/// transforms, the character list and the work file in the font folder `tipografias` of the
-/// working folder. Beside them, the buttons that copy, paste and invert the drawing, that undo and
-/// redo its changes, that import designs from a desktop font (frmImportar), and the strip of the
-/// work file's characters. Its laid-out size is the smallest; a larger window gives the grid larger
-/// dots and the strip larger cells.
+/// The font editor's main window: the 7 by 10 dot grid, a view of the drawing (Dibujo) painted
+/// by clicks or by dragging, the transforms, the character list and the work file in the font
+/// folder `tipografias` of the working folder. Beside them, the buttons that copy, paste and invert
+/// the drawing, that undo and redo its changes, that import designs from a desktop font
+/// (frmImportar), and the strip of the work file's characters. Its laid-out size is the smallest; a
+/// larger window gives the grid larger dots and the strip larger cells.
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
@@ -40,8 +40,8 @@ public:
     /// directory at start).
     explicit frmPrincipal(const QString &carpetaTrabajo, QWidget *parent = nullptr);
 
-    /// The glyph on the grid's check boxes, the only copy of it.
-    GlyphGrid grid() const;
+    /// The drawing the grid's check boxes show.
+    GlyphGrid grid() const { return m_dibujo.grid(); }
     QString carpetaFuentes() const { return m_carpetaFuentes; }
 
     // Event handlers.
@@ -90,14 +90,12 @@ private:
     void colocarGrilla(int paso, int bajar);
     /// Draws the arrows of the transform buttons in the ink of the window's palette.
     void pintarFlechas();
-    /// Whether closing the window asks first: the grid holds a drawing that would be lost.
-    bool dibujoSinGrabar() const;
-    /// Takes the drawing on the grid as one the font file holds: it was just read or stored.
-    void dibujoAlDia();
-
     /// Runs one change of the drawing and keeps it in the history when it changed the grid.
     template <typename F> void cambiarDibujo(F cambio);
+    void transformar(Dibujo::Transformacion transformacion);
     void chk_Click(int r, int c);
+    /// Shows the drawing on the check boxes.
+    void mostrarDibujo();
 
     // Painting with the mouse: a press on a cell turns it over, and every cell the pointer then
     // passes while the button is held takes the value that first cell took. The whole stroke is
@@ -116,7 +114,6 @@ private:
     void rotularTira();
 
     void cambiar(qint16 valor);
-    void setGrid(const GlyphGrid &grid);
     /// Tells the user how an operation on the work file ended: its message, then the focus back
     /// to the work-file field when the name is what stopped it. The one place that does.
     void mostrarResultado(mdlArchivos::Resultado resultado, const QString &nombre = {},
@@ -126,9 +123,8 @@ private:
     QString m_carpetaTrabajo;
     QString m_carpetaFuentes;
     bool m_enReglaNombre = false;
-    Historial m_historial;
-    /// The drawing last read or stored (blank at start).
-    GlyphGrid m_dibujoGrabado;
+    Dibujo m_dibujo;
+    HistorialDibujo m_historial{m_dibujo};
     /// Controls that follow the window's edges; and those that follow the grid as it grows: the
     /// character list and its buttons, the transform buttons beside the grid, and the mirror
     /// buttons under those.

@@ -125,25 +125,49 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("linea");
+        QTest::addColumn<QString>("error");
         const QString a = QStringLiteral("== a\n.#.\n#.#\n#.#\n###\n#.#\n#.#\n#.#\n");
-        QTest::newRow("cabecera sin carácter") << QStringLiteral("==\n") << 1;
-        QTest::newRow("dos caracteres") << QStringLiteral("; x\n\n== ab\n") << 3;
-        QTest::newRow("faltan filas") << QStringLiteral("== a\n#\n#\n") << 4;
-        QTest::newRow("filas desiguales") << QStringLiteral("== a\n##\n#\n#\n#\n#\n#\n#\n") << 3;
+        const QString cabecera = QStringLiteral("se esperaba \"== X\" con un solo carácter");
+        const auto ancho = [](int n) {
+            return QStringLiteral("fila de ancho %1 (el carácter a tiene de 1 a 10 columnas, todas "
+                                  "sus filas iguales)")
+                .arg(n);
+        };
+        const QString signo = QStringLiteral("solo se admiten \"#\" y \".\"");
+        QTest::newRow("cabecera sin carácter") << QStringLiteral("==\n") << 1 << cabecera;
+        QTest::newRow("dos caracteres") << QStringLiteral("; x\n\n== ab\n") << 3 << cabecera;
+        QTest::newRow("faltan filas") << QStringLiteral("== a\n#\n#\n") << 4 << ancho(0);
+        QTest::newRow("faltan filas al final")
+            << QStringLiteral("== a\n#\n#") << 3 << QStringLiteral("faltan filas del carácter a");
+        QTest::newRow("filas desiguales")
+            << QStringLiteral("== a\n##\n#\n#\n#\n#\n#\n#\n") << 3 << ancho(1);
         QTest::newRow("más de diez columnas")
-            << QStringLiteral("== a\n") + QStringLiteral("###########\n").repeated(7) << 2;
-        QTest::newRow("otro signo") << QStringLiteral("== a\n#\n#\nx\n#\n#\n#\n#\n") << 4;
+            << QStringLiteral("== a\n") + QStringLiteral("###########\n").repeated(7) << 2
+            << ancho(11);
+        QTest::newRow("otro signo") << QStringLiteral("== a\n#\n#\nx\n#\n#\n#\n#\n") << 4 << signo;
         QTest::newRow("columna vacía al borde")
-            << QStringLiteral("== a\n#.\n#.\n#.\n#.\n#.\n#.\n#.\n") << 1;
-        QTest::newRow("carácter repetido") << a + a << 9;
+            << QStringLiteral("== a\n#.\n#.\n#.\n#.\n#.\n#.\n#.\n") << 1
+            << QStringLiteral("el carácter a tiene una columna vacía en un borde");
+        QTest::newRow("carácter repetido") << a + a << 9 << QStringLiteral("el carácter a ya está");
+        // The seven lines under a header are its rows, whatever they hold; an eighth row wants
+        // a header of its own.
+        QTest::newRow("línea vacía entre las filas")
+            << QStringLiteral("== a\n#\n\n#\n#\n#\n#\n#\n") << 3 << ancho(0);
+        QTest::newRow("comentario entre las filas")
+            << QStringLiteral("== a\n#\n;\n#\n#\n#\n#\n#\n") << 3 << signo;
+        QTest::newRow("una octava fila")
+            << QStringLiteral("; x\r\n== a\r\n") + QStringLiteral("#\r\n").repeated(7) +
+                   QStringLiteral("\r\n; y\r\n#\r\n")
+            << 12 << cabecera;
     }
 
     void dibujoErroneo()
     {
         QFETCH(QString, texto);
         QFETCH(int, linea);
+        QFETCH(QString, error);
         const datos::FuenteTexto fuente = datos::leerFuenteTexto(texto);
-        QVERIFY(!fuente.error.isEmpty());
+        QCOMPARE(fuente.error, error);
         QCOMPARE(fuente.linea, linea);
     }
 

@@ -5,7 +5,7 @@
 #include "shared/core/FontRecord.h"
 #include "shared/forms/FileListBox.h"
 #include "tests/glyph/Bdf.h"
-#include "tests/glyph/Dibujo.h"
+#include "tests/glyph/Grillas.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestFiles.h"

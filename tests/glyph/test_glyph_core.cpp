@@ -1,15 +1,16 @@
+#include "glyph/core/Dibujo.h"
 #include "glyph/core/GlyphGrid.h"
-#include "glyph/core/Historial.h"
 #include "glyph/core/TextoDibujo.h"
 #include "glyph/core/mdlArchivos.h"
 #include "shared/core/Windows1252.h"
-#include "tests/glyph/Dibujo.h"
+#include "tests/glyph/Grillas.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
-#include <QRandomGenerator>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,17 +23,6 @@ Q_DECLARE_METATYPE(Glyph)
 
 namespace
 {
-
-GlyphGrid randomGrid(quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    GlyphGrid g;
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c)
-            g.set(r, c, rng.bounded(2) == 1);
-    }
-    return g;
-}
 
 int lit(const GlyphGrid &g)
 {
@@ -572,64 +562,102 @@ private Q_SLOTS:
                  mdlArchivos::Chequeo::Ilegible);
     }
 
-    void historyUndoesAndRedoesInOrder()
+    // The drawing announces every change of its grid, and only those.
+    void drawingAnnouncesItsChanges()
     {
-        // Four drawings made one after the other: g[0] -> g[1] -> g[2] -> g[3].
-        const QList<GlyphGrid> g = {GlyphGrid(), drawn({"#"}), drawn({"#", ".#"}),
-                                    GlyphGrid::filled(true)};
-        Historial h;
-        QVERIFY(!h.puedeDeshacer() && !h.puedeRehacer());
-        for (int i = 1; i < g.size(); ++i)
-            QVERIFY(h.registrar(g[i - 1], g[i]));
-        for (int i = 2; i >= 0; --i)
-            QCOMPARE(h.deshacer(), std::optional(g[i]));
-        QVERIFY(!h.puedeDeshacer());
-        QCOMPARE(h.deshacer(), std::nullopt);
-        QCOMPARE(h.pasosRehacer(), 3);
-        for (int i = 1; i <= 3; ++i)
-            QCOMPARE(h.rehacer(), std::optional(g[i]));
-        QCOMPARE(h.rehacer(), std::nullopt);
-        QCOMPARE(h.pasosDeshacer(), 3);
+        Dibujo dibujo;
+        QSignalSpy cambios(&dibujo, &Dibujo::cambiado);
+        dibujo.set(2, 3, true);
+        QCOMPARE(dibujo.grid(), drawn({"", "..#"}));
+        QCOMPARE(cambios.size(), 1);
+        dibujo.set(2, 3, true);
+        dibujo.cambiar(0);
+        QCOMPARE(dibujo.grid(), GlyphGrid());
+        QCOMPARE(cambios.size(), 2);
+        dibujo.transformar(shiftUp); // a blank grid stays blank
+        dibujo.cambiar(5);
+        QCOMPARE(dibujo.grid(), GlyphGrid::filled(true));
+        QCOMPARE(cambios.size(), 3);
+        dibujo.transformar(rotateLeft);
+        dibujo.cambiar(1);
+        QCOMPARE(cambios.size(), 3);
+        dibujo.transformar(invertir);
+        QCOMPARE(dibujo.grid(), GlyphGrid());
+        QCOMPARE(cambios.size(), 4);
+        dibujo.leer(kDrawn);
+        QCOMPARE(dibujo.glifo(), kDrawn);
+        QCOMPARE(cambios.size(), 5);
+        dibujo.leer(kDrawn);
+        dibujo.setGrid(dibujo.grid());
+        QCOMPARE(cambios.size(), 5);
     }
 
-    void historyNewChangeDropsRedoAndSameGridAddsNoStep()
+    // Whether closing asks: the drawing differs from the one last read or stored, and is not
+    // blank. Each step changes the drawing or marks it, and then is asked.
+    void drawingKnowsWhetherItIsStored()
     {
-        const GlyphGrid a, b = drawn({"#"}), c = drawn({"", "#"});
-        Historial h;
-        h.registrar(a, b);
-        h.registrar(b, c);
-        QCOMPARE(h.deshacer(), std::optional(b));
-        // A change that leaves the grid as it was is no step: the redo step stays.
-        QVERIFY(!h.registrar(b, b));
-        QCOMPARE(h.pasosDeshacer(), 1);
-        QCOMPARE(h.pasosRehacer(), 1);
-        // A real change drops it.
-        QVERIFY(h.registrar(b, a));
-        QVERIFY(!h.puedeRehacer());
-        QCOMPARE(h.rehacer(), std::nullopt);
-        QCOMPARE(h.deshacer(), std::optional(b));
-        QCOMPARE(h.deshacer(), std::optional(a));
-        QVERIFY(!h.puedeDeshacer());
+        Dibujo dibujo;
+        const GlyphGrid a = glyphToGrid(kDrawn), punto = drawn({"#"});
+        QVERIFY(!dibujo.sinGrabar()); // blank at start
+        dibujo.setGrid(punto);
+        QVERIFY(dibujo.sinGrabar());
+        dibujo.setGrid(GlyphGrid()); // back to blank: no drawing to lose
+        QVERIFY(!dibujo.sinGrabar());
+        dibujo.leer(kDrawn);
+        QVERIFY(!dibujo.sinGrabar());
+        dibujo.transformar(shiftRight);
+        QVERIFY(dibujo.sinGrabar());
+        dibujo.transformar(shiftLeft); // back to what was read
+        QVERIFY(!dibujo.sinGrabar());
+        dibujo.cambiar(0); // a blank grid loses nothing, even after a read
+        QVERIFY(!dibujo.sinGrabar());
+        dibujo.setGrid(punto);
+        QVERIFY(dibujo.sinGrabar());
+        dibujo.alDia(); // stored
+        QVERIFY(!dibujo.sinGrabar());
+        dibujo.setGrid(a); // what was read before the store is not the measure any more
+        QVERIFY(dibujo.sinGrabar());
     }
 
-    void historyKeepsTheLatestSteps()
+    void copyAndPasteOfTheDrawing()
     {
-        Historial h(3);
-        QList<GlyphGrid> g;
-        for (int i = 0; i <= 5; ++i)
-            g << randomGrid(100 + i);
-        for (int i = 1; i <= 5; ++i)
-            h.registrar(g[i - 1], g[i]);
-        QCOMPARE(h.pasosDeshacer(), 3);
-        QCOMPARE(h.deshacer(), std::optional(g[4]));
-        QCOMPARE(h.deshacer(), std::optional(g[3]));
-        QCOMPARE(h.deshacer(), std::optional(g[2])); // the two oldest steps are forgotten
-        QVERIFY(!h.puedeDeshacer());
-        QCOMPARE(Historial().pasosDeshacer(), 0);
-        Historial largo;
-        for (int i = 0; i < 250; ++i)
-            largo.registrar(GlyphGrid::filled(i % 2 == 1), GlyphGrid::filled(i % 2 == 0));
-        QCOMPARE(largo.pasosDeshacer(), Historial::LimitePorDefecto);
+        Dibujo dibujo;
+        dibujo.leer(kDrawn);
+        const std::unique_ptr<QMimeData> copia = dibujo.copia(QStringLiteral("A"));
+        QCOMPARE(copia->text(), dibujoComoTexto(dibujo.grid(), QStringLiteral("A")));
+        QCOMPARE(copia->data(QString::fromLatin1(kTipoMimeDibujo)),
+                 QByteArray("126 9 9 9 126 0 0 0 0 0"));
+
+        // The exact copy wins over its text; a broken one leaves the text to be read.
+        Dibujo otro;
+        QSignalSpy cambios(&otro, &Dibujo::cambiado);
+        QMimeData datos;
+        datos.setText(QStringLiteral("#"));
+        datos.setData(QString::fromLatin1(kTipoMimeDibujo),
+                      copia->data(QString::fromLatin1(kTipoMimeDibujo)));
+        QCOMPARE(otro.pegar(&datos), QString());
+        QCOMPARE(otro.grid(), dibujo.grid());
+        datos.setData(QString::fromLatin1(kTipoMimeDibujo), "1 2 3");
+        QCOMPARE(otro.pegar(&datos), QString());
+        QCOMPARE(otro.grid(), drawn({"#"}));
+        QCOMPARE(cambios.size(), 2);
+        // Pasting is not storing: the drawing still asks on closing.
+        QVERIFY(otro.sinGrabar());
+
+        // Refused: nothing on the clipboard, or text that is no drawing. The drawing stays.
+        const auto refused = [&](const QMimeData *d, const QString &motivo) {
+            QCOMPARE(otro.pegar(d), motivo);
+            QCOMPARE(otro.grid(), drawn({"#"}));
+        };
+        const QString vacio = QStringLiteral("El portapapeles no tiene un dibujo para pegar.");
+        refused(nullptr, vacio);
+        QMimeData blanco;
+        blanco.setText(QStringLiteral(" \n\t"));
+        refused(&blanco, vacio);
+        QMimeData ancho;
+        ancho.setText(QStringLiteral("###########"));
+        refused(&ancho, QStringLiteral("El texto pegado tiene 11 columnas; el dibujo admite 10."));
+        QCOMPARE(cambios.size(), 2);
     }
 
     void glyphsOfAFileForTheStrip()
@@ -685,6 +713,27 @@ private Q_SLOTS:
         QCOMPARE(error, QString());
         // The exact copy beside the text gives the same drawing.
         QCOMPARE(dibujoDeDatos(dibujoComoDatos(g)), std::optional(g));
+    }
+
+    // A design copied from Glifora goes into a font's source as it is, and a source's design
+    // pastes back whole.
+    void copiedDrawingGoesIntoAFontSource()
+    {
+        const GlyphGrid a = glyphToGrid(kDrawn), ene = drawn({"##", "", "#.#", "##.#", "#..#"});
+        const QString fuente = QStringLiteral("; a source\n\n") +
+                               dibujoComoTexto(a, QStringLiteral("A")) + QStringLiteral("\n") +
+                               dibujoComoTexto(ene, QStringLiteral("ñ"));
+        const LecturaDibujos lectura = leerDibujos(fuente, FormaTexto::Fuente);
+        QCOMPARE(lectura.error, QString());
+        QCOMPARE(lectura.dibujos.size(), 2);
+        QCOMPARE(lectura.dibujos[0].caracter, QStringLiteral("A"));
+        QCOMPARE(lectura.dibujos[0].grid, a);
+        QCOMPARE(lectura.dibujos[1].caracter, QStringLiteral("ñ"));
+        QCOMPARE(lectura.dibujos[1].grid, ene);
+        const QString unDibujo = fuente.section(QStringLiteral("\n\n"), 1, 1);
+        QCOMPARE(dibujoDeTexto(unDibujo), std::optional(a));
+        QCOMPARE(leerDibujos(unDibujo, FormaTexto::Pegado).dibujos.value(0).caracter,
+                 QStringLiteral("A"));
     }
 
     void drawingFromText_data()

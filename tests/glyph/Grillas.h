@@ -2,6 +2,7 @@
 
 #include "glyph/core/GlyphGrid.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 /// A grid drawn from rows of text, row 1 first: '#' is a lit dot, anything else a dark one.
@@ -11,6 +12,18 @@ inline glyph::GlyphGrid drawn(const QStringList &rows)
     for (int r = 1; r <= glyph::Rows && r <= rows.size(); ++r) {
         for (int c = 1; c <= glyph::Cols && c <= rows[r - 1].size(); ++c)
             g.set(r, c, rows[r - 1][c - 1] == u'#');
+    }
+    return g;
+}
+
+/// A grid of dots lit at random, the same for the same seed.
+inline glyph::GlyphGrid randomGrid(quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    glyph::GlyphGrid g;
+    for (int r = 1; r <= glyph::Rows; ++r) {
+        for (int c = 1; c <= glyph::Cols; ++c)
+            g.set(r, c, rng.bounded(2) == 1);
     }
     return g;
 }
