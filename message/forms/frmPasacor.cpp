@@ -2,7 +2,7 @@
 
 #include "message/core/Vista.h"
 #include "message/forms/Exportacion.h"
-#include "message/forms/Grabacion.h"
+#include "message/forms/MenuGrabacion.h"
 #include "message/forms/ResaltadorEfectos.h"
 #include "message/forms/VistaPrevia.h"
 #include "message/forms/frmArchivo.h"
@@ -391,7 +391,7 @@ void frmPasacor::Form_Load()
             [this] { m_exportacion->pedirAnimacion(m_frmMovimiento, m_frmMovimiento->ancho()); });
 
     // The serial control gets its settings before the ports are probed.
-    m_grabacion = new Grabacion(m_carpetaTrabajo, this);
+    m_grabacion = new MenuGrabacion(m_carpetaTrabajo, this);
     connect(estadoGrabacion(), &recording::frmGraba::cerrado, this, &frmPasacor::devolverPrincipal);
 
     // No paragraph yet: every editing control out of use.

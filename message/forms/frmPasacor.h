@@ -32,7 +32,7 @@ namespace message
 class Exportacion;
 class frmArchivo;
 class frmMovimiento;
-class Grabacion;
+class MenuGrabacion;
 class ResaltadorEfectos;
 class VistaPrevia;
 
@@ -161,7 +161,7 @@ private:
     frmMovimiento *m_frmMovimiento = nullptr;
     recording::frmAvanzadas *m_frmAvanzadas = nullptr;
     Exportacion *m_exportacion = nullptr;
-    Grabacion *m_grabacion = nullptr;
+    MenuGrabacion *m_grabacion = nullptr;
     ResaltadorEfectos *m_resaltador = nullptr;
 
     QWidget *cliente = nullptr;

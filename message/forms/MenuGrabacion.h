@@ -18,13 +18,13 @@ struct PedidoGrabacion;
 
 /// The recordings Pasacor starts from its menus: the recorder (the serial control MSComm1 and
 /// the timer Timer1) and its status window, fed with the plans the message gives.
-class Grabacion : public QObject
+class MenuGrabacion : public QObject
 {
     Q_OBJECT
 public:
     /// Gives the recorder its settings; COM numbers name devices against `carpetaTrabajo`.
     /// The status window is created hidden over `ventana`.
-    Grabacion(const QString &carpetaTrabajo, QWidget *ventana);
+    MenuGrabacion(const QString &carpetaTrabajo, QWidget *ventana);
 
     recording::Grabador *grabador() const { return m_grabador; }
     recording::frmGraba *estado() const { return m_frmGraba; }

@@ -1,4 +1,4 @@
-#include "message/forms/Grabacion.h"
+#include "message/forms/MenuGrabacion.h"
 
 #include "message/core/Documento.h"
 #include "recording/core/Grabador.h"
@@ -15,14 +15,14 @@ using shared::MsgBox;
 using shared::MsgBoxButtons;
 using shared::MsgBoxResult;
 
-Grabacion::Grabacion(const QString &carpetaTrabajo, QWidget *ventana)
+MenuGrabacion::MenuGrabacion(const QString &carpetaTrabajo, QWidget *ventana)
     : QObject(ventana), m_ventana(ventana), m_frmGraba(new recording::frmGraba(ventana)),
       m_grabador(new recording::Grabador(carpetaTrabajo, this))
 {
     m_grabador->mostrarEn(*m_frmGraba);
 }
 
-bool Grabacion::grabar(const PedidoGrabacion &pedido, const QString &puerto)
+bool MenuGrabacion::grabar(const PedidoGrabacion &pedido, const QString &puerto)
 {
     for (const QString &aviso : pedido.avisos)
         MsgBox(m_ventana, aviso);
@@ -32,7 +32,7 @@ bool Grabacion::grabar(const PedidoGrabacion &pedido, const QString &puerto)
     return true;
 }
 
-void Grabacion::turnero(int estilo, const QString &puerto)
+void MenuGrabacion::turnero(int estilo, const QString &puerto)
 {
     if (MsgBox(m_ventana,
                QStringLiteral("Se está por hacer una grabación de turnero.") + QLatin1Char('\n') +
