@@ -2,7 +2,10 @@
 
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
+#include "message/core/mdlParrafos.h"
 #include "sign/core/Efectos.h"
+
+#include <algorithm>
 
 namespace message
 {
@@ -12,9 +15,23 @@ Vista vistaParrafo(const QString &text, const mdlArchivos::MedidaFuente &font, b
 {
     Vista vista;
     vista.plan = PlanTexto(text, font, separation, spaceColumns);
-    vista.columnas = mdlArchivos::ContarColumnas(text, font, separation, spaceColumns);
-    if (fuenteElegida)
-        vista.sinDiseno = mdlArchivos::caracteresSinDiseno(text, font);
+    // The count and the characters without a glyph are read off the plan's units, one for
+    // each character, space and effect code, as ContarColumnas and caracteresSinDiseno read
+    // the text: a character counts the columns it sends and its separation, a space its
+    // columns, an effect code its units.
+    qint64 columnas = 0;
+    for (const sign::Unidad &u : std::as_const(vista.plan.unidades)) {
+        if (u.clase == sign::ClaseUnidad::Efecto) {
+            columnas += sign::unidadesEfecto(QChar(u.caracter));
+            continue;
+        }
+        columnas += u.total();
+        if (fuenteElegida && u.columnas == 0 && u.clase == sign::ClaseUnidad::Caracter &&
+            mdlArchivos::sinDiseno(QChar(u.caracter), font) &&
+            !vista.sinDiseno.contains(QChar(u.caracter)))
+            vista.sinDiseno += QChar(u.caracter);
+    }
+    vista.columnas = int(std::min<qint64>(columnas, MaxCount));
     return vista;
 }
 

@@ -2,7 +2,10 @@
 
 #include "sign/core/Lenguaje.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace shared
 {
@@ -60,26 +63,59 @@ QSize tamanoDibujo(qsizetype celdas, const EstiloPuntos &estilo)
             2 * estilo.margen + FilasCartel * estilo.paso};
 }
 
+namespace
+{
+
+// Fills the rectangle from (x, y), `ancho` by `alto` pixels, of a 32-bit picture.
+void rellenar(QImage &imagen, int x, int y, int ancho, int alto, QRgb color)
+{
+    for (int fila = y; fila < y + alto; ++fila) {
+        auto *linea = reinterpret_cast<QRgb *>(imagen.scanLine(fila)) + x;
+        std::fill(linea, linea + ancho, color);
+    }
+}
+
+} // namespace
+
+// The dots are set pixel by pixel into a strip of their own, transparent between them, which
+// is laid on the painter at once: a painter takes far longer over thousands of small
+// rectangles than over one picture, and the preview is painted again at every keystroke. On a
+// painter that scales (a screen at a higher pixel ratio) the strip is made at that ratio, so
+// that each dot keeps its edges.
 void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsizetype hasta, int x0,
                   const EstiloPuntos &estilo)
 {
+    const qsizetype primera = std::max<qsizetype>(desde, 0);
+    const qsizetype ultima = std::min(hasta, datos.size());
+    if (ultima <= primera)
+        return;
+    const qreal escala = pintor.device() ? pintor.device()->devicePixelRatioF() : 1.0;
+    const auto px = [escala](int logico) { return qRound(logico * escala); };
     const int hueco = (estilo.paso - estilo.punto) / 2;
-    const int y0 = estilo.margen;
-    pintor.setPen(Qt::NoPen);
-    for (qsizetype i = std::max<qsizetype>(desde, 0); i < std::min(hasta, datos.size()); ++i) {
+    const int alto = FilasCartel * estilo.paso;
+    QImage tira(px(int(ultima - primera) * estilo.paso), px(alto),
+                QImage::Format_ARGB32_Premultiplied);
+    tira.fill(Qt::transparent);
+    const auto punto = [&](int x, int y, int ancho, int altoPunto, QRgb color) {
+        rellenar(tira, px(x), px(y), px(x + ancho) - px(x), px(y + altoPunto) - px(y), color);
+    };
+    const QRgb encendido = colorPuntoEncendido().rgb();
+    const QRgb apagado = colorPuntoApagado().rgb();
+    for (qsizetype i = primera; i < ultima; ++i) {
         const int byte = quint8(datos.at(i));
-        const int x = x0 + int(i - desde) * estilo.paso;
+        const int x = int(i - primera) * estilo.paso + hueco;
         if (!sign::byte::isColumn(byte)) {
-            pintor.fillRect(x + hueco, y0, estilo.punto, FilasCartel * estilo.paso,
-                            colorComando(byte));
+            punto(x, 0, estilo.punto, alto, colorComando(byte).rgb());
             continue;
         }
         for (int fila = 0; fila < FilasCartel; ++fila) {
-            const bool encendido = byte != sign::byte::BlankColumn && (byte >> fila) & 1;
-            pintor.fillRect(x + hueco, y0 + fila * estilo.paso + hueco, estilo.punto, estilo.punto,
-                            encendido ? colorPuntoEncendido() : colorPuntoApagado());
+            const bool luce = byte != sign::byte::BlankColumn && (byte >> fila) & 1;
+            punto(x, fila * estilo.paso + hueco, estilo.punto, estilo.punto,
+                  luce ? encendido : apagado);
         }
     }
+    tira.setDevicePixelRatio(escala);
+    pintor.drawImage(QPoint(x0 + int(primera - desde) * estilo.paso, estilo.margen), tira);
 }
 
 QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo)

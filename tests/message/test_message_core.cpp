@@ -1,4 +1,5 @@
 #include "message/core/Edicion.h"
+#include "message/core/Vista.h"
 #include "message/core/mdlArchivos.h"
 #include "message/core/mdlParrafos.h"
 #include "recording/core/Puertos.h"
@@ -929,6 +930,11 @@ private Q_SLOTS:
             QCOMPARE(ColumnasCaracter(text, path, separation), character);
         // Reading the font once counts as one look-up per character does.
         QCOMPARE(sumPerCharacter(text, path, separation, spaceColumns), count);
+        // The preview reads the same count, and the characters lacking a glyph, off the plan.
+        const MedidaFuente medida(path);
+        const Vista vista = vistaParrafo(text, medida, true, separation, spaceColumns);
+        QCOMPARE(vista.columnas, count);
+        QCOMPARE(vista.sinDiseno, caracteresSinDiseno(text, medida));
         QCOMPARE(QFileInfo::exists(path), existed);
     }
 
@@ -971,6 +977,8 @@ private Q_SLOTS:
         QCOMPARE(ContarColumnas(text, fontPath(QStringLiteral("plain.ffg")), 5, 3), MaxCount);
         QCOMPARE(ContarColumnas(QString(4000, QLatin1Char(' ')), QString(), 1, 5), 20000);
         QCOMPARE(ContarColumnas(QString(7000, QLatin1Char(' ')), QString(), 1, 5), MaxCount);
+        const MedidaFuente plain(fontPath(QStringLiteral("plain.ffg")));
+        QCOMPARE(vistaParrafo(text, plain, true, 5, 3).columnas, MaxCount);
     }
 
     // Capacity --------------------------------------------------------------------------------
