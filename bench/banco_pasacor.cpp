@@ -186,6 +186,30 @@ std::vector<double> teclas(QTextEdit *editor, const QList<Qt::Key> &keys, int co
     return times;
 }
 
+// The same keys into the window's editor and into a bare one, in turns, each timed alone
+// with the work it leaves queued.
+std::pair<std::vector<double>, std::vector<double>>
+teclasPareadas(QTextEdit *ventana, QTextEdit *solo, const QList<Qt::Key> &keys, int count)
+{
+    std::vector<double> enVentana, enSolo;
+    QElapsedTimer serie;
+    serie.start();
+    QElapsedTimer clock;
+    for (int k = 0; k < count; ++k) {
+        if (k >= 30 && serie.elapsed() > 2 * kTopeSerieMs)
+            break;
+        for (auto [editor, tiempos] : {std::pair{ventana, &enVentana}, std::pair{solo, &enSolo}}) {
+            editor->setFocus();
+            vaciarEventos();
+            clock.start();
+            QTest::keyClick(editor, keys[k % keys.size()]);
+            vaciarEventos();
+            tiempos->push_back(ms(clock.nsecsElapsed()));
+        }
+    }
+    return {enVentana, enSolo};
+}
+
 QList<Qt::Key> letrasYEspacios()
 {
     return {Qt::Key_H, Qt::Key_O, Qt::Key_L, Qt::Key_A, Qt::Key_Space, Qt::Key_M,
@@ -271,26 +295,17 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
-    // 2. Keystrokes in the middle of a paragraph of 2000 and of 10 000 characters; every key
-    // must have gone into the text.
+    // 2. Keystrokes in the middle of a paragraph of 2000 and of 10 000 characters, each key
+    // into the window followed by the same key into a bare editor of the same size and font
+    // holding the same text, with nothing of the window's own: what a keystroke costs the
+    // window beyond the bare editor is the composer's work (colouring, counting, the preview).
+    // Taken in pairs, a moment of a busy machine weighs on both sides alike. Every key must
+    // have gone into the text.
     QTextEdit *editor = editorDe(w);
-    for (const auto &[ruta, largo, what] : {std::tuple{rutaP2000, kLargo, "tecla en 2000"},
-                                            std::tuple{rutaP10000, kMuyLargo, "tecla en 10000"}}) {
+    for (const auto &[ruta, largo, semilla, what] :
+         {std::tuple{rutaP2000, kLargo, 101u, "tecla en 2000"},
+          std::tuple{rutaP10000, kMuyLargo, 102u, "tecla en 10000"}}) {
         abrirParrafo(w, ruta);
-        const std::vector<double> times = teclas(editor, letrasYEspacios(), kTeclas);
-        if (editor->toPlainText().size() != largo + qsizetype(times.size())) {
-            std::fprintf(stderr, "%s: las teclas no llegaron al texto\n", what);
-            return 1;
-        }
-        informarTeclas(what, times);
-    }
-
-    // For comparison: the same keys in a bare editor of the same size and font holding the same
-    // text, with nothing of the window's own. What a keystroke costs the window beyond this
-    // is the composer's work (colouring, counting, the preview).
-    for (const auto &[largo, semilla, what] :
-         {std::tuple{kLargo, 101u, "tecla en 2000, editor solo"},
-          std::tuple{kMuyLargo, 102u, "tecla en 10000, editor solo"}}) {
         QTextEdit solo;
         solo.setAcceptRichText(false);
         solo.setFont(editor->font());
@@ -300,9 +315,22 @@ int main(int argc, char **argv)
         QTextCursor cursor = solo.textCursor();
         cursor.setPosition(largo / 2);
         solo.setTextCursor(cursor);
-        solo.setFocus();
         vaciarEventos();
-        informarTeclas(what, teclas(&solo, letrasYEspacios(), kTeclas));
+        const auto [ventana, desnudo] = teclasPareadas(editor, &solo, letrasYEspacios(), kTeclas);
+        if (editor->toPlainText().size() != largo + qsizetype(ventana.size()) ||
+            solo.toPlainText().size() != largo + qsizetype(desnudo.size())) {
+            std::fprintf(stderr, "%s: las teclas no llegaron al texto\n", what);
+            return 1;
+        }
+        informarTeclas(what, ventana);
+        informarTeclas((QByteArray(what) + ", editor solo").constData(), desnudo);
+        std::vector<double> agregado;
+        for (size_t k = 0; k < ventana.size(); ++k)
+            agregado.push_back(ventana[k] - desnudo[k]);
+        std::printf("%s, lo que agrega la ventana: mediana %.2f ms (tecla a tecla)\n", what,
+                    mediana(agregado));
+        std::fflush(stdout);
+        editor->setFocus();
     }
 
     // 3. Caret moves to the right in the paragraph of 10 000 characters.

@@ -17,9 +17,8 @@ void agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::Medi
     const QByteArray espacio(std::max(spaceColumns, 0), char(sign::byte::BlankColumn));
     const qint64 largo = text.size();
     qint64 porcentaje = 0; // of the text ended so far, rounded down; it only grows
-    plan.unidades.reserve(plan.unidades.size() + text.size());
     // A glyph and its separation rarely pass seven bytes.
-    plan.bytes.reserve(plan.bytes.size() + 7 * text.size());
+    sign::Plan::Lote lote(plan, text.size(), 7 * text.size());
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
@@ -27,13 +26,13 @@ void agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::Medi
         qsizetype fin = i + 1;
         if (sign::esCodigoEfecto(text, i)) {
             const QChar letra = text[i + 1];
-            unidad = &plan.agregar(ClaseUnidad::Efecto, letra.unicode(), sign::bytesEfecto(letra));
+            unidad = &lote.agregar(ClaseUnidad::Efecto, letra.unicode(), sign::bytesEfecto(letra));
             fin = i + 3;
         } else if (c == QLatin1Char(' ')) {
-            unidad = &plan.agregar(ClaseUnidad::Espacio, c.unicode(), espacio);
+            unidad = &lote.agregar(ClaseUnidad::Espacio, c.unicode(), espacio);
         } else {
             const QByteArrayView columnas = font.enviadas(c);
-            unidad = &plan.agregar(ClaseUnidad::Caracter, c.unicode(), columnas,
+            unidad = &lote.agregar(ClaseUnidad::Caracter, c.unicode(), columnas,
                                    columnas.isEmpty() ? 0 : separation);
         }
         unidad->posicion = qint32(i + 1);

@@ -3,7 +3,6 @@
 #include "sign/core/Lenguaje.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace sign
 {
@@ -33,23 +32,51 @@ void Plan::abrirTramo(const QString &encabezado, const QString &logrado)
 
 Unidad &Plan::agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios, int separacion)
 {
-    if (tramos.isEmpty())
-        abrirTramo({});
-    const qsizetype desde = bytes.size();
+    return Lote(*this, 1, propios.size() + std::max(separacion, 0))
+        .agregar(clase, caracter, propios, separacion);
+}
+
+Plan::Lote::Lote(Plan &plan, qsizetype unidades, qsizetype bytes)
+    : m_plan(plan), m_primera(plan.unidades.size()), m_unidades(m_primera),
+      m_bytes(plan.bytes.size())
+{
+    m_plan.unidades.resize(m_unidades + std::max<qsizetype>(unidades, 1));
+    m_plan.bytes.resize(m_bytes + std::max<qsizetype>(bytes, 0));
+}
+
+Plan::Lote::~Lote()
+{
+    m_plan.unidades.resize(m_unidades);
+    m_plan.bytes.resize(m_bytes);
+    if (m_unidades > m_primera)
+        m_plan.tramos.last().ultima = qint32(m_unidades);
+}
+
+Unidad &Plan::Lote::agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios,
+                            int separacion)
+{
+    if (m_plan.tramos.isEmpty())
+        m_plan.abrirTramo({});
     const qsizetype blancas = std::max(separacion, 0);
-    bytes.resize(desde + propios.size() + blancas);
-    char *destino = bytes.data() + desde;
-    if (!propios.isEmpty())
-        std::memcpy(destino, propios.data(), std::size_t(propios.size()));
-    if (blancas > 0)
-        std::memset(destino + propios.size(), byte::BlankColumn, std::size_t(blancas));
-    Unidad &unidad = unidades.emplaceBack();
+    const qsizetype cuantos = propios.size() + blancas;
+    if (m_unidades == m_plan.unidades.size())
+        m_plan.unidades.resize(2 * m_unidades + 16);
+    if (m_bytes + cuantos > m_plan.bytes.size())
+        m_plan.bytes.resize(std::max(2 * m_plan.bytes.size(), m_bytes + cuantos) + 64);
+    // A unit has a few bytes: copied one by one.
+    char *destino = m_plan.bytes.data() + m_bytes;
+    for (qsizetype k = 0; k < propios.size(); ++k)
+        destino[k] = propios[k];
+    for (qsizetype k = propios.size(); k < cuantos; ++k)
+        destino[k] = char(byte::BlankColumn);
+    Unidad &unidad = m_plan.unidades[m_unidades++];
+    unidad = Unidad{};
     unidad.clase = clase;
     unidad.caracter = caracter;
-    unidad.desde = qint32(desde);
+    unidad.desde = qint32(m_bytes);
     unidad.columnas = qint16(propios.size());
     unidad.separacion = qint16(blancas);
-    tramos.last().ultima = qint32(unidades.size());
+    m_bytes += cuantos;
     return unidad;
 }
 

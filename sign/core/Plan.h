@@ -91,7 +91,33 @@ struct Plan {
     Unidad &agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios,
                     int separacion = 0);
 
+    class Lote;
+
     friend bool operator==(const Plan &, const Plan &) = default;
+};
+
+/// Many units added in a row, as agregar adds them, at a fraction of the cost: the units and
+/// the bytes are written in place into room made ahead, which the lote gives back when it
+/// ends. A text of thousands of characters is planned again at every keystroke of the
+/// preview. While a lote is open its plan is not to be read, and the unit agregar returns
+/// stays valid only until the next one.
+class Plan::Lote
+{
+public:
+    /// Room is made for `unidades` units and `bytes` bytes; more is made when they run out.
+    Lote(Plan &plan, qsizetype unidades, qsizetype bytes);
+    ~Lote();
+    Lote(const Lote &) = delete;
+    Lote &operator=(const Lote &) = delete;
+
+    Unidad &agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios,
+                    int separacion = 0);
+
+private:
+    Plan &m_plan;
+    qsizetype m_primera;  ///< units the plan had before
+    qsizetype m_unidades; ///< units written
+    qsizetype m_bytes;    ///< bytes written
 };
 
 /// The columns a glyph sends: columns 1 to its last one that is not 0, each limited to the
