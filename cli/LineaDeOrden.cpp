@@ -114,6 +114,19 @@ std::optional<int> LineaDeOrden::leer(const QStringList &argumentos)
     return std::nullopt;
 }
 
+std::optional<QStringList> LineaDeOrden::posicionales(qsizetype cuantos,
+                                                      const QString &faltan) const
+{
+    const QStringList pos = posicionales();
+    if (pos.size() < cuantos)
+        errorDeUso(faltan);
+    else if (pos.size() > cuantos)
+        errorDeUso(QStringLiteral("sobra \"%1\".").arg(pos.at(cuantos)));
+    else
+        return pos;
+    return std::nullopt;
+}
+
 Carpeta LineaDeOrden::carpeta() const
 {
     return Carpeta(valor(kCarpeta));

@@ -43,6 +43,9 @@ public:
     QString valor(const QString &nombre) const { return m_parser.value(nombre); }
     QStringList valores(const QString &nombre) const { return m_parser.values(nombre); }
     QStringList posicionales() const { return m_parser.positionalArguments(); }
+    /// The positional arguments when there are `cuantos`; nothing when there are fewer (told
+    /// with `faltan`) or more (told with the first one too many).
+    std::optional<QStringList> posicionales(qsizetype cuantos, const QString &faltan) const;
     /// The working folder, that of --carpeta or the current one.
     Carpeta carpeta() const;
 

@@ -18,12 +18,11 @@ int ordenContar(const QStringList &argumentos)
     LineaDeOrden linea(QStringLiteral("contar"), {});
     if (const auto fin = linea.leer(argumentos))
         return *fin;
-    const QStringList pos = linea.posicionales();
-    if (pos.size() != 1)
-        return linea.errorDeUso(pos.isEmpty() ? QStringLiteral("falta el archivo de mensaje.")
-                                              : QStringLiteral("sobra \"%1\".").arg(pos.at(1)));
+    const auto pos = linea.posicionales(1, QStringLiteral("falta el archivo de mensaje."));
+    if (!pos)
+        return Invalido;
     const Carpeta carpeta = linea.carpeta();
-    const MensajeRevisado revisado = revisarMensaje(carpeta, pos.first());
+    const MensajeRevisado revisado = revisarMensaje(carpeta, pos->first());
     if (!revisado.mensaje) {
         for (const QString &e : revisado.errores)
             error(e);

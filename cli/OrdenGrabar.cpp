@@ -170,15 +170,14 @@ int ordenTurnero(const QStringList &argumentos)
     LineaDeOrden linea(QStringLiteral("turnero"), kOpcionesGrabacion, kRepetibles);
     if (const auto fin = linea.leer(argumentos))
         return *fin;
-    const QStringList pos = linea.posicionales();
-    if (pos.size() != 1)
-        return linea.errorDeUso(pos.isEmpty()
-                                    ? QStringLiteral("falta el estilo del turnero: 1, 2 o 3.")
-                                    : QStringLiteral("sobra \"%1\".").arg(pos.at(1)));
-    const auto estilo = shared::entero(pos.first(), 1, recording::TurneroStyles);
+    const auto pos =
+        linea.posicionales(1, QStringLiteral("falta el estilo del turnero: 1, 2 o 3."));
+    if (!pos)
+        return Invalido;
+    const auto estilo = shared::entero(pos->first(), 1, recording::TurneroStyles);
     if (!estilo)
         return linea.errorDeUso(
-            QStringLiteral("\"%1\" no es un estilo de turnero: 1, 2 o 3.").arg(pos.first()));
+            QStringLiteral("\"%1\" no es un estilo de turnero: 1, 2 o 3.").arg(pos->first()));
     const auto puertos = puertosPedidos(linea);
     if (!puertos)
         return Invalido;

@@ -35,13 +35,11 @@ int ordenImagen(const QStringList &argumentos)
         {QCommandLineOption(QStringLiteral("ancho"), QString(), QStringLiteral("N"))});
     if (const auto fin = linea.leer(argumentos))
         return *fin;
-    const QStringList pos = linea.posicionales();
-    if (pos.size() != 2)
-        return linea.errorDeUso(pos.size() < 2
-                                    ? QStringLiteral("se necesitan el archivo de mensaje y el de "
-                                                     "la imagen.")
-                                    : QStringLiteral("sobra \"%1\".").arg(pos.at(2)));
-    const QString ruta = pos.at(1);
+    const auto pos = linea.posicionales(
+        2, QStringLiteral("se necesitan el archivo de mensaje y el de la imagen."));
+    if (!pos)
+        return Invalido;
+    const QString ruta = pos->at(1);
     const bool animacion = ruta.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
     if (linea.tiene(QStringLiteral("ancho")) && !animacion)
         return linea.errorDeUso(QStringLiteral("--ancho es para una animación (SALIDA.gif)."));
@@ -50,7 +48,7 @@ int ordenImagen(const QStringList &argumentos)
     if (!ancho)
         return Invalido;
     const Carpeta carpeta = linea.carpeta();
-    const MensajeRevisado revisado = revisarMensaje(carpeta, pos.first());
+    const MensajeRevisado revisado = revisarMensaje(carpeta, pos->first());
     if (revisado.mensaje && revisado.mensaje->paragraphs.isEmpty()) {
         error(revisado.nombre + QStringLiteral(": El mensaje no tiene párrafos guardados."));
         return Invalido;

@@ -43,12 +43,10 @@ int ordenImportar(const QStringList &argumentos)
          QCommandLineOption(QStringLiteral("forzar"))});
     if (const auto fin = linea.leer(argumentos))
         return *fin;
-    const QStringList pos = linea.posicionales();
-    if (pos.size() != 2)
-        return linea.errorDeUso(pos.size() < 2
-                                    ? QStringLiteral("se necesitan la tipografía y el archivo de "
-                                                     "fuente que se crea.")
-                                    : QStringLiteral("sobra \"%1\".").arg(pos.at(2)));
+    const auto pos = linea.posicionales(
+        2, QStringLiteral("se necesitan la tipografía y el archivo de fuente que se crea."));
+    if (!pos)
+        return Invalido;
     glyph::importacion::Opciones opciones;
     const auto umbral = linea.numero(QStringLiteral("umbral"), 1, 99, opciones.umbral);
     if (!umbral)
@@ -85,7 +83,7 @@ int ordenImportar(const QStringList &argumentos)
 
     // The new font's name follows Glifora's rule: ".ffg" is added to a name without an
     // extension of three letters, and another extension is refused.
-    const QString dada = pos.at(1);
+    const QString dada = pos->at(1);
     const qsizetype barra = dada.lastIndexOf(QLatin1Char('/'));
     const QString simple = dada.mid(barra + 1);
     if (simple.isEmpty() || simple == QLatin1String(".") || simple == QLatin1String(".."))
@@ -117,7 +115,7 @@ int ordenImportar(const QStringList &argumentos)
     }
 
     const glyph::importacion::Tipografia t =
-        glyph::importacion::importar(pos.first(), caracteres, opciones);
+        glyph::importacion::importar(pos->first(), caracteres, opciones);
     if (!t.error.isEmpty()) {
         error(t.error);
         return Invalido;
@@ -140,7 +138,7 @@ int ordenImportar(const QStringList &argumentos)
         bytes += shared::encodeRecord({p.caracter, p.glifo}).value_or(QByteArray());
         ++guardados;
     }
-    const QString origen = QDir::toNativeSeparators(pos.first());
+    const QString origen = QDir::toNativeSeparators(pos->first());
     if (guardados == 0) {
         error(QStringLiteral("La tipografía \"%1\" no tiene ninguno de los caracteres pedidos: "
                              "no se creó \"%2\".")

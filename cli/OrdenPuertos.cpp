@@ -18,8 +18,8 @@ int ordenPuertos(const QStringList &argumentos)
                         QCommandLineOption(QStringLiteral("solo-numeros"))});
     if (const auto fin = linea.leer(argumentos))
         return *fin;
-    if (!linea.posicionales().isEmpty())
-        return linea.errorDeUso(QStringLiteral("sobra \"%1\".").arg(linea.posicionales().first()));
+    if (!linea.posicionales(0, QString()))
+        return Invalido;
     const bool libres = linea.tiene(QStringLiteral("libres"));
     const bool numeros = linea.tiene(QStringLiteral("solo-numeros"));
     int listados = 0;
