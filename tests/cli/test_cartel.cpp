@@ -423,7 +423,7 @@ private Q_SLOTS:
             << "cartel: falta --puerto N: el número COM del cartel (vea «cartel puertos»).";
         QTest::newRow("a value missing") << QStringList{"grabar", "tres.fmg", "--puerto"} << 2
                                          << "cartel: falta el valor de --puerto";
-        for (const char *malo : {"tres", "0", "256", "3x", "-3", ""})
+        for (const char *malo : {"tres", "0", "256", "3x", "-3", "", " 3", "3 ", "+3", "%1"})
             QTest::addRow("port \"%s\"", malo)
                 << QStringList{"grabar", "tres.fmg", "--puerto", malo} << 2
                 << QStringLiteral("cartel: --puerto: \"%1\" no es un número de puerto (de 1 a "
@@ -571,6 +571,80 @@ private Q_SLOTS:
                                                       "puerto COM 7 no existe en este equipo.")),
                      qPrintable(c.salida));
         QCOMPARE(cartel.recibidos(), QList<int>{});
+    }
+
+    // How each command reads its line: the whole error output of a line it refuses, or of a
+    // line whose options it reads otherwise than a first look suggests.
+    void lineas_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("errores");
+
+        const auto deUso = [](const char *orden, const QString &texto) {
+            return QStringLiteral("cartel: %1\nVea «cartel %2 --help».\n")
+                .arg(texto, QString::fromLatin1(orden));
+        };
+        const auto dosVeces = [&deUso](const char *orden, const char *opcion) {
+            return deUso(orden, QStringLiteral("la opción --%1 se dio más de una vez")
+                                    .arg(QString::fromLatin1(opcion)));
+        };
+        QTest::newRow("grabar, --json twice")
+            << QStringList{"grabar", "tres.fmg", "--json", "--puerto", "3", "--json"}
+            << dosVeces("grabar", "json");
+        QTest::newRow("turnero, --registro twice")
+            << QStringList{"turnero", "1", "--registro", "a", "--registro=b", "--puerto", "3"}
+            << dosVeces("turnero", "registro");
+        QTest::newRow("puertos, --libres twice")
+            << QStringList{"puertos", "--libres", "--libres"} << dosVeces("puertos", "libres");
+        QTest::newRow("contar, -h twice")
+            << QStringList{"contar", "-h", "tres.fmg", "--help"} << dosVeces("contar", "help");
+        QTest::newRow("imagen, --ancho twice")
+            << QStringList{"imagen", "tres.fmg", "t.gif", "--ancho", "20", "--ancho=30"}
+            << dosVeces("imagen", "ancho");
+        QTest::newRow("importar, --solo twice")
+            << QStringList{"importar", "--solo=A", "prueba.bdf", "n.ffg", "--solo", "B"}
+            << dosVeces("importar", "solo");
+        QTest::newRow("--carpeta before the command and in it")
+            << QStringList{"--carpeta", ".", "contar", "tres.fmg", "--carpeta=."}
+            << dosVeces("contar", "carpeta");
+        QTest::newRow("the first fault of the line is told")
+            << QStringList{"grabar", "--json", "--json", "--velocidad"}
+            << dosVeces("grabar", "json");
+        QTest::newRow("an unknown option with a value")
+            << QStringList{"grabar", "tres.fmg", "--velocidad=2", "--puerto", "3"}
+            << deUso("grabar", "opción desconocida: --velocidad=2");
+        for (const char *forma : {"--h", "-hh", "-help", "-h=1", "-puerto", "-x", "--=3"})
+            QTest::addRow("\"%s\" is not an option", forma)
+                << QStringList{"grabar", "tres.fmg", "--puerto", "3", forma}
+                << deUso("grabar",
+                         QStringLiteral("opción desconocida: %1").arg(QString::fromLatin1(forma)));
+        QTest::newRow("a value to an option without one")
+            << QStringList{"puertos", "--solo-numeros=1"}
+            << deUso("puertos", "la opción --solo-numeros no lleva valor");
+        QTest::newRow("values after =")
+            << QStringList{"grabar", "--texto=I", "--fuente=f.ffg", "--puerto=3", "--separacion=6"}
+            << deUso("grabar", "--separacion: \"6\" no es un número de 0 a 5.");
+        QTest::newRow("an option's value that begins with a dash")
+            << QStringList{"grabar", "--texto", "-h", "--fuente", "nada.ffg", "--puerto", "3"}
+            << "cartel: No se puede leer la fuente \"tipografias/nada.ffg\": no existe.\n";
+        QTest::newRow("-- ends the options")
+            << QStringList{"grabar", "--puerto", "3", "--", "--json"}
+            << "cartel: No se puede leer el archivo \"mensajes/--json.fmg\": no existe.\n";
+        QTest::newRow("a turnero style after --")
+            << QStringList{"turnero", "--puerto", "3", "--", "-1"}
+            << deUso("turnero", "\"-1\" no es un estilo de turnero: 1, 2 o 3.");
+        QTest::newRow("an option before the command")
+            << QStringList{"--velocidad", "contar", "tres.fmg"}
+            << "cartel: opción desconocida: --velocidad\nVea «cartel --help».\n";
+    }
+    void lineas()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, errores);
+        const Corrida c = correr(carpeta(), argumentos);
+        QCOMPARE(c.errores, errores);
+        QCOMPARE(c.salida, QString());
+        QCOMPARE(c.estado, 2);
     }
 
     // A recording refused before anything is sent still gives scripts their object.

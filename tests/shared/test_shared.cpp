@@ -2,6 +2,7 @@
 #include "shared/core/FontFile.h"
 #include "shared/core/FontRecord.h"
 #include "shared/core/Marca.h"
+#include "shared/core/Numeros.h"
 #include "shared/core/Windows1252.h"
 #include "shared/forms/Arranque.h"
 #include "shared/forms/Paleta.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -162,6 +164,42 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY(!toWindows1252(text).has_value());
+    }
+
+    // The numbers of the command lines (cartel, CartelVirtual): digits and an optional minus,
+    // nothing around them.
+    void entero_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("minimo");
+        QTest::addColumn<qint64>("maximo");
+        QTest::addColumn<QVariant>("esperado"); // the number, or nothing when refused
+        const qint64 mayor = std::numeric_limits<qint64>::max();
+        QTest::newRow("digits") << "42" << 1LL << 255LL << QVariant(42LL);
+        QTest::newRow("leading zeros") << "0000000000007" << 1LL << 255LL << QVariant(7LL);
+        QTest::newRow("lowest") << "1" << 1LL << 255LL << QVariant(1LL);
+        QTest::newRow("highest") << "255" << 1LL << 255LL << QVariant(255LL);
+        QTest::newRow("below") << "0" << 1LL << 255LL << QVariant();
+        QTest::newRow("above") << "256" << 1LL << 255LL << QVariant();
+        QTest::newRow("negative in range") << "-3" << -5LL << 5LL << QVariant(-3LL);
+        QTest::newRow("negative out of range") << "-3" << 1LL << 255LL << QVariant();
+        QTest::newRow("minus zero") << "-0" << 0LL << 5LL << QVariant(0LL);
+        QTest::newRow("64 bits") << "9223372036854775807" << 1LL << mayor << QVariant(mayor);
+        QTest::newRow("past 64 bits") << "9223372036854775808" << 1LL << mayor << QVariant();
+        QTest::newRow("far past 64 bits") << QString(30, u'9') << 1LL << mayor << QVariant();
+        for (const char *malo : {"", "-", "--5", "+5", " 5", "5 ", "5\n", "\t5", "5 5", "3x", "0x5",
+                                 "1e3", "5.0", "\u0665", "\uFF15"})
+            QTest::addRow("refused \"%s\"", malo)
+                << QString::fromUtf8(malo) << 0LL << mayor << QVariant();
+    }
+    void entero()
+    {
+        QFETCH(QString, texto);
+        QFETCH(qint64, minimo);
+        QFETCH(qint64, maximo);
+        QFETCH(QVariant, esperado);
+        const std::optional<qint64> n = shared::entero(texto, minimo, maximo);
+        QCOMPARE(n ? QVariant(*n) : QVariant(), esperado);
     }
 
     void recordBytes_data()
