@@ -7,8 +7,8 @@
 #include "message/core/Grabaciones.h"
 #include "message/core/Planes.h"
 #include "shared/core/Archivos.h"
-#include "shared/forms/Animacion.h"
-#include "shared/forms/DibujoCartel.h"
+#include "shared/render/Animacion.h"
+#include "shared/render/DibujoCartel.h"
 #include "sign/core/Lenguaje.h"
 #include "sign/core/Reproduccion.h"
 

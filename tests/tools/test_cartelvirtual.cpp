@@ -385,6 +385,10 @@ private Q_SLOTS:
         fila("--puerto 0", {"--puerto", "0"});
         fila("--puerto 256", {"--puerto", "256"});
         fila("--puerto no numérico", {"--puerto", "tres"});
+        // Numbers are read as the command line reads them: digits alone.
+        fila("--puerto con un espacio", {"--puerto", " 5"});
+        fila("--puerto con signo", {"--puerto", "+5"});
+        fila("--semilla con un espacio", {"--ruido", "3", "--semilla", "7 "});
         fila("--puerto ocupado", {"--puerto", "3"}, true);
         fila("--modelo 256", {"--modelo", "256"});
         fila("--mudo-desde 0", {"--mudo-desde", "0"});

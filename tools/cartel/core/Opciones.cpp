@@ -1,5 +1,7 @@
 #include "tools/cartel/core/Opciones.h"
 
+#include "shared/core/Numeros.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -16,15 +18,6 @@ namespace
 constexpr int AnchoMinimo = 8;
 constexpr int AnchoMaximo = 256;
 constexpr int EsperaMaxima = 60000; ///< ms: the longest --demora and --vuelve-tras
-
-std::optional<qint64> entero(const QString &texto, qint64 minimo, qint64 maximo)
-{
-    bool ok = false;
-    const qint64 valor = texto.trimmed().toLongLong(&ok);
-    if (!ok || valor < minimo || valor > maximo)
-        return std::nullopt;
-    return valor;
-}
 
 } // namespace
 
@@ -90,14 +83,14 @@ Analisis analizarOpciones(const QStringList &argumentos)
         return error(QStringLiteral("la carpeta «%1» no existe").arg(o.carpeta));
 
     if (parser.isSet(puerto)) {
-        const auto n = entero(parser.value(puerto), 1, 255);
+        const auto n = shared::entero(parser.value(puerto), 1, 255);
         if (!n)
             return error(QStringLiteral("--puerto debe ser un número de 1 a 255, no «%1»")
                              .arg(parser.value(puerto)));
         o.puerto = int(*n);
     }
     if (parser.isSet(modelo)) {
-        const auto n = entero(parser.value(modelo), 0, 255);
+        const auto n = shared::entero(parser.value(modelo), 0, 255);
         if (!n)
             return error(QStringLiteral("--modelo debe ser un número de 0 a 255, no «%1»")
                              .arg(parser.value(modelo)));
@@ -111,7 +104,7 @@ Analisis analizarOpciones(const QStringList &argumentos)
     for (const auto &[opcion, destino] : numerosDeByte) {
         if (!parser.isSet(*opcion))
             continue;
-        const auto k = entero(parser.value(*opcion), 1, std::numeric_limits<qint64>::max());
+        const auto k = shared::entero(parser.value(*opcion), 1, std::numeric_limits<qint64>::max());
         if (!k)
             return error(QStringLiteral("--%1 debe ser un número de byte desde 1, no «%2»")
                              .arg(opcion->names().first(), parser.value(*opcion)));
@@ -124,7 +117,7 @@ Analisis analizarOpciones(const QStringList &argumentos)
     for (const auto &[opcion, destino] : esperas) {
         if (!parser.isSet(*opcion))
             continue;
-        const auto ms = entero(parser.value(*opcion), 0, EsperaMaxima);
+        const auto ms = shared::entero(parser.value(*opcion), 0, EsperaMaxima);
         if (!ms)
             return error(
                 QStringLiteral("--%1 debe ser un número de milisegundos de 0 a %2, no «%3»")
@@ -136,7 +129,7 @@ Analisis analizarOpciones(const QStringList &argumentos)
     if (parser.isSet(vuelve) && !parser.isSet(caida))
         return error(QStringLiteral("--vuelve-tras solo sirve con --caida-en"));
     if (parser.isSet(ruido)) {
-        const auto n = entero(parser.value(ruido), 1, std::numeric_limits<qint64>::max());
+        const auto n = shared::entero(parser.value(ruido), 1, std::numeric_limits<qint64>::max());
         if (!n)
             return error(QStringLiteral("--ruido debe ser un número desde 1 (una respuesta de "
                                         "cada N), no «%1»")
@@ -146,19 +139,18 @@ Analisis analizarOpciones(const QStringList &argumentos)
     if (parser.isSet(semilla)) {
         if (!parser.isSet(ruido))
             return error(QStringLiteral("--semilla solo sirve con --ruido"));
-        bool ok = false;
-        const quint64 s = parser.value(semilla).trimmed().toULongLong(&ok);
-        if (!ok || parser.value(semilla).trimmed().startsWith(QLatin1Char('-')))
+        const auto s = shared::entero(parser.value(semilla), 0, std::numeric_limits<qint64>::max());
+        if (!s)
             return error(QStringLiteral("--semilla debe ser un número desde 0, no «%1»")
                              .arg(parser.value(semilla)));
-        o.fallas.semilla = s;
+        o.fallas.semilla = quint64(*s);
     }
     o.velocidad = parser.isSet(velocidad);
     o.fallas.rechazarInicio = parser.isSet(rechazar);
 
     o.sinVentana = parser.isSet(sinVentana);
     if (parser.isSet(ancho)) {
-        const auto n = entero(parser.value(ancho), AnchoMinimo, AnchoMaximo);
+        const auto n = shared::entero(parser.value(ancho), AnchoMinimo, AnchoMaximo);
         if (!n)
             return error(QStringLiteral("--ancho debe ser un número de %1 a %2, no «%3»")
                              .arg(AnchoMinimo)
