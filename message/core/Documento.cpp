@@ -314,15 +314,15 @@ void Documento::nuevoMensaje()
 
 Respuesta Documento::abrir(const QString &ruta, const QString &nombre)
 {
-    const mdlArchivos::Lectura lectura = mdlArchivos::leerArchivoMensaje(ruta);
-    if (const QString aviso = avisoLectura(lectura, QFileInfo(ruta).fileName()); !aviso.isEmpty())
-        return rechazo(aviso);
-
     // The message is built whole, then shown once.
+    const MensajeAbierto abierto =
+        abrirArchivoMensaje(ruta, QFileInfo(ruta).fileName(), m_fontFolder, m_estado);
+    if (!abierto.error.isEmpty())
+        return rechazo(abierto.error);
+    const Apertura &apertura = abierto.apertura;
     vaciar();
-    setEspacio(lectura.espacioTexto, lectura.mensaje.spaceColumns);
-    setUnidos(lectura.mensaje.joined);
-    const Apertura apertura = abrirMensaje(lectura.mensaje, m_fontFolder, m_estado);
+    setEspacio(abierto.espacioTexto, apertura.mensaje.spaceColumns);
+    setUnidos(apertura.mensaje.joined);
     m_mensaje.paragraphs = apertura.mensaje.paragraphs;
     setEstado(apertura.estado);
     Q_EMIT mensajeCambiado();

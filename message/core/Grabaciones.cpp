@@ -29,7 +29,7 @@ QString avisoLectura(const mdlArchivos::Lectura &lectura, const QString &nombre)
 }
 
 MensajeAbierto abrirArchivoMensaje(const QString &path, const QString &nombre,
-                                   const QString &fontFolder)
+                                   const QString &fontFolder, const EstadoEdicion &estado)
 {
     MensajeAbierto abierto;
     const mdlArchivos::Lectura lectura = mdlArchivos::leerArchivoMensaje(path);
@@ -37,7 +37,7 @@ MensajeAbierto abrirArchivoMensaje(const QString &path, const QString &nombre,
     if (!abierto.error.isEmpty())
         return abierto;
     abierto.espacioTexto = lectura.espacioTexto;
-    abierto.apertura = abrirMensaje(lectura.mensaje, fontFolder, EstadoEdicion{});
+    abierto.apertura = abrirMensaje(lectura.mensaje, fontFolder, estado);
     return abierto;
 }
 

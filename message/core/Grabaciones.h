@@ -24,14 +24,14 @@ QString avisoLectura(const mdlArchivos::Lectura &lectura, const QString &nombre)
 
 /// A message file opened as the composer opens it: read whole (leerArchivoMensaje), then each
 /// paragraph added and stored with its checks and its count from the fonts in `fontFolder`
-/// (abrirMensaje).
+/// (abrirMensaje), from the controls' state `estado`.
 struct MensajeAbierto {
     QString error;        ///< avisoLectura when it did not open; empty otherwise
     QString espacioTexto; ///< the file's line 1 as it stands
     Apertura apertura;    ///< the message, what its paragraphs' checks said, the controls after
 };
 MensajeAbierto abrirArchivoMensaje(const QString &path, const QString &nombre,
-                                   const QString &fontFolder);
+                                   const QString &fontFolder, const EstadoEdicion &estado = {});
 
 /// The check the total recording makes before a port is opened: the paragraphs' counts must
 /// fit into the sign. "No se puede grabar el mensaje porque excede la capacidad del cartel."
