@@ -860,8 +860,8 @@ void frmPasacor::changeEvent(QEvent *event)
     }
 }
 
-// The menu shortcuts win over the text boxes' own keys (Ctrl+A opens a message, as it always
-// has, rather than selecting the text).
+// The menu shortcuts win over the text boxes' own keys: Ctrl+A opens a message rather than
+// selecting the text.
 bool frmPasacor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cliente && event->type() == QEvent::Resize)

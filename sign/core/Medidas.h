@@ -1,8 +1,7 @@
 #pragma once
 
-/// What the sign makes of a space: a run of blank columns, as wide as the message asks, within
-/// the limits the sign's programs have always offered. The message keeps the width; the
-/// options window shows and changes it.
+/// What the sign makes of a space: a run of blank columns, as wide as the message asks, from 1
+/// to 5. The message keeps the width; the options window shows and changes it.
 namespace sign
 {
 
