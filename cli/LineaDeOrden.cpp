@@ -1,13 +1,12 @@
 #include "cli/LineaDeOrden.h"
 
 #include "cli/Ayuda.h"
+#include "cli/Entorno.h"
 #include "cli/Pantalla.h"
 #include "cli/Tanda.h"
 #include "shared/core/Numeros.h"
 
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace cli
 {
@@ -23,15 +22,15 @@ const QString kCarpeta = QStringLiteral("carpeta");
 void error(const QString &texto)
 {
     for (const QString &linea : texto.split(QLatin1Char('\n')))
-        escribir(STDERR_FILENO, QStringLiteral("cartel: ") + linea + QLatin1Char('\n'));
+        escribir(entorno().errores, QStringLiteral("cartel: ") + linea + QLatin1Char('\n'));
 }
 
 int errorDeUso(const QString &orden, const QString &texto)
 {
     error(texto);
-    escribir(STDERR_FILENO, orden.isEmpty()
-                                ? QStringLiteral("Vea «cartel --help».\n")
-                                : QStringLiteral("Vea «cartel %1 --help».\n").arg(orden));
+    escribir(entorno().errores, orden.isEmpty()
+                                    ? QStringLiteral("Vea «cartel --help».\n")
+                                    : QStringLiteral("Vea «cartel %1 --help».\n").arg(orden));
     return Invalido;
 }
 
@@ -104,7 +103,7 @@ std::optional<int> LineaDeOrden::leer(const QStringList &argumentos)
     if (!m_parser.parse(QStringList{QStringLiteral("cartel")} + argumentos))
         return errorDeUso(m_parser.errorText()); // a line primerError() let through
     if (tiene(kAyuda)) {
-        escribir(STDOUT_FILENO, ayudaOrden(m_orden));
+        escribir(entorno().salida, ayudaOrden(m_orden));
         return Bien;
     }
     // A working folder that is not there would leave the ports to the machine's own names.

@@ -1,14 +1,13 @@
 // contar: a message's columns, as the composer counts them, with the characters the fonts
 // lack.
 
+#include "cli/Entorno.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
 #include "cli/Pantalla.h"
 #include "cli/Pedido.h"
 #include "cli/Tanda.h"
 #include "message/core/Grabaciones.h"
-
-#include <unistd.h>
 
 namespace cli
 {
@@ -49,7 +48,7 @@ int ordenContar(const QStringList &argumentos)
     }
     texto += QStringLiteral("Total: ") + cuenta.columnas.texto + QLatin1Char('\n') +
              cuenta.capacidad.texto + QLatin1Char('\n');
-    escribir(STDOUT_FILENO, texto);
+    escribir(entorno().salida, texto);
     return cuenta.excedida() ? Mal : Bien;
 }
 

@@ -1,5 +1,6 @@
 // grabar and turnero: a plan recorded into the signs of the --puerto options.
 
+#include "cli/Entorno.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
 #include "cli/Pantalla.h"
@@ -13,8 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <unistd.h>
 
 namespace cli
 {
@@ -34,7 +33,7 @@ int rechazo(const QString &orden, const QStringList &errores, bool json)
         o[QStringLiteral("estado")] = int(Invalido);
         o[QStringLiteral("errores")] = QJsonArray::fromStringList(errores);
         o[QStringLiteral("puertos")] = QJsonArray();
-        escribir(STDOUT_FILENO,
+        escribir(entorno().salida,
                  QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
     }
     return Invalido;

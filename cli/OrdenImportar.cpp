@@ -1,6 +1,7 @@
 // importar: a new font file with the designs of a font of the desktop, as Glifora imports
 // them.
 
+#include "cli/Entorno.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
 #include "cli/Pantalla.h"
@@ -13,8 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace cli
 {
@@ -195,7 +194,7 @@ int ordenImportar(const QStringList &argumentos)
     texto += guardados == 1 ? QStringLiteral("Se guardó 1 diseño en %1.\n").arg(destino.nombre)
                             : QStringLiteral("Se guardaron %1 diseños en %2.\n")
                                   .arg(QString::number(guardados), destino.nombre);
-    escribir(STDOUT_FILENO, texto);
+    escribir(entorno().salida, texto);
     return Bien;
 }
 

@@ -1,12 +1,11 @@
 // puertos: the serial ports and whether each can be used.
 
+#include "cli/Entorno.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
 #include "cli/Pantalla.h"
 #include "cli/Puertos.h"
 #include "cli/Tanda.h"
-
-#include <unistd.h>
 
 namespace cli
 {
@@ -34,7 +33,7 @@ int ordenPuertos(const QStringList &argumentos)
                            textoEstado(p.estado)};
         if (!p.detalle.isEmpty())
             campos << p.detalle;
-        escribir(STDOUT_FILENO,
+        escribir(entorno().salida,
                  (numeros ? QString::number(p.numero) : campos.join(QLatin1Char('\t'))) +
                      QLatin1Char('\n'));
     }

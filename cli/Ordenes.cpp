@@ -1,11 +1,12 @@
 #include "cli/Ordenes.h"
 
 #include "cli/Ayuda.h"
+#include "cli/Entorno.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Pantalla.h"
 #include "cli/Tanda.h"
 
-#include <unistd.h>
+#include <utility>
 
 namespace cli
 {
@@ -13,11 +14,13 @@ namespace cli
 namespace
 {
 
+Entorno g_entorno;
+
 // The help of the program or of a command: "ayuda" takes no options, only a command's name.
 int ordenAyuda(const QStringList &argumentos)
 {
     if (argumentos.isEmpty()) {
-        escribir(STDOUT_FILENO, ayudaGeneral());
+        escribir(entorno().salida, ayudaGeneral());
         return Bien;
     }
     const QString texto = ayudaOrden(argumentos.first());
@@ -25,15 +28,13 @@ int ordenAyuda(const QStringList &argumentos)
         return errorDeUso(QString(), QStringLiteral("no hay ayuda de \"%1\": las órdenes son %2.")
                                          .arg(argumentos.join(QLatin1Char(' ')),
                                               ordenes().join(QStringLiteral(", "))));
-    escribir(STDOUT_FILENO, texto);
+    escribir(entorno().salida, texto);
     return Bien;
 }
 
-} // namespace
-
 // The help and the version end the program as soon as they come, whatever follows them; the
 // first word that is not an option is the command, which reads the rest of the line.
-int ejecutar(const QStringList &argumentos)
+int ejecutarLinea(const QStringList &argumentos)
 {
     // Options before the command: the working folder, the help, the version.
     QStringList globales;
@@ -41,11 +42,11 @@ int ejecutar(const QStringList &argumentos)
     for (; i < argumentos.size() && argumentos[i].startsWith(QLatin1Char('-')); ++i) {
         const QString &a = argumentos[i];
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            escribir(STDOUT_FILENO, ayudaGeneral());
+            escribir(entorno().salida, ayudaGeneral());
             return Bien;
         }
         if (a == QLatin1String("-V") || a == QLatin1String("--version")) {
-            escribir(STDOUT_FILENO, textoVersion() + QLatin1Char('\n'));
+            escribir(entorno().salida, textoVersion() + QLatin1Char('\n'));
             return Bien;
         }
         if (a == QLatin1String("--carpeta") && i + 1 < argumentos.size()) {
@@ -60,7 +61,7 @@ int ejecutar(const QStringList &argumentos)
     }
     if (i >= argumentos.size()) {
         error(QStringLiteral("falta la orden: %1.").arg(ordenes().join(QStringLiteral(", "))));
-        escribir(STDERR_FILENO, QStringLiteral("Vea «cartel --help».\n"));
+        escribir(entorno().errores, QStringLiteral("Vea «cartel --help».\n"));
         return Invalido;
     }
     const QString orden = argumentos[i];
@@ -82,6 +83,21 @@ int ejecutar(const QStringList &argumentos)
         return ordenAyuda(argumentos.mid(i + 1));
     return errorDeUso(QString(), QStringLiteral("orden desconocida: \"%1\"; las órdenes son %2.")
                                      .arg(orden, ordenes().join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+const Entorno &entorno()
+{
+    return g_entorno;
+}
+
+int ejecutar(const QStringList &argumentos, const Entorno &dado)
+{
+    const Entorno anterior = std::exchange(g_entorno, dado);
+    const int estado = ejecutarLinea(argumentos);
+    g_entorno = anterior;
+    return estado;
 }
 
 } // namespace cli

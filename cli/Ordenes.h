@@ -1,13 +1,16 @@
 #pragma once
 
+#include "cli/Entorno.h"
+
 #include <QStringList>
 
 /// The program's commands, from the command line to the exit status.
 namespace cli
 {
 
-/// Runs the command line `argumentos` (without the program's name) and gives the exit status.
-int ejecutar(const QStringList &argumentos);
+/// Runs the command line `argumentos` (without the program's name) in `entorno` and gives the
+/// exit status. One run at a time: entorno() is `entorno` until it returns.
+int ejecutar(const QStringList &argumentos, const Entorno &entorno = Entorno());
 
 /// Each command, from its arguments (those after its name, with a --carpeta given before it)
 /// to the exit status.

@@ -1,5 +1,7 @@
 #include "cli/Pantalla.h"
 
+#include "cli/Entorno.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -45,11 +47,12 @@ void escribir(int fd, const QString &texto)
 
 Pantalla::Pantalla(bool salidaReservada, QObject *parent) : QObject(parent)
 {
-    m_fdLog = salidaReservada ? STDERR_FILENO : STDOUT_FILENO;
-    if (esTerminal(STDERR_FILENO))
-        m_fdBarras = STDERR_FILENO;
-    else if (!salidaReservada && esTerminal(STDOUT_FILENO))
-        m_fdBarras = STDOUT_FILENO;
+    const Entorno &e = entorno();
+    m_fdLog = salidaReservada ? e.errores : e.salida;
+    if (esTerminal(e.errores))
+        m_fdBarras = e.errores;
+    else if (!salidaReservada && esTerminal(e.salida))
+        m_fdBarras = e.salida;
     m_mismaTerminal = m_fdBarras >= 0 && (m_fdBarras == m_fdLog || esTerminal(m_fdLog));
     m_refresco.setSingleShot(true);
     m_refresco.setInterval(RefrescoMs);

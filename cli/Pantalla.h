@@ -18,7 +18,7 @@ void escribir(int fd, const QString &texto);
 /// standard output (or the standard error when the standard output is kept for a summary).
 /// When a terminal shows the output, a block of progress bars stands below them and is drawn
 /// again in place (ANSI), at most five times a second; otherwise there are only plain lines,
-/// with no escape codes.
+/// with no escape codes. The outputs are those of the run under way (entorno()).
 class Pantalla : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "cli/Tanda.h"
 
+#include "cli/Entorno.h"
 #include "cli/Interrupcion.h"
 #include "cli/Pantalla.h"
 #include "recording/core/Grabador.h"
@@ -16,8 +17,6 @@
 #include <QJsonObject>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace cli
 {
@@ -305,6 +304,7 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
         }
         p->estado = std::make_unique<EstadoPuerto>(alLinea, [&pantalla] { pantalla.cambio(); });
         p->grabador = std::make_unique<recording::Grabador>(tanda.carpeta);
+        p->grabador->setDuraciones(entorno().duraciones);
         p->grabador->mostrarEn(*p->estado);
         puertos.push_back(std::move(p));
     }
@@ -354,11 +354,11 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
         o[QStringLiteral("estado")] = estado;
         o[QStringLiteral("interrumpida")] = interrumpida;
         o[QStringLiteral("puertos")] = lista;
-        escribir(STDOUT_FILENO,
+        escribir(entorno().salida,
                  QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
     } else {
         for (const auto &p : puertos)
-            escribir(STDOUT_FILENO,
+            escribir(entorno().salida,
                      nombrePuerto(p->numero) + QStringLiteral(": ") +
                          recording::consejo(p->estado->resultado,
                                             recording::EleccionPuerto::LineaDeOrdenes)
@@ -366,7 +366,7 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
                          QLatin1Char('\n'));
     }
     if (interrumpida)
-        escribir(STDERR_FILENO, QStringLiteral("cartel: grabación interrumpida.\n"));
+        escribir(entorno().errores, QStringLiteral("cartel: grabación interrumpida.\n"));
     return estado;
 }
 

@@ -1,6 +1,9 @@
-// cartel, run as a user runs it (a separate process in a working folder), against virtual
-// signs on pseudo-terminals linked as puertos/COM<n>.
+// cartel's commands in a working folder, against virtual signs on pseudo-terminals linked as
+// puertos/COM<n>. They run inside the test, with the short waits of the engine's tests; what
+// only a process shows (its exit status through the system, a signal, a closed output, the
+// ports another process holds, the shell's completion) runs the program itself.
 
+#include "cli/Ordenes.h"
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
 #include "recording/core/Turnero.h"
@@ -8,6 +11,7 @@
 #include "shared/render/DibujoCartel.h"
 #include "tests/glyph/Bdf.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PseudoTerminal.h"
 
@@ -22,7 +26,10 @@
 
 #include <csignal>
 
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #ifndef CARTEL_CLI
 #error "CARTEL_CLI must name the cartel executable"
@@ -104,7 +111,7 @@ void preparar(QProcess &p, const QString &carpeta, const QStringList &argumentos
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
-Corrida correr(const QString &carpeta, const QStringList &argumentos)
+Corrida correrPrograma(const QString &carpeta, const QStringList &argumentos)
 {
     QProcess p;
     preparar(p, carpeta, argumentos);
@@ -116,6 +123,71 @@ Corrida correr(const QString &carpeta, const QStringList &argumentos)
     c.salida = QString::fromUtf8(p.readAllStandardOutput());
     c.errores = QString::fromUtf8(p.readAllStandardError());
     return c;
+}
+
+// A file in memory that a run inside the test writes one of its outputs into.
+class Captura
+{
+public:
+    Captura() : m_fd(::memfd_create("cartel", MFD_CLOEXEC)) {}
+    ~Captura() { ::close(m_fd); }
+    Captura(const Captura &) = delete;
+    Captura &operator=(const Captura &) = delete;
+
+    int fd() const { return m_fd; }
+    QString texto() const
+    {
+        QByteArray todo;
+        char trozo[4096];
+        ssize_t n = 0;
+        while ((n = ::pread(m_fd, trozo, sizeof trozo, off_t(todo.size()))) > 0)
+            todo.append(trozo, n);
+        return QString::fromUtf8(todo);
+    }
+
+private:
+    int m_fd;
+};
+
+// Qt's messages during a run inside the test: the program would print them on its error output.
+QString *g_mensajesQt = nullptr;
+void guardarMensaje(QtMsgType, const QMessageLogContext &, const QString &texto)
+{
+    *g_mensajesQt += texto + QLatin1Char('\n');
+}
+
+// The commands run inside the test, in `carpeta` as the current folder, their outputs caught
+// whole and their recordings with the engine tests' short waits.
+Corrida correr(const QString &carpeta, const QStringList &argumentos)
+{
+    Captura salida;
+    Captura errores;
+    cli::Entorno entorno;
+    entorno.salida = salida.fd();
+    entorno.errores = errores.fd();
+    entorno.duraciones = duracionesDePrueba();
+    const QString antes = QDir::currentPath();
+    Corrida c;
+    if (salida.fd() < 0 || errores.fd() < 0 || !QDir::setCurrent(carpeta))
+        return c;
+    QString mensajes;
+    g_mensajesQt = &mensajes;
+    const QtMessageHandler anterior = qInstallMessageHandler(guardarMensaje);
+    c.estado = cli::ejecutar(argumentos, entorno);
+    qInstallMessageHandler(anterior);
+    g_mensajesQt = nullptr;
+    QDir::setCurrent(antes);
+    c.salida = salida.texto();
+    c.errores = errores.texto() + mensajes;
+    return c;
+}
+
+// Whether no program has opened the pseudo-terminal's other end since it was made: one that
+// wrote to it leaves bytes to read, one that opened and closed it leaves it hung up.
+bool intacta(const PseudoTerminal &terminal)
+{
+    pollfd fd{terminal.master(), POLLIN, 0};
+    return ::poll(&fd, 1, 0) == 0;
 }
 
 QByteArray bytes(const QList<int> &numeros)
@@ -397,7 +469,7 @@ private Q_SLOTS:
         }
     }
 
-    // Whatever is wrong is told before any port is opened: the sign on COM3 receives nothing.
+    // Whatever is wrong is told before any port is opened: the line on COM3 is never opened.
     void errores_data()
     {
         QTest::addColumn<QStringList>("argumentos");
@@ -558,8 +630,8 @@ private Q_SLOTS:
         QFETCH(QStringList, argumentos);
         QFETCH(int, estado);
         QFETCH(QString, mensaje);
-        CartelDePrueba cartel(carpeta());
-        QVERIFY(cartel.listo());
+        PseudoTerminal linea(QDir(carpeta()).filePath(QStringLiteral("puertos/COM3")));
+        QVERIFY(linea.ok());
         const Corrida c = correr(carpeta(), argumentos);
         QCOMPARE(c.estado, estado);
         if (!mensaje.isEmpty())
@@ -570,7 +642,7 @@ private Q_SLOTS:
             QVERIFY2(c.salida.contains(QStringLiteral("COM7: El cartel NO quedó grabado: el "
                                                       "puerto COM 7 no existe en este equipo.")),
                      qPrintable(c.salida));
-        QCOMPARE(cartel.recibidos(), QList<int>{});
+        QVERIFY(intacta(linea));
     }
 
     // How each command reads its line: the whole error output of a line it refuses, or of a
@@ -795,6 +867,7 @@ private Q_SLOTS:
         QCOMPARE(raya.records[0]->character, QStringLiteral("H"));
     }
 
+    // Who holds a busy port is told by its process: the test holds COM4 for the program.
     void puertos()
     {
         CartelDePrueba libre(carpeta(), {}, 3);
@@ -810,7 +883,7 @@ private Q_SLOTS:
                        QDir(carpeta()).filePath(QStringLiteral("puertos/") + QLatin1String(com)))
                 .canonicalFilePath();
         };
-        const Corrida c = correr(carpeta(), {"puertos"});
+        const Corrida c = correrPrograma(carpeta(), {"puertos"});
         QCOMPARE(c.estado, 0);
         QCOMPARE(
             c.salida,
@@ -819,14 +892,14 @@ private Q_SLOTS:
                  "COM4\t" + real("COM4") + "\tocupado\t" +
                      QStringLiteral("test_cartel (pid %1)").arg(QCoreApplication::applicationPid()),
                  "COM5\t" + real("COM5") + "\tlibre"}));
-        const Corrida libres = correr(carpeta(), {"puertos", "--libres", "--solo-numeros"});
+        const Corrida libres = correrPrograma(carpeta(), {"puertos", "--libres", "--solo-numeros"});
         QCOMPARE(libres.estado, 0);
         QCOMPARE(libres.salida, QStringLiteral("3\n5\n"));
         duenio.setPortOpen(false);
 
         QTemporaryDir vacia;
         QVERIFY(QDir(vacia.path()).mkdir(QStringLiteral("puertos")));
-        const Corrida ninguno = correr(vacia.path(), {"puertos"});
+        const Corrida ninguno = correrPrograma(vacia.path(), {"puertos"});
         QCOMPARE(ninguno.estado, 1);
         QCOMPARE(ninguno.salida, QString());
         QCOMPARE(ninguno.errores,
@@ -859,6 +932,23 @@ private Q_SLOTS:
         QCOMPARE(c.estado, 0);
         QCOMPARE(c.errores, QString());
         QVERIFY2(c.salida.startsWith(comienzo), qPrintable(c.salida));
+    }
+
+    // The program itself: its exit status through the system, and its arguments as the system
+    // hands them over.
+    void programa()
+    {
+        Corrida c = correrPrograma(carpeta(), {"--help"});
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.errores, QString());
+        QVERIFY2(c.salida.startsWith("Uso: cartel [--carpeta CARPETA] ORDEN"),
+                 qPrintable(c.salida));
+        c = correrPrograma(carpeta(), {"ayuda", "ñandú"});
+        QCOMPARE(c.estado, 2);
+        QCOMPARE(c.salida, QString());
+        QCOMPARE(c.errores, QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
+                                           "grabar, turnero, puertos, contar, imagen, importar, "
+                                           "ayuda.\nVea «cartel --help».\n"));
     }
 
     // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.
