@@ -357,6 +357,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(gone));
         QCOMPARE(escribirRegistro(m_dir.path(), 1, {QStringLiteral("a"), {}}),
                  FalloEscritura::NoEsArchivo);
+        // A character without a Windows-1252 form is not written; the reason names it.
+        QString motivo;
+        QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("Ω"), {}}, &motivo),
+                 FalloEscritura::NoSeCodifica);
+        QCOMPARE(motivo,
+                 QStringLiteral("el carácter Ω no se puede guardar en un archivo de tipografías"));
+        QCOMPARE(readBytes(p), record('a'));
     }
 
     // Saving ------------------------------------------------------------------------------
