@@ -434,7 +434,7 @@ int medir(int argc, char **argv)
     const message::Mensaje mensaje = mensajeLleno(tipografias);
     const QString archivoMensaje = carpeta.filePath(QStringLiteral("mensajes/banco.fmg"));
     if (message::mdlArchivos::GuardarMensaje(archivoMensaje, mensaje) !=
-        message::mdlArchivos::Guardado::Guardado)
+        shared::FalloEscritura::Ninguno)
         fallar(QStringLiteral("no se pudo escribir el mensaje"));
     const sign::Plan plan = message::planTotal(mensaje, tipografias);
     const int unidades = message::CapacidadOcupada(mensaje.paragraphs, mensaje.joined);

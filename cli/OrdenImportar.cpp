@@ -104,8 +104,8 @@ int ordenImportar(const QStringList &argumentos)
                   .arg(destino.nombre));
         return Invalido;
     }
-    if (const shared::Escritura permiso = shared::permisoEscritura(destino.ruta);
-        permiso != shared::Escritura::Permitida) {
+    if (const shared::FalloEscritura permiso = shared::permisoEscritura(destino.ruta);
+        permiso != shared::FalloEscritura::Ninguno) {
         error((existe ? QStringLiteral("No se puede reemplazar la fuente \"%1\"")
                       : QStringLiteral("No se puede crear la fuente \"%1\""))
                   .arg(destino.nombre) +
@@ -134,7 +134,7 @@ int ordenImportar(const QStringList &argumentos)
         if (p.cortado)
             cortados << QStringLiteral("%1 (%2 columnas)").arg(p.caracter).arg(p.ancho);
         // Every character of the list has its one-byte form.
-        bytes += shared::encodeRecord({p.caracter, p.glifo}).value_or(QByteArray());
+        bytes += shared::codificarRegistro({p.caracter, p.glifo}).value_or(QByteArray());
         ++guardados;
     }
     const QString origen = QDir::toNativeSeparators(pos->first());
@@ -188,7 +188,7 @@ int ordenImportar(const QStringList &argumentos)
                      .arg(blancos.join(QLatin1Char(' ')));
     if (!cortados.isEmpty())
         texto += QStringLiteral("Cortados a %1 columnas (%2): %3\n")
-                     .arg(shared::GlyphColumns)
+                     .arg(shared::ColumnasPorGlifo)
                      .arg(cortados.size())
                      .arg(cortados.join(QStringLiteral(", ")));
     texto += guardados == 1 ? QStringLiteral("Se guardó 1 diseño en %1.\n").arg(destino.nombre)

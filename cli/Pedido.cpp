@@ -6,7 +6,7 @@
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Turnero.h"
 #include "shared/core/Archivos.h"
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,18 +27,14 @@ const QString kTipografias = QStringLiteral("tipografias");
 // is the one the composer makes when a font is chosen from its list.
 QString problemaFuente(const QString &ruta, const QString &nombre)
 {
-    switch (shared::checkFontFile(ruta)) {
-    case shared::FontCheck::Valid:
+    const shared::FalloLectura fallo = shared::chequearFuente(ruta);
+    if (fallo == shared::FalloLectura::Ninguno)
         return {};
-    case shared::FontCheck::Malformed:
+    if (fallo == shared::FalloLectura::Malformado)
         return QStringLiteral("La fuente \"%1\" no tiene el formato de un archivo de fuente.")
             .arg(nombre);
-    case shared::FontCheck::Missing:
-    case shared::FontCheck::Unreadable:
-        break;
-    }
     return QStringLiteral("No se puede leer la fuente \"%1\"").arg(nombre) +
-           shared::conMotivo(shared::motivoLectura(shared::probarLectura(ruta)));
+           shared::conMotivo(shared::motivoLectura(fallo));
 }
 
 QString numeros(const QList<int> &parrafos)

@@ -258,11 +258,11 @@ QString prepararRegistros(const Tanda &tanda)
         return QStringLiteral("--registro: no se pudo crear la carpeta \"%1\".").arg(carpeta);
     for (int n : tanda.puertos) {
         const QString ruta = rutaRegistro(tanda, n);
-        const shared::Escritura permiso = shared::permisoEscritura(ruta);
+        const shared::FalloEscritura permiso = shared::permisoEscritura(ruta);
         QFile archivo(ruta);
-        if (permiso != shared::Escritura::Permitida ||
+        if (permiso != shared::FalloEscritura::Ninguno ||
             !archivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            const QString motivo = permiso != shared::Escritura::Permitida
+            const QString motivo = permiso != shared::FalloEscritura::Ninguno
                                        ? shared::motivoEscritura(permiso)
                                        : QString();
             return QStringLiteral("No se puede escribir el registro \"%1\"")

@@ -2,7 +2,7 @@
 
 #include "glyph/core/TextoDibujo.h"
 #include "shared/core/Archivos.h"
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 
 namespace datos
 {
@@ -21,7 +21,7 @@ QString escribirFuente(const QString &ruta, const QList<shared::FontRecord> &gli
     // Each character as the font file's record writer encodes it, in order.
     QByteArray bytes;
     for (const shared::FontRecord &glifo : glifos) {
-        const auto registro = shared::encodeRecord(glifo);
+        const auto registro = shared::codificarRegistro(glifo);
         if (!registro)
             return QStringLiteral("no se pudo escribir el carácter %1").arg(glifo.character);
         bytes += *registro;

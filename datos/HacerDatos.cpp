@@ -59,7 +59,7 @@ int hacerMensaje(const QString &origen, const QString &fuentes, const QString &s
     if (total > message::SignCapacity)
         return fallar(QStringLiteral("el mensaje ocupa %1 columnas, más que el cartel").arg(total));
     QString motivo;
-    if (GuardarMensaje(salida, mensaje, nullptr, &motivo) != Guardado::Guardado)
+    if (GuardarMensaje(salida, mensaje, nullptr, &motivo) != shared::FalloEscritura::Ninguno)
         return fallar(QStringLiteral("no se puede escribir %1: %2").arg(salida, motivo));
     return 0;
 }

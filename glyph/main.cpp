@@ -1,6 +1,6 @@
 #include "glyph/forms/frmPrincipal.h"
 
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 #include "shared/forms/Arranque.h"
 
 #include <QApplication>
@@ -20,10 +20,10 @@ int main(int argc, char *argv[])
                                 window.carpetaFuentes(),
                                 QStringLiteral("la carpeta de tipografías"),
                                 QStringLiteral("un archivo de fuentes"),
-                                shared::MaxFontBytes + shared::RecordSize - 1,
+                                shared::MaxBytesFuente + shared::BytesRegistro - 1,
                                 {}};
     fuentes.formato = [](const QString &ruta) {
-        return shared::checkFontFile(ruta) == shared::FontCheck::Malformed
+        return shared::chequearFuente(ruta) == shared::FalloLectura::Malformado
                    ? QStringLiteral("sus registros no tienen la forma de los de una fuente")
                    : QString();
     };

@@ -34,7 +34,7 @@ void Dibujo::transformar(Transformacion transformacion)
     setGrid(transformacion(m_grid));
 }
 
-void Dibujo::leer(const shared::Glyph &glifo)
+void Dibujo::leer(const shared::Glifo &glifo)
 {
     setGrid(glyphToGrid(glifo));
     alDia();

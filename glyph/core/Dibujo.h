@@ -32,10 +32,10 @@ public:
     void transformar(Transformacion transformacion);
 
     /// The ten column values "Grabar" stores.
-    shared::Glyph glifo() const { return gridToGlyph(m_grid); }
+    shared::Glifo glifo() const { return gridToGlyph(m_grid); }
     /// Shows a glyph read from the font file, which is what the drawing is measured against
     /// from then on.
-    void leer(const shared::Glyph &glifo);
+    void leer(const shared::Glifo &glifo);
     /// Takes the drawing as the one the font file holds: it was just stored.
     void alDia();
     /// Whether closing would lose something: the drawing differs from the one last read or

@@ -38,9 +38,9 @@ qint16 CalcCol(bool f1, bool f2, bool f3, bool f4, bool f5, bool f6, bool f7)
                   (f2 ? 2 : 0) + (f1 ? 1 : 0));
 }
 
-shared::Glyph gridToGlyph(const GlyphGrid &grid)
+shared::Glifo gridToGlyph(const GlyphGrid &grid)
 {
-    shared::Glyph glyph{};
+    shared::Glifo glyph{};
     for (int c = 1; c <= Cols; ++c) {
         glyph[c - 1] = CalcCol(grid.at(1, c), grid.at(2, c), grid.at(3, c), grid.at(4, c),
                                grid.at(5, c), grid.at(6, c), grid.at(7, c));
@@ -48,7 +48,7 @@ shared::Glyph gridToGlyph(const GlyphGrid &grid)
     return glyph;
 }
 
-GlyphGrid glyphToGrid(const shared::Glyph &glyph)
+GlyphGrid glyphToGrid(const shared::Glifo &glyph)
 {
     GlyphGrid grid;
     for (int c = 1; c <= Cols; ++c) {

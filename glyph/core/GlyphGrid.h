@@ -32,11 +32,11 @@ private:
 qint16 CalcCol(bool f1, bool f2, bool f3, bool f4, bool f5, bool f6, bool f7);
 
 /// The ten column values of the grid, column 1 first.
-shared::Glyph gridToGlyph(const GlyphGrid &grid);
+shared::Glifo gridToGlyph(const GlyphGrid &grid);
 
 /// The grid that shows a stored glyph. Each column is decided by subtracting the weights 64,
 /// 32, ... 1 in turn, so 127 or more lights the whole column and a negative value none.
-GlyphGrid glyphToGrid(const shared::Glyph &glyph);
+GlyphGrid glyphToGrid(const shared::Glifo &glyph);
 
 // The transforms move cells and never lose one: shifts wrap round to the opposite edge,
 // mirrors are taken about the middle of the whole grid, and quarter turns turn the 7 by 7

@@ -1,7 +1,7 @@
 #include "glyph/core/Importacion.h"
 
 #include "shared/core/Archivos.h"
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,8 +197,8 @@ Propuesta propuesta(const QString &caracter, const std::vector<quint8> &columnas
     p.caracter = caracter;
     p.presente = true;
     p.ancho = int(columnas.size());
-    p.cortado = p.ancho > shared::GlyphColumns;
-    for (int c = 0; c < std::min(p.ancho, shared::GlyphColumns); ++c)
+    p.cortado = p.ancho > shared::ColumnasPorGlifo;
+    for (int c = 0; c < std::min(p.ancho, shared::ColumnasPorGlifo); ++c)
         p.glifo[std::size_t(c)] = qint16(columnas[std::size_t(c)]);
     return p;
 }
@@ -424,13 +424,13 @@ bool Propuesta::enBlanco() const
 
 int existentes(const QString &carpeta, const QString &nombre, const QList<Propuesta> &elegidas)
 {
-    const shared::FontFile fuente = shared::readFontFile(mdlArchivos::rutaArchivo(carpeta, nombre));
+    const shared::Fuente fuente = shared::leerFuente(mdlArchivos::rutaArchivo(carpeta, nombre));
     int n = 0;
     for (const Propuesta &p : elegidas) {
         if (!p.guardable())
             continue;
-        const shared::Lookup busqueda = shared::findCharacter(fuente, p.caracter);
-        n += busqueda.malformed == 0 && busqueda.record != 0;
+        const shared::Busqueda busqueda = shared::buscarRegistro(fuente, p.caracter);
+        n += busqueda.malformado == 0 && busqueda.registro != 0;
     }
     return n;
 }

@@ -25,7 +25,7 @@ struct Opciones {
 struct Propuesta {
     QString caracter;
     bool presente = false; ///< the font has a glyph for it
-    shared::Glyph glifo{}; ///< the columns, left first, as Glifora stores them
+    shared::Glifo glifo{}; ///< the columns, left first, as Glifora stores them
     int ancho = 0;         ///< columns of the design before any cut
     bool cortado = false;  ///< it was wider than the grid and lost its columns past the tenth
 

@@ -135,7 +135,7 @@ LecturaDibujos leerFuente(const QList<Escrito> &dibujos, int lineas)
                                    QStringLiteral("solo se admiten \"#\" y \".\""));
             }
         }
-        const shared::Glyph columnas = gridToGlyph(dibujo.grid);
+        const shared::Glifo columnas = gridToGlyph(dibujo.grid);
         if (columnas.front() == 0 || columnas[std::size_t(ancho - 1)] == 0)
             return rechazo(lectura, escrito.linea,
                            QStringLiteral("el carácter %1 tiene una columna vacía en un borde")
@@ -260,7 +260,7 @@ std::optional<GlyphGrid> dibujoDeDatos(const QByteArray &datos)
     const QList<QByteArray> partes = datos.simplified().split(' ');
     if (partes.size() != Cols)
         return std::nullopt;
-    shared::Glyph glifo{};
+    shared::Glifo glifo{};
     for (int c = 0; c < Cols; ++c) {
         bool ok = false;
         const int v = partes[c].toInt(&ok);

@@ -74,15 +74,10 @@ bool esDelNombre(Resultado resultado)
 
 Resultado ExisteArchivo(const QString &archivo)
 {
-    switch (shared::probeFile(archivo)) {
-    case shared::FileAccess::Readable:
+    const shared::FalloLectura fallo = shared::probarLectura(archivo);
+    if (fallo == shared::FalloLectura::Ninguno)
         return Resultado::Hecho;
-    case shared::FileAccess::Missing:
-        return Resultado::NoExiste;
-    case shared::FileAccess::Unreadable:
-        break;
-    }
-    return Resultado::Inaccesible;
+    return fallo == shared::FalloLectura::NoExiste ? Resultado::NoExiste : Resultado::Inaccesible;
 }
 
 Resultado crearArchivo(const QString &carpeta, const QString &nombre)
@@ -94,16 +89,9 @@ Resultado crearArchivo(const QString &carpeta, const QString &nombre)
     const QString ruta = rutaArchivo(carpeta, nombre);
     if (ExisteArchivo(ruta) == Resultado::Hecho)
         return Resultado::YaExiste;
-    switch (shared::permisoEscritura(ruta)) {
-    case shared::Escritura::Permitida:
-        break;
-    case shared::Escritura::CarpetaSoloLectura:
-    case shared::Escritura::SoloLectura:
-        return Resultado::SoloLectura;
-    case shared::Escritura::SinCarpeta:
-    case shared::Escritura::NoEsArchivo:
-        return Resultado::NoSePuedeCrear;
-    }
+    if (const shared::FalloEscritura permiso = shared::permisoEscritura(ruta);
+        permiso != shared::FalloEscritura::Ninguno)
+        return shared::esSoloLectura(permiso) ? Resultado::SoloLectura : Resultado::NoSePuedeCrear;
     QFile file(ruta);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Resultado::NoSePuedeCrear;
@@ -115,12 +103,12 @@ namespace
 
 /// The work file read whole after its existence check. A file that could be opened a moment
 /// ago but not now is Inaccesible as well.
-Resultado leerFuente(const QString &ruta, shared::FontFile &fuente)
+Resultado abrirFuente(const QString &ruta, shared::Fuente &fuente)
 {
     if (const Resultado existe = ExisteArchivo(ruta); existe != Resultado::Hecho)
         return existe;
-    fuente = shared::readFontFile(ruta);
-    return fuente.access() == shared::FileAccess::Readable ? Resultado::Hecho
+    fuente = shared::leerFuente(ruta);
+    return fuente.fallo == shared::FalloLectura::Ninguno ? Resultado::Hecho
                                                          : Resultado::Inaccesible;
 }
 
@@ -134,8 +122,8 @@ PlanGrabar planGrabar(const QString &carpeta, const QString &nombre, const QStri
         return plan;
     }
     plan.ruta = rutaArchivo(carpeta, nombre);
-    shared::FontFile fuente;
-    plan.resultado = leerFuente(plan.ruta, fuente);
+    shared::Fuente fuente;
+    plan.resultado = abrirFuente(plan.ruta, fuente);
     if (plan.resultado != Resultado::Hecho)
         return plan;
     if (caracter.isEmpty()) {
@@ -143,44 +131,30 @@ PlanGrabar planGrabar(const QString &carpeta, const QString &nombre, const QStri
         return plan;
     }
     plan.caracter = caracter;
-    const shared::Lookup busqueda = shared::findCharacter(fuente, caracter);
-    if (busqueda.malformed != 0) {
+    const shared::Busqueda busqueda = shared::buscarRegistro(fuente, caracter);
+    if (busqueda.malformado != 0) {
         // A record that cannot be read may be the character's own: neither appending nor
         // overwriting is safe.
         plan.resultado = Resultado::FormatoInadecuado;
         return plan;
     }
-    plan.existente = busqueda.record != 0;
+    plan.existente = busqueda.registro != 0;
     // Where ContarRegistros appends: after the last whole record.
-    plan.registro = plan.existente ? busqueda.record : int(fuente.records.size()) + 1;
+    plan.registro = plan.existente ? busqueda.registro : int(fuente.registros.size()) + 1;
     return plan;
 }
 
-Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo, QString *motivo)
+Resultado grabar(const PlanGrabar &plan, const shared::Glifo &glifo, QString *motivo)
 {
     if (plan.resultado != Resultado::Hecho)
         return plan.resultado;
-    QString error;
-    const shared::WriteResult escrito =
-        shared::writeRecord(plan.ruta, plan.registro, {plan.caracter, glifo}, &error);
-    if (escrito == shared::WriteResult::Unencodable)
-        error = QStringLiteral("el carácter %1 no se puede guardar en un archivo de tipografías")
-                    .arg(plan.caracter);
-    if (motivo)
-        *motivo = error;
-    switch (escrito) {
-    case shared::WriteResult::Written:
+    const shared::FalloEscritura fallo =
+        shared::escribirRegistro(plan.ruta, plan.registro, {plan.caracter, glifo}, motivo);
+    if (fallo == shared::FalloEscritura::Ninguno)
         return Resultado::Hecho;
-    case shared::WriteResult::Full:
+    if (fallo == shared::FalloEscritura::Lleno)
         return Resultado::Lleno;
-    case shared::WriteResult::ReadOnly:
-        return Resultado::SoloLectura;
-    case shared::WriteResult::Unwritable:
-    case shared::WriteResult::Failed:
-    case shared::WriteResult::Unencodable:
-        break;
-    }
-    return Resultado::NoSePuedeEscribir;
+    return shared::esSoloLectura(fallo) ? Resultado::SoloLectura : Resultado::NoSePuedeEscribir;
 }
 
 Lectura leerCaracter(const QString &carpeta, const QString &nombre, const QString &caracter)
@@ -194,42 +168,28 @@ Lectura leerCaracter(const QString &carpeta, const QString &nombre, const QStrin
         lectura.resultado = Resultado::FaltaArchivo;
         return lectura;
     }
-    shared::FontFile fuente;
-    lectura.resultado = leerFuente(rutaArchivo(carpeta, nombre), fuente);
+    shared::Fuente fuente;
+    lectura.resultado = abrirFuente(rutaArchivo(carpeta, nombre), fuente);
     if (lectura.resultado != Resultado::Hecho)
         return lectura;
-    const shared::Lookup busqueda = shared::findCharacter(fuente, caracter);
-    if (busqueda.malformed != 0)
+    const shared::Busqueda busqueda = shared::buscarRegistro(fuente, caracter);
+    if (busqueda.malformado != 0)
         lectura.resultado = Resultado::FormatoInadecuado;
-    else if (busqueda.record == 0)
+    else if (busqueda.registro == 0)
         lectura.resultado = Resultado::NoEstaElCaracter;
     else
-        lectura.glifo = fuente.records[busqueda.record - 1]->columns;
+        lectura.glifo = fuente.registros[busqueda.registro - 1]->columns;
     return lectura;
 }
 
-Chequeo chequearArchivo(const QString &ruta)
-{
-    switch (shared::checkFontFile(ruta)) {
-    case shared::FontCheck::Valid:
-        return Chequeo::Valido;
-    case shared::FontCheck::Malformed:
-        return Chequeo::Malformado;
-    case shared::FontCheck::Missing:
-    case shared::FontCheck::Unreadable:
-        break;
-    }
-    return Chequeo::Ilegible;
-}
-
-QList<std::optional<shared::Glyph>> glifosDelArchivo(const QString &ruta,
+QList<std::optional<shared::Glifo>> glifosDelArchivo(const QString &ruta,
                                                      const QStringList &caracteres)
 {
-    const shared::FontFile font = shared::readFontFile(ruta);
-    QList<std::optional<shared::Glyph>> glifos;
+    const shared::Fuente font = shared::leerFuente(ruta);
+    QList<std::optional<shared::Glifo>> glifos;
     glifos.reserve(caracteres.size());
     for (const QString &caracter : caracteres) {
-        if (const shared::Glyph *glifo = shared::findGlyph(font, caracter))
+        if (const shared::Glifo *glifo = shared::buscarGlifo(font, caracter))
             glifos << *glifo;
         else
             glifos << std::nullopt;

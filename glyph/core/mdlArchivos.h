@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 
 #include <QString>
 #include <QStringList>
@@ -87,12 +87,12 @@ PlanGrabar planGrabar(const QString &carpeta, const QString &nombre, const QStri
 /// NoSePuedeEscribir; the file is left as it was unless the record was written. `motivo`, when
 /// given, says why for SoloLectura and NoSePuedeEscribir, in Spanish, to follow the file's name
 /// after a colon.
-Resultado grabar(const PlanGrabar &plan, const shared::Glyph &glifo, QString *motivo = nullptr);
+Resultado grabar(const PlanGrabar &plan, const shared::Glifo &glifo, QString *motivo = nullptr);
 
 /// What "Leer" finds.
 struct Lectura {
     Resultado resultado = Resultado::Hecho;
-    shared::Glyph glifo{}; ///< the glyph read, when the result is Hecho
+    shared::Glifo glifo{}; ///< the glyph read, when the result is Hecho
 };
 
 /// The checks of "Leer" in its order (the chosen character, work-file name, the file) and then
@@ -100,16 +100,10 @@ struct Lectura {
 /// it. Never creates the file.
 Lectura leerCaracter(const QString &carpeta, const QString &nombre, const QString &caracter);
 
-enum class Chequeo { Valido, Malformado, Ilegible };
-
-/// The check of a file chosen in the list: its first record's length field must be at most 2.
-/// An empty file is a font with no characters and passes.
-Chequeo chequearArchivo(const QString &ruta);
-
 /// The glyph of each of `caracteres` in the font file `ruta`, in the same order, found as "Leer"
 /// finds it: empty where the file does not hold the character, or where a malformed record
 /// stands before it. A missing or unreadable file holds no character. Never creates the file.
-QList<std::optional<shared::Glyph>> glifosDelArchivo(const QString &ruta,
+QList<std::optional<shared::Glifo>> glifosDelArchivo(const QString &ruta,
                                                      const QStringList &caracteres);
 
 } // namespace glyph::mdlArchivos

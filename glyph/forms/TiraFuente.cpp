@@ -91,14 +91,14 @@ void TiraFuente::vigilar()
 void TiraFuente::refrescar()
 {
     if (!m_propuestas) {
-        m_glifos = m_ruta.isEmpty() ? QList<std::optional<shared::Glyph>>(m_caracteres.size())
+        m_glifos = m_ruta.isEmpty() ? QList<std::optional<shared::Glifo>>(m_caracteres.size())
                                     : mdlArchivos::glifosDelArchivo(m_ruta, m_caracteres);
     }
     update();
     Q_EMIT refrescada();
 }
 
-void TiraFuente::setPropuestas(const QList<std::optional<shared::Glyph>> &glifos)
+void TiraFuente::setPropuestas(const QList<std::optional<shared::Glifo>> &glifos)
 {
     m_ruta.clear();
     vigilar();
@@ -137,7 +137,7 @@ void TiraFuente::setElegido(int indice)
     update();
 }
 
-std::optional<shared::Glyph> TiraFuente::glifo(int indice) const
+std::optional<shared::Glifo> TiraFuente::glifo(int indice) const
 {
     return indice >= 0 && indice < m_glifos.size() ? m_glifos[indice] : std::nullopt;
 }
@@ -253,7 +253,7 @@ void TiraFuente::paintEvent(QPaintEvent *)
         // The drawing and its label stand in the middle of a cell taller than they need.
         const qreal sobra = c.height() - (paso * Rows + altoEtiqueta + 2 * kMargen + 2);
         const qreal y0 = c.top() + kMargen + 1 + std::max<qreal>(0, sobra / 2);
-        const std::optional<shared::Glyph> &g = m_glifos.value(i);
+        const std::optional<shared::Glifo> &g = m_glifos.value(i);
         // Each character stands in a box of its own, a little lighter than the ground.
         p.setPen(Qt::NoPen);
         p.setBrush(g ? colorCelda() : colorCelda().darker(115));

@@ -38,7 +38,7 @@ public:
 
     /// Shows `glifos`, one for each character of the list (empty where there is none), instead
     /// of a file's; the strip then follows no file, and the marks below start blank.
-    void setPropuestas(const QList<std::optional<shared::Glyph>> &glifos);
+    void setPropuestas(const QList<std::optional<shared::Glifo>> &glifos);
     /// Marks the characters whose design lost columns to the grid's width: a red corner.
     void setCortados(const QList<bool> &cortados);
     /// The characters to be taken: every other cell is dimmed. An empty list dims none.
@@ -54,7 +54,7 @@ public:
     /// How many of the characters the file holds.
     int presentes() const;
     /// The glyph shown for the character at `indice`; empty when the file does not hold it.
-    std::optional<shared::Glyph> glifo(int indice) const;
+    std::optional<shared::Glifo> glifo(int indice) const;
     /// Where the cell of the character at `indice` stands, in the strip's own coordinates.
     QRect celda(int indice) const;
     /// The character whose cell holds `punto`, or -1.
@@ -89,7 +89,7 @@ private:
     void vigilar();
 
     QStringList m_caracteres;
-    QList<std::optional<shared::Glyph>> m_glifos;
+    QList<std::optional<shared::Glifo>> m_glifos;
     QString m_ruta;
     bool m_propuestas = false; ///< showing designs of no file
     QList<bool> m_cortados;

@@ -255,7 +255,7 @@ void frmImportar::renderizar()
         return;
     m_tipografia = importacion::importar(m_ruta, m_caracteres,
                                          {spnUmbral->value(), chkMayusculas->isChecked()});
-    QList<std::optional<shared::Glyph>> glifos(m_caracteres.size());
+    QList<std::optional<shared::Glifo>> glifos(m_caracteres.size());
     QList<bool> cortados(m_caracteres.size());
     for (int i = 0; i < m_tipografia.propuestas.size() && i < m_caracteres.size(); ++i) {
         const importacion::Propuesta &p = m_tipografia.propuestas[i];

@@ -5,6 +5,7 @@
 #include "glyph/forms/TiraFuente.h"
 #include "glyph/forms/frmImportar.h"
 #include "shared/core/Archivos.h"
+#include "shared/core/Fuente.h"
 #include "shared/forms/Banner.h"
 #include "shared/forms/Brand.h"
 #include "shared/forms/Controles.h"
@@ -55,10 +56,10 @@ QString rutaMostrada(const QString &ruta)
 }
 
 /// A file that exists but cannot be read: a folder, a named pipe, a device, no permission.
-QString noSePuedeLeer(const QString &ruta)
+QString noSePuedeLeer(const QString &ruta, shared::FalloLectura fallo)
 {
     return QStringLiteral("No se puede leer el archivo \"%1\"").arg(rutaMostrada(ruta)) +
-           shared::conMotivo(shared::motivoLectura(shared::probarLectura(ruta)));
+           shared::conMotivo(shared::motivoLectura(fallo));
 }
 
 /// Writing the character failed; the file is as it was.
@@ -652,9 +653,11 @@ void frmPrincipal::mostrarResultado(mdlArchivos::Resultado resultado, const QStr
         MsgBox(this, QStringLiteral("El archivo \"%1\" no existe.")
                          .arg(rutaMostrada(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre))));
         break;
-    case Resultado::Inaccesible:
-        MsgBox(this, noSePuedeLeer(mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre)));
+    case Resultado::Inaccesible: {
+        const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
+        MsgBox(this, noSePuedeLeer(ruta, shared::probarLectura(ruta)));
         break;
+    }
     case Resultado::YaExiste:
         MsgBox(this, QStringLiteral("El archivo ya existe."));
         break;
@@ -710,22 +713,20 @@ void frmPrincipal::txtArch_LostFocus()
 void frmPrincipal::filArchivos_Click(const QString &nombre)
 {
     const QString ruta = mdlArchivos::rutaArchivo(m_carpetaFuentes, nombre);
-    switch (mdlArchivos::chequearArchivo(ruta)) {
-    case mdlArchivos::Chequeo::Valido: {
-        txtArch->setText(nombre);
-        // Marked in the list too when the name comes from elsewhere than a click in it.
-        const auto items = filArchivos->findItems(nombre, Qt::MatchExactly);
-        if (!items.isEmpty() && filArchivos->currentItem() != items.first())
-            filArchivos->setCurrentItem(items.first());
-        break;
-    }
-    case mdlArchivos::Chequeo::Malformado:
+    const shared::FalloLectura fallo = shared::chequearFuente(ruta);
+    if (fallo == shared::FalloLectura::Malformado) {
         mostrarResultado(mdlArchivos::Resultado::FormatoInadecuado);
-        break;
-    case mdlArchivos::Chequeo::Ilegible:
-        MsgBox(this, noSePuedeLeer(ruta));
-        break;
+        return;
     }
+    if (fallo != shared::FalloLectura::Ninguno) {
+        MsgBox(this, noSePuedeLeer(ruta, fallo));
+        return;
+    }
+    txtArch->setText(nombre);
+    // Marked in the list too when the name comes from elsewhere than a click in it.
+    const auto items = filArchivos->findItems(nombre, Qt::MatchExactly);
+    if (!items.isEmpty() && filArchivos->currentItem() != items.first())
+        filArchivos->setCurrentItem(items.first());
 }
 
 void frmPrincipal::cmdAyuda_Click()
@@ -854,7 +855,7 @@ void frmPrincipal::cmdImportar_Click()
         mostrarResultado(r, nombre);
         return;
     }
-    if (mdlArchivos::chequearArchivo(ruta) != mdlArchivos::Chequeo::Valido) {
+    if (shared::chequearFuente(ruta) != shared::FalloLectura::Ninguno) {
         mostrarResultado(mdlArchivos::Resultado::FormatoInadecuado);
         return;
     }

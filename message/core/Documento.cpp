@@ -4,7 +4,7 @@
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
 #include "shared/core/Archivos.h"
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,17 +24,14 @@ QString primeraMayuscula(const QString &texto)
 QString avisoFuente(const QString &fontFolder, const QString &nombre)
 {
     const QString ruta = mdlArchivos::rutaFuente(fontFolder, nombre);
-    switch (shared::checkFontFile(ruta)) {
-    case shared::FontCheck::Valid:
+    const shared::FalloLectura fallo = shared::chequearFuente(ruta);
+    if (fallo == shared::FalloLectura::Ninguno)
         return {};
-    case shared::FontCheck::Malformed:
+    if (fallo == shared::FalloLectura::Malformado)
         return QStringLiteral("Error: El archivo no tiene el formato adecuado.");
-    case shared::FontCheck::Missing:
+    if (fallo == shared::FalloLectura::NoExiste)
         return QStringLiteral("Error: 53 , No se encontró el archivo \"%1\".").arg(nombre);
-    case shared::FontCheck::Unreadable:
-        break;
-    }
-    const QString motivo = shared::motivoLectura(shared::probarLectura(ruta));
+    const QString motivo = shared::motivoLectura(fallo);
     return QStringLiteral("Error: 75 , No se puede leer el archivo \"%1\".").arg(nombre) +
            (motivo.isEmpty() ? QString()
                              : QLatin1Char('\n') + primeraMayuscula(motivo) + QLatin1Char('.'));
@@ -342,14 +339,16 @@ Respuesta Documento::escribir(const QString &ruta, const QString &nombre)
 {
     mdlArchivos::Problema problema;
     QString motivo;
-    switch (mdlArchivos::GuardarMensaje(ruta, m_mensaje, &problema, &motivo)) {
-    case mdlArchivos::Guardado::Guardado:
+    const shared::FalloEscritura fallo =
+        mdlArchivos::GuardarMensaje(ruta, m_mensaje, &problema, &motivo);
+    if (fallo == shared::FalloEscritura::Ninguno) {
         m_guardado = m_mensaje;
         m_messageModified = false;
         if (!nombre.isEmpty())
             nombrar(nombre);
         return {};
-    case mdlArchivos::Guardado::NoSeCodifica:
+    }
+    if (fallo == shared::FalloEscritura::NoSeCodifica)
         return rechazo(
             QStringLiteral("El párrafo %1 tiene caracteres que no se pueden guardar en el "
                            "archivo: %2")
@@ -357,9 +356,6 @@ Respuesta Documento::escribir(const QString &ruta, const QString &nombre)
                 .arg(problema.caracteres) +
             QLatin1Char('\n') +
             QStringLiteral("Quítelos y vuelva a guardar. El mensaje no se guardó."));
-    case mdlArchivos::Guardado::NoSeEscribe:
-        break;
-    }
     return rechazo(QStringLiteral("No se pudo guardar el mensaje en \"%1\"").arg(ruta) +
                    shared::conMotivo(motivo) + QLatin1Char('\n') +
                    (QFileInfo::exists(ruta)

@@ -23,9 +23,9 @@ QString rutaFuente(const QString &fontFolder, const QString &fontFile)
     return QDir(fontFolder).filePath(fontFile);
 }
 
-int anchoGlifo(const shared::Glyph &columns)
+int anchoGlifo(const shared::Glifo &columns)
 {
-    for (int c = shared::GlyphColumns; c >= 1; --c) {
+    for (int c = shared::ColumnasPorGlifo; c >= 1; --c) {
         if (columns[c - 1] != 0)
             return c;
     }
@@ -33,13 +33,13 @@ int anchoGlifo(const shared::Glyph &columns)
 }
 
 MedidaFuente::MedidaFuente(const QString &fontPath)
-    : m_font(fontPath.isEmpty() ? shared::FontFile{} : shared::readFontFile(fontPath))
+    : m_font(fontPath.isEmpty() ? shared::Fuente{} : shared::leerFuente(fontPath))
 {
     m_latin1.fill(-1);
     // The lookup keeps the first record of a character, provided no malformed record stands
     // before it: one pass in record order decides every character at once.
     bool malformado = false;
-    for (const auto &record : m_font.records) {
+    for (const auto &record : m_font.registros) {
         if (!record) {
             malformado = true;
             continue;
@@ -75,15 +75,15 @@ const MedidaFuente::Entrada *MedidaFuente::entrada(QChar character) const
     return indice < 0 ? nullptr : &m_entradas[indice];
 }
 
-const shared::Glyph *MedidaFuente::glifo(QChar character) const
+const shared::Glifo *MedidaFuente::glifo(QChar character) const
 {
     const Entrada *e = entrada(character);
     return e ? e->glifo : nullptr;
 }
 
-const shared::Glyph *MedidaFuente::glifo(const QString &character) const
+const shared::Glifo *MedidaFuente::glifo(const QString &character) const
 {
-    return character.size() == 1 ? glifo(character.at(0)) : shared::findGlyph(m_font, character);
+    return character.size() == 1 ? glifo(character.at(0)) : shared::buscarGlifo(m_font, character);
 }
 
 int MedidaFuente::ancho(QChar character) const
@@ -100,7 +100,7 @@ QByteArrayView MedidaFuente::enviadas(QChar character) const
 
 int MedidaFuente::ancho(const QString &character) const
 {
-    const shared::Glyph *columns = glifo(character);
+    const shared::Glifo *columns = glifo(character);
     return columns ? anchoGlifo(*columns) : 0;
 }
 
@@ -236,27 +236,27 @@ std::optional<QByteArray> textoMensaje(const Mensaje &mensaje, Problema *problem
     return shared::toWindows1252(text);
 }
 
-Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema,
-                        QString *motivo)
+shared::FalloEscritura GuardarMensaje(const QString &path, const Mensaje &mensaje,
+                                      Problema *problema, QString *motivo)
 {
     const auto bytes = textoMensaje(mensaje, problema);
     if (!bytes)
-        return Guardado::NoSeCodifica;
+        return shared::FalloEscritura::NoSeCodifica;
 
-    const auto noSeEscribe = [motivo](const QString &porque) {
+    const auto noSeEscribe = [motivo](shared::FalloEscritura fallo, const QString &porque) {
         if (motivo)
             *motivo = porque;
-        return Guardado::NoSeEscribe;
+        return fallo;
     };
-    if (const shared::Escritura permiso = shared::permisoEscritura(path);
-        permiso != shared::Escritura::Permitida)
-        return noSeEscribe(shared::motivoEscritura(permiso));
+    if (const shared::FalloEscritura permiso = shared::permisoEscritura(path);
+        permiso != shared::FalloEscritura::Ninguno)
+        return noSeEscribe(permiso, shared::motivoEscritura(permiso));
     const QFileInfo info(path);
     const QString target = info.exists() ? info.canonicalFilePath() : path;
     QString error;
     if (!shared::guardarArchivo(target, *bytes, &error))
-        return noSeEscribe(error);
-    return Guardado::Guardado;
+        return noSeEscribe(shared::FalloEscritura::NoSeEscribio, error);
+    return shared::FalloEscritura::Ninguno;
 }
 
 // Reading ------------------------------------------------------------------------------------

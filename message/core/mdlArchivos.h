@@ -2,7 +2,7 @@
 
 #include "message/core/mdlParrafos.h"
 #include "shared/core/Archivos.h"
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 
 #include <QHash>
 #include <QList>
@@ -23,7 +23,7 @@ namespace message::mdlArchivos
 QString rutaFuente(const QString &fontFolder, const QString &fontFile);
 
 /// Width of a glyph: the position (1 to 10) of its last column that is not 0; 0 when blank.
-int anchoGlifo(const shared::Glyph &columns);
+int anchoGlifo(const shared::Glifo &columns);
 
 /// A font file read and indexed once, for counting, previewing or recording many characters.
 /// A character's glyph is the one BuscarCaracter's lookup finds: the first record keyed by it,
@@ -36,8 +36,8 @@ public:
     MedidaFuente &operator=(const MedidaFuente &) = delete;
 
     /// The glyph of `character`; null when the font has none.
-    const shared::Glyph *glifo(QChar character) const;
-    const shared::Glyph *glifo(const QString &character) const;
+    const shared::Glifo *glifo(QChar character) const;
+    const shared::Glifo *glifo(const QString &character) const;
     /// The width of its glyph (anchoGlifo); 0 when the font has none.
     int ancho(QChar character) const;
     int ancho(const QString &character) const;
@@ -47,13 +47,13 @@ public:
 
 private:
     struct Entrada {
-        const shared::Glyph *glifo = nullptr;
+        const shared::Glifo *glifo = nullptr;
         int ancho = 0;
         QByteArray enviadas;
     };
     const Entrada *entrada(QChar character) const;
 
-    shared::FontFile m_font;
+    shared::Fuente m_font;
     QList<Entrada> m_entradas; ///< one for each character the font keys, in record order
     /// Where each character's entry is: the first 256 code points straight, any other through
     /// the hash. -1 for none.
@@ -105,16 +105,15 @@ struct Problema {
 };
 std::optional<QByteArray> textoMensaje(const Mensaje &mensaje, Problema *problema = nullptr);
 
-enum class Guardado { Guardado, NoSeCodifica, NoSeEscribe };
-
 /// Writes the message to `path`, replacing the file atomically: a failed write (a full disk, a
-/// size limit...) leaves any old file whole. A file or folder without its owner's write
-/// permission is not written, even by a privileged user (shared::permisoEscritura). `motivo`,
-/// when given, says why for NoSeEscribe, in Spanish, to follow the file's name after a colon
-/// (e.g. "su carpeta es de solo lectura", "el disco está lleno o se superó el tamaño
-/// permitido").
-Guardado GuardarMensaje(const QString &path, const Mensaje &mensaje, Problema *problema = nullptr,
-                        QString *motivo = nullptr);
+/// size limit...) leaves any old file whole. Ninguno when it was written; NoSeCodifica when
+/// textoMensaje fails (`problema` says where); what shared::permisoEscritura refuses (a file or
+/// folder without its owner's write permission is not written, even by a privileged user); or
+/// NoSeEscribio. `motivo`, when given, says why for the last two, in Spanish, to follow the
+/// file's name after a colon (e.g. "su carpeta es de solo lectura", "el disco está lleno o se
+/// superó el tamaño permitido").
+shared::FalloEscritura GuardarMensaje(const QString &path, const Mensaje &mensaje,
+                                      Problema *problema = nullptr, QString *motivo = nullptr);
 
 /// A message file is at most this long (1 MB): 50 paragraphs the sign can hold take far less.
 inline constexpr qint64 MaxBytesMensaje = 1048576;

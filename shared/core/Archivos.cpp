@@ -43,6 +43,8 @@ QString motivoLectura(FalloLectura fallo)
         return QStringLiteral("es demasiado grande");
     case FalloLectura::Ilegible:
         return QStringLiteral("no se puede leer (verifique sus permisos)");
+    case FalloLectura::Malformado:
+        return QStringLiteral("no tiene el formato adecuado");
     }
     return {};
 }
@@ -146,15 +148,15 @@ std::optional<QByteArray> leerArchivoEntero(const QString &ruta, qint64 maximo, 
 
 // Writing ------------------------------------------------------------------------------------
 
-Escritura permisoEscritura(const QString &ruta)
+FalloEscritura permisoEscritura(const QString &ruta)
 {
     const QFileInfo info(ruta);
     QStringList carpetas{info.absolutePath()};
     if (info.exists() || info.isSymLink()) {
         if (!info.isFile())
-            return Escritura::NoEsArchivo;
+            return FalloEscritura::NoEsArchivo;
         if (!(info.permissions() & QFileDevice::WriteOwner))
-            return Escritura::SoloLectura;
+            return FalloEscritura::SoloLectura;
         // The file is replaced where it really is.
         const QString real = QFileInfo(info.canonicalFilePath()).absolutePath();
         if (real != carpetas.first())
@@ -163,26 +165,35 @@ Escritura permisoEscritura(const QString &ruta)
     for (const QString &carpeta : std::as_const(carpetas)) {
         const QFileInfo folder(carpeta);
         if (!folder.isDir())
-            return Escritura::SinCarpeta;
+            return FalloEscritura::SinCarpeta;
         if (!(folder.permissions() & QFileDevice::WriteOwner))
-            return Escritura::CarpetaSoloLectura;
+            return FalloEscritura::CarpetaSoloLectura;
     }
-    return Escritura::Permitida;
+    return FalloEscritura::Ninguno;
 }
 
-QString motivoEscritura(Escritura escritura)
+bool esSoloLectura(FalloEscritura fallo)
 {
-    switch (escritura) {
-    case Escritura::Permitida:
+    return fallo == FalloEscritura::CarpetaSoloLectura || fallo == FalloEscritura::SoloLectura;
+}
+
+QString motivoEscritura(FalloEscritura fallo)
+{
+    switch (fallo) {
+    case FalloEscritura::Ninguno:
+    case FalloEscritura::Ilegible:
+    case FalloEscritura::NoSeEscribio:
+    case FalloEscritura::NoSeCodifica:
+    case FalloEscritura::Lleno:
         break;
-    case Escritura::SinCarpeta:
+    case FalloEscritura::SinCarpeta:
         return QStringLiteral("su carpeta no existe");
-    case Escritura::CarpetaSoloLectura:
+    case FalloEscritura::CarpetaSoloLectura:
         return QStringLiteral("su carpeta es de solo lectura");
-    case Escritura::NoEsArchivo:
+    case FalloEscritura::NoEsArchivo:
         return QStringLiteral("no es un archivo común (es una carpeta, un dispositivo o algo "
                               "parecido)");
-    case Escritura::SoloLectura:
+    case FalloEscritura::SoloLectura:
         return QStringLiteral("el archivo es de solo lectura");
     }
     return {};
@@ -190,7 +201,8 @@ QString motivoEscritura(Escritura escritura)
 
 QString conMotivo(const QString &motivo)
 {
-    return motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo + QLatin1Char('.');
+    return motivo.isEmpty() ? QStringLiteral(".")
+                            : QStringLiteral(": ") + motivo + QLatin1Char('.');
 }
 
 namespace
@@ -212,15 +224,15 @@ QString motivoApertura(const QString &ruta, int numero)
 {
     const QFileInfo info(ruta);
     if (info.isDir())
-        return motivoEscritura(Escritura::NoEsArchivo);
+        return motivoEscritura(FalloEscritura::NoEsArchivo);
     if (!info.absoluteDir().exists())
-        return motivoEscritura(Escritura::SinCarpeta);
+        return motivoEscritura(FalloEscritura::SinCarpeta);
     if (sinLugar(numero))
         return kLleno;
     if (numero == EROFS)
         return QStringLiteral("el disco es de solo lectura");
     if (info.exists() && !info.isWritable())
-        return motivoEscritura(Escritura::SoloLectura);
+        return motivoEscritura(FalloEscritura::SoloLectura);
     return QStringLiteral("no se puede crear un archivo en su carpeta (verifique sus permisos)");
 }
 

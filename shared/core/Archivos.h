@@ -26,6 +26,7 @@ enum class FalloLectura {
     NoEsArchivo, ///< a device, a named pipe, a socket: anything but a regular file
     Grande,      ///< more bytes than the reader takes
     Ilegible,    ///< a regular file that cannot be opened or read (its permissions, a fault)
+    Malformado,  ///< read, but not laid out as its kind of file (a font file: chequearFuente)
 };
 
 /// The reason in Spanish, to follow a file's name after a colon: "no existe", "es una
@@ -50,24 +51,34 @@ std::optional<QByteArray> leerArchivoEntero(const QString &ruta, qint64 maximo,
 
 // Writing ------------------------------------------------------------------------------------
 
-/// Whether the programs write a file at `ruta`, by the rule both editors follow.
-enum class Escritura {
-    Permitida,
+/// Why a file was not written, or (permisoEscritura) why the programs do not write it.
+enum class FalloEscritura {
+    Ninguno,            ///< it was written, or may be
     SinCarpeta,         ///< its folder does not exist
     CarpetaSoloLectura, ///< its folder lacks its owner's write permission
-    NoEsArchivo,        ///< there is something at `ruta` that is not a regular file
+    NoEsArchivo,        ///< there is something at its path that is not a regular file
     SoloLectura,        ///< the file lacks its owner's write permission
+    Ilegible,           ///< a file that is rewritten whole could not be read first
+    NoSeEscribio,       ///< writing failed (a full disk, a size limit...): the file is as it was
+    NoSeCodifica,       ///< what is to be written has characters that Windows-1252 lacks
+    Lleno,              ///< a font file's record past the last a font addresses or past its end
 };
 
 /// The programs' rule for writing a file: its folder must exist and have its owner's write
 /// permission, and the file, when there is one, must be a regular file with its owner's write
 /// permission (for a link, the file it leads to and that file's folder as well). The mode bits
 /// decide, not the rights of the process, so a privileged user who could write anyway is
-/// refused too: a file or folder made read-only stays as it is.
-Escritura permisoEscritura(const QString &ruta);
+/// refused too: a file or folder made read-only stays as it is. Ninguno when it may be written,
+/// otherwise SinCarpeta, CarpetaSoloLectura, NoEsArchivo or SoloLectura.
+FalloEscritura permisoEscritura(const QString &ruta);
 
-/// The reason in Spanish, to follow a file's name after a colon. Empty for Permitida.
-QString motivoEscritura(Escritura escritura);
+/// Whether the file or its folder lacks its owner's write permission.
+bool esSoloLectura(FalloEscritura fallo);
+
+/// The reason in Spanish, to follow a file's name after a colon, for what permisoEscritura
+/// refuses. Empty for Ninguno and for the failures whose reason the write that met them gives
+/// in its own words (Ilegible, NoSeEscribio, NoSeCodifica, Lleno).
+QString motivoEscritura(FalloEscritura fallo);
 
 /// The end of a sentence that names a file: ": reason." when the reason is known, "." otherwise.
 QString conMotivo(const QString &motivo);

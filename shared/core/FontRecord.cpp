@@ -7,34 +7,34 @@
 namespace shared
 {
 
-quint16 recordLength(QByteArrayView bytes)
+quint16 largoCaracter(QByteArrayView bytes)
 {
     return qFromLittleEndian<quint16>(bytes.data());
 }
 
-std::optional<FontRecord> decodeRecord(QByteArrayView bytes)
+std::optional<FontRecord> decodificarRegistro(QByteArrayView bytes)
 {
-    Q_ASSERT(bytes.size() == RecordSize);
-    const quint16 length = recordLength(bytes);
-    if (length > 2)
+    Q_ASSERT(bytes.size() == BytesRegistro);
+    const quint16 largo = largoCaracter(bytes);
+    if (largo > 2)
         return std::nullopt;
-    FontRecord record;
-    record.character = fromWindows1252(bytes.sliced(2, length));
-    for (int c = 0; c < GlyphColumns; ++c)
-        record.columns[c] = qFromLittleEndian<qint16>(bytes.data() + 2 + length + 2 * c);
-    return record;
+    FontRecord registro;
+    registro.character = fromWindows1252(bytes.sliced(2, largo));
+    for (int c = 0; c < ColumnasPorGlifo; ++c)
+        registro.columns[c] = qFromLittleEndian<qint16>(bytes.data() + 2 + largo + 2 * c);
+    return registro;
 }
 
-std::optional<QByteArray> encodeRecord(const FontRecord &record)
+std::optional<QByteArray> codificarRegistro(const FontRecord &registro)
 {
-    const auto character = toWindows1252(record.character);
-    if (!character || character->size() > 2)
+    const auto caracter = toWindows1252(registro.character);
+    if (!caracter || caracter->size() > 2)
         return std::nullopt;
-    QByteArray bytes(RecordSize, '\0');
-    qToLittleEndian<quint16>(static_cast<quint16>(character->size()), bytes.data());
-    std::copy(character->begin(), character->end(), bytes.begin() + 2);
-    for (int c = 0; c < GlyphColumns; ++c)
-        qToLittleEndian<qint16>(record.columns[c], bytes.data() + 2 + character->size() + 2 * c);
+    QByteArray bytes(BytesRegistro, '\0');
+    qToLittleEndian<quint16>(static_cast<quint16>(caracter->size()), bytes.data());
+    std::copy(caracter->begin(), caracter->end(), bytes.begin() + 2);
+    for (int c = 0; c < ColumnasPorGlifo; ++c)
+        qToLittleEndian<qint16>(registro.columns[c], bytes.data() + 2 + caracter->size() + 2 * c);
     return bytes;
 }
 

@@ -186,8 +186,8 @@ bool copiarArchivoPedido(const ArchivoPedido &pedido, const TipoArchivo &tipo, Q
     };
     if (!QDir().mkpath(tipo.carpeta))
         return falla(QStringLiteral("no se pudo crear la carpeta %1").arg(tipo.carpeta));
-    const Escritura permiso = permisoEscritura(pedido.destino);
-    if (permiso != Escritura::Permitida)
+    const FalloEscritura permiso = permisoEscritura(pedido.destino);
+    if (permiso != FalloEscritura::Ninguno)
         return falla(motivoEscritura(permiso));
     FalloLectura fallo = FalloLectura::Ninguno;
     const auto bytes = leerArchivoEntero(pedido.origen, tipo.maximo, &fallo);

@@ -7,7 +7,7 @@
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
 #include "recording/core/Turnero.h"
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 #include "shared/render/DibujoCartel.h"
 #include "tests/glyph/Bdf.h"
 #include "tests/support/CartelDePrueba.h"
@@ -92,8 +92,7 @@ bool guardar(const QString &ruta, const QList<message::ParagraphRecord> &parrafo
     message::Mensaje m;
     m.joined = unidos ? 1 : 0;
     m.paragraphs = parrafos;
-    return message::mdlArchivos::GuardarMensaje(ruta, m) ==
-           message::mdlArchivos::Guardado::Guardado;
+    return message::mdlArchivos::GuardarMensaje(ruta, m) == shared::FalloEscritura::Ninguno;
 }
 
 struct Corrida {
@@ -808,13 +807,13 @@ private Q_SLOTS:
         QCOMPARE(lineas[2], QStringLiteral("Cortados a 10 columnas (1): W (12 columnas)"));
         QCOMPARE(lineas[3], QStringLiteral("Se guardaron 3 diseños en tipografias/nueva.ffg."));
         // In the list's order: small letters first.
-        const shared::FontFile fuente = shared::readFontFile(nueva);
-        QCOMPARE(fuente.records.size(), 3);
-        QCOMPARE(fuente.records[0],
+        const shared::Fuente fuente = shared::leerFuente(nueva);
+        QCOMPARE(fuente.registros.size(), 3);
+        QCOMPARE(fuente.registros[0],
                  shared::FontRecord({QStringLiteral("g"), glyphOf({8, 84, 84, 60})}));
-        QCOMPARE(fuente.records[1],
+        QCOMPARE(fuente.registros[1],
                  shared::FontRecord({QStringLiteral("A"), glyphOf({60, 10, 9, 10, 60})}));
-        QCOMPARE(fuente.records[2],
+        QCOMPARE(fuente.registros[2],
                  shared::FontRecord(
                      {QStringLiteral("W"), glyphOf({15, 48, 32, 16, 8, 4, 4, 8, 16, 32})}));
 
@@ -836,7 +835,7 @@ private Q_SLOTS:
                                           "Sin diseño en la tipografía (2): ñ z\n"
                                           "Se guardó 1 diseño en tipografias/nueva.ffg.\n"));
         QCOMPARE(readBytes(nueva),
-                 *shared::encodeRecord({QStringLiteral("A"), glyphOf({60, 10, 9, 10, 60})}));
+                 *shared::codificarRegistro({QStringLiteral("A"), glyphOf({60, 10, 9, 10, 60})}));
 
         // An outline font, its capitals on the seven rows: the stems of "H" and "I" fill them.
         c = correr(trabajo.path(), {"importar", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -846,13 +845,13 @@ private Q_SLOTS:
         QVERIFY2(c.salida.startsWith(QStringLiteral("Tipografía: DejaVu Sans Book (contornos "
                                                     "dibujados a ")),
                  qPrintable(c.salida));
-        const shared::FontFile contorno = shared::readFontFile(
+        const shared::Fuente contorno = shared::leerFuente(
             QDir(trabajo.path()).filePath(QStringLiteral("tipografias/contorno.ffg")));
-        QCOMPARE(contorno.records.size(), 2);
-        QCOMPARE(contorno.records[0]->character, QStringLiteral("H"));
-        QCOMPARE(contorno.records[0]->columns[0], qint16(127));
-        QCOMPARE(contorno.records[1]->character, QStringLiteral("I"));
-        QCOMPARE(contorno.records[1]->columns, glyphOf({127}));
+        QCOMPARE(contorno.registros.size(), 2);
+        QCOMPARE(contorno.registros[0]->character, QStringLiteral("H"));
+        QCOMPARE(contorno.registros[0]->columns[0], qint16(127));
+        QCOMPARE(contorno.registros[1]->character, QStringLiteral("I"));
+        QCOMPARE(contorno.registros[1]->columns, glyphOf({127}));
 
         // With the capitals on the seven rows "_" falls below them: a design with no dot is
         // named and not stored, as in Glifora's dialog.
@@ -861,10 +860,10 @@ private Q_SLOTS:
         QCOMPARE(c.estado, 0);
         QVERIFY2(c.salida.contains(QStringLiteral("\nSin puntos, no se guardan (1): _\n")),
                  qPrintable(c.salida));
-        const shared::FontFile raya = shared::readFontFile(
+        const shared::Fuente raya = shared::leerFuente(
             QDir(trabajo.path()).filePath(QStringLiteral("tipografias/raya.ffg")));
-        QCOMPARE(raya.records.size(), 1);
-        QCOMPARE(raya.records[0]->character, QStringLiteral("H"));
+        QCOMPARE(raya.registros.size(), 1);
+        QCOMPARE(raya.registros[0]->character, QStringLiteral("H"));
     }
 
     // Who holds a busy port is told by its process: the test holds COM4 for the program.

@@ -1,7 +1,7 @@
 #include "datos/FuenteTexto.h"
 #include "glyph/core/mdlArchivos.h"
 #include "message/core/mdlArchivos.h"
-#include "shared/core/FontFile.h"
+#include "shared/core/Fuente.h"
 #include "sign/core/Efectos.h"
 #include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/TestFiles.h"
@@ -22,7 +22,7 @@ QString leerTexto(const QString &ruta)
     return QString::fromUtf8(readBytes(ruta));
 }
 
-int ancho(const shared::Glyph &columnas)
+int ancho(const shared::Glifo &columnas)
 {
     return message::mdlArchivos::anchoGlifo(columnas);
 }
@@ -99,18 +99,18 @@ private Q_SLOTS:
         QCOMPARE(caracteres, glyph::mdlArchivos::caracteresEditables());
 
         const QString ffg = QStringLiteral(DATOS_HECHOS "/tipografias/%1.ffg").arg(nombre);
-        const shared::FontFile archivo = shared::readFontFile(ffg);
-        QCOMPARE(archivo.access(), shared::FileAccess::Readable);
-        QCOMPARE(QFileInfo(ffg).size(), qint64(fuente.glifos.size()) * shared::RecordSize);
-        QCOMPARE(archivo.records.size(), fuente.glifos.size());
+        const shared::Fuente archivo = shared::leerFuente(ffg);
+        QCOMPARE(archivo.fallo, shared::FalloLectura::Ninguno);
+        QCOMPARE(QFileInfo(ffg).size(), qint64(fuente.glifos.size()) * shared::BytesRegistro);
+        QCOMPARE(archivo.registros.size(), fuente.glifos.size());
         for (qsizetype n = 0; n < fuente.glifos.size(); ++n) {
-            QVERIFY(archivo.records.at(n).has_value());
-            QCOMPARE(*archivo.records.at(n), fuente.glifos.at(n));
+            QVERIFY(archivo.registros.at(n).has_value());
+            QCOMPARE(*archivo.registros.at(n), fuente.glifos.at(n));
             QCOMPARE(shared::BuscarCaracter(ffg, fuente.glifos.at(n).character), int(n + 1));
         }
 
         // The vowels, plain, capital and accented, must each look different on the sign.
-        QHash<QString, shared::Glyph> glifos;
+        QHash<QString, shared::Glifo> glifos;
         for (const shared::FontRecord &glifo : fuente.glifos)
             glifos.insert(glifo.character, glifo.columns);
         const QString vocales = QStringLiteral("aeiouAEIOUáéíóúàèìòùâêîôûäëïöünñNÑcçCÇ");
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(ruta), vieja);
         QCOMPARE(limite::nombres(dir.path()), QStringList{"f.ffg"});
         QVERIFY(datos::escribirFuente(ruta, glifos).isEmpty());
-        QCOMPARE(readBytes(ruta).size(), 60 * shared::RecordSize);
+        QCOMPARE(readBytes(ruta).size(), 60 * shared::BytesRegistro);
     }
 
     // The sample message opens, fits the sign, uses both fonts, effects, spaces and more than

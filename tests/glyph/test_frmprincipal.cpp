@@ -36,7 +36,7 @@ namespace
 const QByteArray kCapitalARecord =
     fromHex("01 00 41 7E 00 09 00 09 00 09 00 7E 00 00 00 00 00 00 00 00 00 00 00 00");
 const QStringList kCapitalA = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
-const shared::Glyph kCapitalAColumns{126, 9, 9, 9, 126};
+const shared::Glifo kCapitalAColumns{126, 9, 9, 9, 126};
 const QKeySequence kUndo(Qt::CTRL | Qt::Key_Z);
 const QKeySequence kRedo(Qt::CTRL | Qt::Key_Y);
 const QKeySequence kRedoShift(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
@@ -66,7 +66,7 @@ CellLook look(glyph::TiraFuente *strip, int index)
 
 QByteArray record(char character, qint16 column1 = 0)
 {
-    return *shared::encodeRecord({QString::fromLatin1(&character, 1), {column1}});
+    return *shared::codificarRegistro({QString::fromLatin1(&character, 1), {column1}});
 }
 
 } // namespace
@@ -347,8 +347,8 @@ private Q_SLOTS:
         draw({"", "", "", "", "", "", ".........#"});
         clickCell(2, 2);
         QCOMPARE(m_w->grid(), drawn({"#", "", "", "", "", "", ".........#"}));
-        QCOMPARE(shared::Glyph(gridToGlyph(m_w->grid())),
-                 (shared::Glyph{1, 0, 0, 0, 0, 0, 0, 0, 0, 64}));
+        QCOMPARE(shared::Glifo(gridToGlyph(m_w->grid())),
+                 (shared::Glifo{1, 0, 0, 0, 0, 0, 0, 0, 0, 64}));
     }
 
     void buttonsTransformTheGrid_data()
@@ -980,7 +980,7 @@ private Q_SLOTS:
             font(QStringLiteral("f.ffg")),
             {QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("W"), QStringLiteral("g")});
         QCOMPARE(stored[0], std::optional(gridToGlyph(capitalA)));
-        QCOMPARE(stored[1], std::optional(shared::Glyph{64}));
+        QCOMPARE(stored[1], std::optional(shared::Glifo{64}));
         QVERIFY(stored[2].has_value());
         QCOMPARE(stored[3], std::nullopt);
         QCOMPARE(QFileInfo(font(QStringLiteral("f.ffg"))).size(), 3 * 24);
@@ -1070,7 +1070,7 @@ private Q_SLOTS:
 
         chooseFile(QStringLiteral("f.ffg"));
         QCOMPARE(strip()->glifo(indexOf(QStringLiteral("A"))), std::optional(kCapitalAColumns));
-        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("ñ"))), std::optional(shared::Glyph{1, 2}));
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("ñ"))), std::optional(shared::Glifo{1, 2}));
         QCOMPARE(strip()->glifo(indexOf(QStringLiteral("a"))), std::nullopt);
         QCOMPARE(strip()->presentes(), 2);
         QCOMPARE(label->text(), QStringLiteral("f.ffg: 2 de 121 caracteres"));
@@ -1125,12 +1125,12 @@ private Q_SLOTS:
         choose(QStringLiteral("b"));
         draw({"#", "#"});
         click(QStringLiteral("cmdGrabar"));
-        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("b"))), std::optional(shared::Glyph{3}));
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("b"))), std::optional(shared::Glifo{3}));
         QCOMPARE(strip()->presentes(), 2);
         // Another program's change shows without a click, and so does a removal.
         QVERIFY(writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("z"), {64}}}));
         QTRY_COMPARE(strip()->glifo(indexOf(QStringLiteral("z"))),
-                     std::optional(shared::Glyph{64}));
+                     std::optional(shared::Glifo{64}));
         QCOMPARE(strip()->presentes(), 1);
         QVERIFY(QFile::remove(font(QStringLiteral("f.ffg"))));
         QTRY_COMPARE(strip()->presentes(), 0);
@@ -1139,7 +1139,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(font(QStringLiteral("f.ffg"))));
         QVERIFY(writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("y"), {1}}}));
         QTRY_COMPARE(strip()->presentes(), 1);
-        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("y"))), std::optional(shared::Glyph{1}));
+        QCOMPARE(strip()->glifo(indexOf(QStringLiteral("y"))), std::optional(shared::Glifo{1}));
         QVERIFY(m_boxes->calls.isEmpty());
     }
 

@@ -17,9 +17,9 @@
 #include <sys/stat.h>
 
 using namespace glyph;
-using shared::Glyph;
+using shared::Glifo;
 
-Q_DECLARE_METATYPE(Glyph)
+Q_DECLARE_METATYPE(Glifo)
 
 namespace
 {
@@ -35,11 +35,11 @@ int lit(const GlyphGrid &g)
 }
 
 // What "Grabar" stores in the tests of the work file.
-const Glyph kDrawn{126, 9, 9, 9, 126};
+const Glifo kDrawn{126, 9, 9, 9, 126};
 
-QByteArray rec(const char *character, const Glyph &columns)
+QByteArray rec(const char *character, const Glifo &columns)
 {
-    return *shared::encodeRecord({QString::fromUtf8(character), columns});
+    return *shared::codificarRegistro({QString::fromUtf8(character), columns});
 }
 
 bool setOwnerWritable(const QString &path, bool writable)
@@ -67,22 +67,22 @@ private Q_SLOTS:
     void encoding_data()
     {
         QTest::addColumn<QStringList>("rows");
-        QTest::addColumn<Glyph>("columns");
-        QTest::newRow("empty") << QStringList{} << Glyph{};
+        QTest::addColumn<Glifo>("columns");
+        QTest::newRow("empty") << QStringList{} << Glifo{};
         QTest::newRow("full") << QStringList(7, QStringLiteral("##########"))
-                              << Glyph{127, 127, 127, 127, 127, 127, 127, 127, 127, 127};
-        QTest::newRow("top-left") << QStringList{QStringLiteral("#")} << Glyph{1};
+                              << Glifo{127, 127, 127, 127, 127, 127, 127, 127, 127, 127};
+        QTest::newRow("top-left") << QStringList{QStringLiteral("#")} << Glifo{1};
         QTest::newRow("bottom-right")
             << QStringList{"", "", "", "", "", "", QStringLiteral(".........#")}
-            << Glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
+            << Glifo{0, 0, 0, 0, 0, 0, 0, 0, 0, 64};
         QTest::newRow("capital A")
             << QStringList{".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}
-            << Glyph{126, 9, 9, 9, 126};
+            << Glifo{126, 9, 9, 9, 126};
     }
     void encoding()
     {
         QFETCH(QStringList, rows);
-        QFETCH(Glyph, columns);
+        QFETCH(Glifo, columns);
         QCOMPARE(gridToGlyph(drawn(rows)), columns);
         QCOMPARE(glyphToGrid(columns), drawn(rows));
     }
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(int, value);
         QFETCH(int, litCells);
-        const GlyphGrid g = glyphToGrid(Glyph{qint16(value)});
+        const GlyphGrid g = glyphToGrid(Glifo{qint16(value)});
         QCOMPARE(lit(g), litCells);
         for (int r = 1; r <= Rows; ++r)
             QCOMPARE(g.at(r, 1), litCells == 7);
@@ -118,7 +118,7 @@ private Q_SLOTS:
     void everyColumnValueRoundTrips()
     {
         for (int v = 0; v <= 127; ++v) {
-            const Glyph glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, qint16(v)};
+            const Glifo glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, qint16(v)};
             QCOMPARE(gridToGlyph(glyphToGrid(glyph)), glyph);
         }
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(shiftLeft(shiftRight(lastCol)), lastCol);
         // Column-value view: shifting down is a 7-bit left rotation of every column.
         const GlyphGrid g = randomGrid(7);
-        const Glyph before = gridToGlyph(g), after = gridToGlyph(shiftDown(g));
+        const Glifo before = gridToGlyph(g), after = gridToGlyph(shiftDown(g));
         for (int c = 0; c < Cols; ++c)
             QCOMPARE(after[c], qint16(((before[c] << 1) & 126) | (before[c] >> 6)));
     }
@@ -304,11 +304,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("written");   // Resultado of the write
         QTest::addColumn<QByteArray>("after");
         using R = mdlArchivos::Resultado;
-        const Glyph old{9, 9};
+        const Glifo old{9, 9};
         const QByteArray a = rec("a", old), A = rec("A", old), b = rec("b", old);
-        const QByteArray drawn = rec("A", kDrawn), zero(shared::RecordSize, '\0');
+        const QByteArray drawn = rec("A", kDrawn), zero(shared::BytesRegistro, '\0');
         const QByteArray bad = fromHex("04 00") + QByteArray(22, 'x');
-        const QByteArray full = QByteArray(shared::MaxRecords * shared::RecordSize, '\0');
+        const QByteArray full = QByteArray(shared::MaxRegistros * shared::BytesRegistro, '\0');
         auto row = [](const char *name, const QByteArray &before, const QString &character,
                       R planned, int record, bool existing, R written, const QByteArray &after) {
             QTest::newRow(name) << before << character << int(planned) << record << existing
@@ -326,12 +326,12 @@ private Q_SLOTS:
             R::FormatoInadecuado, a + bad);
         row("character before a malformed record", A + bad, "A", R::Hecho, 1, true, R::Hecho,
             drawn + bad);
-        row("full file: no new record", full, "A", R::Hecho, shared::MaxRecords + 1, false,
+        row("full file: no new record", full, "A", R::Hecho, shared::MaxRegistros + 1, false,
             R::Lleno, full);
-        const QByteArray fullWithA = full.left(full.size() - shared::RecordSize) + A;
+        const QByteArray fullWithA = full.left(full.size() - shared::BytesRegistro) + A;
         row("full file: its characters can still change", fullWithA, "A", R::Hecho,
-            shared::MaxRecords, true, R::Hecho,
-            full.left(full.size() - shared::RecordSize) + drawn);
+            shared::MaxRegistros, true, R::Hecho,
+            full.left(full.size() - shared::BytesRegistro) + drawn);
         row("no Windows-1252 form", a, "Ω", R::Hecho, 2, false, R::NoSePuedeEscribir, a);
     }
     void store()
@@ -364,12 +364,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file"); // "-": no file
         QTest::addColumn<QString>("character");
         QTest::addColumn<int>("outcome");
-        QTest::addColumn<Glyph>("glyph");
+        QTest::addColumn<Glifo>("glyph");
         using R = mdlArchivos::Resultado;
-        const QByteArray zero(shared::RecordSize, '\0'), bad = fromHex("03 00") + zero.left(22);
+        const QByteArray zero(shared::BytesRegistro, '\0'), bad = fromHex("03 00") + zero.left(22);
         const QByteArray a = rec("a", {1}), A = rec("A", kDrawn);
         auto row = [](const char *name, const QByteArray &file, const QString &character, R outcome,
-                      const Glyph &glyph = {}) {
+                      const Glifo &glyph = {}) {
             QTest::newRow(name) << file << character << int(outcome) << glyph;
         };
         row("found after a zero record", zero + a + A, "A", R::Hecho, kDrawn);
@@ -385,7 +385,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QString, character);
         QFETCH(int, outcome);
-        QFETCH(Glyph, glyph);
+        QFETCH(Glifo, glyph);
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("f.ffg"));
         if (file != "-")
@@ -432,9 +432,9 @@ private Q_SLOTS:
                 if (mdlArchivos::leerCaracter(carpeta, nombre, a).resultado !=
                     Resultado::Inaccesible)
                     return 3;
-                if (mdlArchivos::chequearArchivo(ruta) != mdlArchivos::Chequeo::Ilegible)
+                if (shared::chequearFuente(ruta) != shared::probarLectura(ruta))
                     return 4;
-                if (mdlArchivos::glifosDelArchivo(ruta, {a}) != QList<std::optional<Glyph>>(1))
+                if (mdlArchivos::glifosDelArchivo(ruta, {a}) != QList<std::optional<Glifo>>(1))
                     return 5;
                 if (mdlArchivos::crearArchivo(carpeta, nombre) == Resultado::Hecho)
                     return 6;
@@ -511,7 +511,7 @@ private Q_SLOTS:
         const QString archivo = dir.filePath(QStringLiteral("f.ffg"));
         QByteArray antes;
         for (int i = 0; i < 60; ++i)
-            antes += *shared::encodeRecord({QString(QChar(u'!' + i)), {qint16(i)}});
+            antes += *shared::codificarRegistro({QString(QChar(u'!' + i)), {qint16(i)}});
         QVERIFY(writeBytes(archivo, antes));
         const mdlArchivos::PlanGrabar plan =
             mdlArchivos::planGrabar(dir.path(), QStringLiteral("f.ffg"), QStringLiteral("ñ"));
@@ -537,18 +537,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("outcome");
-        using mdlArchivos::Chequeo;
-        QTest::newRow("empty") << QByteArray() << int(Chequeo::Valido);
-        QTest::newRow("00 00") << QByteArray(24, '\0') << int(Chequeo::Valido);
-        QTest::newRow("01 00") << fromHex("01 00 41") + QByteArray(21, '\0')
-                               << int(Chequeo::Valido);
-        QTest::newRow("03 00") << fromHex("03 00") + QByteArray(22, '\0')
-                               << int(Chequeo::Malformado);
+        using F = shared::FalloLectura;
+        QTest::newRow("empty") << QByteArray() << int(F::Ninguno);
+        QTest::newRow("00 00") << QByteArray(24, '\0') << int(F::Ninguno);
+        QTest::newRow("01 00") << fromHex("01 00 41") + QByteArray(21, '\0') << int(F::Ninguno);
+        QTest::newRow("03 00") << fromHex("03 00") + QByteArray(22, '\0') << int(F::Malformado);
         QTest::newRow("text file")
-            << QByteArray("hola, esto no es una fuente\n") << int(Chequeo::Malformado);
+            << QByteArray("hola, esto no es una fuente\n") << int(F::Malformado);
         // Only the first record is checked.
         QTest::newRow("bad second record")
-            << QByteArray(24, '\0') + fromHex("09 00") << int(Chequeo::Valido);
+            << QByteArray(24, '\0') + fromHex("09 00") << int(F::Ninguno);
     }
     void checkChosenFile()
     {
@@ -557,9 +555,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("f.ffg"));
         QVERIFY(writeBytes(p, bytes));
-        QCOMPARE(int(mdlArchivos::chequearArchivo(p)), outcome);
-        QCOMPARE(mdlArchivos::chequearArchivo(dir.filePath(QStringLiteral("none.ffg"))),
-                 mdlArchivos::Chequeo::Ilegible);
+        QCOMPARE(int(shared::chequearFuente(p)), outcome);
+        QCOMPARE(shared::chequearFuente(dir.filePath(QStringLiteral("none.ffg"))),
+                 shared::FalloLectura::NoExiste);
     }
 
     // The drawing announces every change of its grid, and only those.
@@ -664,14 +662,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("f.ffg"));
-        const Glyph a{1, 2, 3}, capitalA{126, 9, 9, 9, 126}, b{5};
+        const Glifo a{1, 2, 3}, capitalA{126, 9, 9, 9, 126}, b{5};
         QVERIFY(writeFont(
             p, {{QStringLiteral("a"), a}, {QString(), {}}, {QStringLiteral("A"), capitalA}}));
         // A malformed record hides what stands after it, as reading the character would refuse it.
         QVERIFY(writeBytes(p, readBytes(p) + fromHex("05 00") + QByteArray(22, '\0') +
-                                  *shared::encodeRecord({QStringLiteral("b"), b})));
+                                  *shared::codificarRegistro({QStringLiteral("b"), b})));
         const QStringList caracteres = {"A", "z", "a", "b"};
-        using G = std::optional<Glyph>;
+        using G = std::optional<Glifo>;
         QCOMPARE(mdlArchivos::glifosDelArchivo(p, caracteres),
                  (QList<G>{capitalA, std::nullopt, a, std::nullopt}));
         const QString missing = dir.filePath(QStringLiteral("falta.ffg"));

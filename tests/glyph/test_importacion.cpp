@@ -31,7 +31,7 @@ QStringList filas(const Propuesta &p)
     QStringList rows;
     for (int r = 0; r < 7; ++r) {
         QString row;
-        for (int c = 0; c < std::min(p.ancho, shared::GlyphColumns); ++c)
+        for (int c = 0; c < std::min(p.ancho, shared::ColumnasPorGlifo); ++c)
             row += (p.glifo[std::size_t(c)] >> r & 1) ? u'#' : u'.';
         rows << row;
     }
@@ -56,7 +56,7 @@ QStringList letras(const QString &texto)
 
 const QStringList kMayusculas = letras(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 
-Propuesta diseno(const QString &caracter, const shared::Glyph &glifo)
+Propuesta diseno(const QString &caracter, const shared::Glifo &glifo)
 {
     Propuesta p;
     p.caracter = caracter;
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(p.ancho, ancho);
         QCOMPARE(p.cortado, cortado);
         if (!cortado) {
-            for (int c = ancho; c < shared::GlyphColumns; ++c)
+            for (int c = ancho; c < shared::ColumnasPorGlifo; ++c)
                 QCOMPARE(p.glifo[std::size_t(c)], qint16(0));
         }
     }
@@ -343,7 +343,7 @@ private Q_SLOTS:
             importacion::guardar(carpeta, QStringLiteral("f.ffg"), elegidas);
         QCOMPARE(g.resultado, mdlArchivos::Resultado::Hecho);
         QCOMPARE(g.guardados, 2);
-        QCOMPARE(QFileInfo(ruta).size(), 3 * shared::RecordSize);
+        QCOMPARE(QFileInfo(ruta).size(), 3 * shared::BytesRegistro);
         QCOMPARE(shared::BuscarCaracter(ruta, QStringLiteral("b")), 2);
         QCOMPARE(shared::BuscarCaracter(ruta, QStringLiteral("C")), 3);
         QCOMPARE(shared::BuscarCaracter(ruta, QStringLiteral("ñ")), 0);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(g.resultado, mdlArchivos::Resultado::SoloLectura);
         QCOMPARE(g.guardados, 0);
         QVERIFY(!g.motivo.isEmpty());
-        QCOMPARE(QFileInfo(ruta).size(), shared::RecordSize);
+        QCOMPARE(QFileInfo(ruta).size(), shared::BytesRegistro);
         QCOMPARE(
             mdlArchivos::leerCaracter(carpeta, QStringLiteral("f.ffg"), QStringLiteral("A")).glifo,
             glyphOf({1}));

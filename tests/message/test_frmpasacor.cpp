@@ -1062,7 +1062,7 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->prompts().last(),
                  QStringLiteral("No se pudo guardar el mensaje en \"%1\": %2.\nEl archivo quedó "
                                 "como estaba.")
-                     .arg(file, shared::motivoEscritura(shared::Escritura::SoloLectura)));
+                     .arg(file, shared::motivoEscritura(shared::FalloEscritura::SoloLectura)));
         QCOMPARE(readBytes(file), before);
         QVERIFY(m_w->documento().MessageModified());
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));

@@ -126,7 +126,7 @@ int sumPerCharacter(const QString &text, const QString &font, int separation, in
     return int(std::min<qint64>(total, MaxCount));
 }
 
-FontRecord rec(const QString &character, const shared::Glyph &columns)
+FontRecord rec(const QString &character, const shared::Glifo &columns)
 {
     return {character, columns};
 }
@@ -168,20 +168,20 @@ private Q_SLOTS:
         m_fonts = m_dir.filePath(QStringLiteral("fuentes"));
         QVERIFY(QDir().mkpath(m_fonts));
 
-        shared::Glyph onlyLast{}, onlyFirst{}, leadingBlank{};
+        shared::Glifo onlyLast{}, onlyFirst{}, leadingBlank{};
         onlyLast[9] = 64;
         onlyFirst[0] = 127;
         leadingBlank[2] = 8; // columns 1 and 2 blank, column 3 lit
         // A malformed record (length field 3) between D and M hides M.
         QVERIFY(writeFont(fontPath(QStringLiteral("plain.ffg")),
                           {rec("A", glyphOfWidth(5)), rec("B", glyphOfWidth(4)),
-                           rec("K", shared::Glyph{}), rec("T", onlyLast), rec("I", onlyFirst),
+                           rec("K", shared::Glifo{}), rec("T", onlyLast), rec("I", onlyFirst),
                            rec("L", leadingBlank), rec("D", glyphOfWidth(2)),
                            rec("D", glyphOfWidth(7))}));
         QFile plain(fontPath(QStringLiteral("plain.ffg")));
         QVERIFY(plain.open(QIODevice::Append));
         plain.write(fromHex("03 00") + QByteArray(22, '\0'));
-        plain.write(*shared::encodeRecord(rec("M", glyphOfWidth(3))));
+        plain.write(*shared::codificarRegistro(rec("M", glyphOfWidth(3))));
         plain.close();
 
         QVERIFY(writeFont(fontPath(QStringLiteral("symbols.ffg")),
@@ -248,12 +248,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("nuevo.fmg"));
         Problema again;
-        QCOMPARE(GuardarMensaje(path, m, &again), Guardado::NoSeCodifica);
+        QCOMPARE(GuardarMensaje(path, m, &again), shared::FalloEscritura::NoSeCodifica);
         QCOMPARE(again.parrafo, 2);
         QVERIFY(!QFileInfo::exists(path));
         const QString old = dir.filePath(QStringLiteral("viejo.fmg"));
         QVERIFY(writeBytes(old, "viejo"));
-        QCOMPARE(GuardarMensaje(old, m), Guardado::NoSeCodifica);
+        QCOMPARE(GuardarMensaje(old, m), shared::FalloEscritura::NoSeCodifica);
         QCOMPARE(readBytes(old), QByteArray("viejo"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"viejo.fmg"});
     }
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("saludo.fmg"));
         QVERIFY(writeBytes(path, QByteArray(5000, 'x')));
-        QCOMPARE(GuardarMensaje(path, goldenMessage()), Guardado::Guardado);
+        QCOMPARE(GuardarMensaje(path, goldenMessage()), shared::FalloEscritura::Ninguno);
         QCOMPARE(readBytes(path), kGolden);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saludo.fmg"});
         const Lectura back = leerArchivoMensaje(path);
@@ -283,31 +283,34 @@ private Q_SLOTS:
         // A missing folder.
         const QString nowhere = dir.filePath(QStringLiteral("falta/x.fmg"));
         QString motivo;
-        QCOMPARE(GuardarMensaje(nowhere, goldenMessage(), nullptr, &motivo), Guardado::NoSeEscribe);
+        QCOMPARE(GuardarMensaje(nowhere, goldenMessage(), nullptr, &motivo),
+                 shared::FalloEscritura::SinCarpeta);
         QCOMPARE(motivo, QStringLiteral("su carpeta no existe"));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("falta"))));
 
         // A folder at the path.
-        QCOMPARE(GuardarMensaje(sub, goldenMessage()), Guardado::NoSeEscribe);
+        QCOMPARE(GuardarMensaje(sub, goldenMessage()), shared::FalloEscritura::NoEsArchivo);
         QVERIFY(QFileInfo(sub).isDir());
 
         // A file without its owner's write permission.
         QVERIFY(setOwnerWritable(old, false));
-        const Guardado overReadOnly = GuardarMensaje(old, goldenMessage(), nullptr, &motivo);
+        const shared::FalloEscritura overReadOnly =
+            GuardarMensaje(old, goldenMessage(), nullptr, &motivo);
         QVERIFY(setOwnerWritable(old, true));
-        QCOMPARE(overReadOnly, Guardado::NoSeEscribe);
+        QCOMPARE(overReadOnly, shared::FalloEscritura::SoloLectura);
         QCOMPARE(motivo, QStringLiteral("el archivo es de solo lectura"));
         QCOMPARE(readBytes(old), oldBytes);
 
         // A folder without its owner's write permission: neither replaced nor created.
         const QString fresh = sub + QStringLiteral("/nuevo.fmg");
         QVERIFY(setOwnerWritable(sub, false));
-        const Guardado overFile = GuardarMensaje(old, goldenMessage());
-        const Guardado newFile = GuardarMensaje(fresh, goldenMessage(), nullptr, &motivo);
+        const shared::FalloEscritura overFile = GuardarMensaje(old, goldenMessage());
+        const shared::FalloEscritura newFile =
+            GuardarMensaje(fresh, goldenMessage(), nullptr, &motivo);
         QVERIFY(setOwnerWritable(sub, true));
         QCOMPARE(motivo, QStringLiteral("su carpeta es de solo lectura"));
-        QCOMPARE(overFile, Guardado::NoSeEscribe);
-        QCOMPARE(newFile, Guardado::NoSeEscribe);
+        QCOMPARE(overFile, shared::FalloEscritura::CarpetaSoloLectura);
+        QCOMPARE(newFile, shared::FalloEscritura::CarpetaSoloLectura);
         QCOMPARE(readBytes(old), oldBytes);
         QCOMPARE(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{"viejo.fmg"});
     }
@@ -619,11 +622,11 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("cr.fmg"));
         Mensaje m;
         m.paragraphs = {paragraph(1, "letras.ffg", text, 0, false, 1)};
-        QCOMPARE(GuardarMensaje(path, m), Guardado::Guardado);
+        QCOMPARE(GuardarMensaje(path, m), shared::FalloEscritura::Ninguno);
         const Lectura first = leerArchivoMensaje(path);
         QCOMPARE(first.estado, Lectura::Leido);
         QCOMPARE(first.mensaje.paragraphs[0].text, opened);
-        QCOMPARE(GuardarMensaje(path, first.mensaje), Guardado::Guardado);
+        QCOMPARE(GuardarMensaje(path, first.mensaje), shared::FalloEscritura::Ninguno);
         const Lectura second = leerArchivoMensaje(path);
         QCOMPARE(second.estado, Lectura::Leido);
         compareMessages(second.mensaje, first.mensaje);
@@ -738,7 +741,8 @@ private Q_SLOTS:
         const int code = limite::enHijo(
             [&] {
                 QString motivo;
-                if (GuardarMensaje(path, m, nullptr, &motivo) != Guardado::NoSeEscribe)
+                if (GuardarMensaje(path, m, nullptr, &motivo) !=
+                    shared::FalloEscritura::NoSeEscribio)
                     return 1;
                 if (motivo !=
                     QStringLiteral("el disco está lleno o se superó el tamaño permitido")) {
@@ -753,10 +757,14 @@ private Q_SLOTS:
         QCOMPARE(limite::nombres(dir.path()), QStringList{"viejo.fmg"});
         // A new file under the limit is not left behind either.
         const QString fresh = dir.filePath(QStringLiteral("nuevo.fmg"));
-        QCOMPARE(
-            limite::enHijo(
-                [&] { return GuardarMensaje(fresh, m) == Guardado::NoSeEscribe ? 0 : 1; }, 1000),
-            0);
+        QCOMPARE(limite::enHijo(
+                     [&] {
+                         return GuardarMensaje(fresh, m) == shared::FalloEscritura::NoSeEscribio
+                                    ? 0
+                                    : 1;
+                     },
+                     1000),
+                 0);
         QCOMPARE(limite::nombres(dir.path()), QStringList{"viejo.fmg"});
     }
 

@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         prepararCarpeta();
         QDir work(m_work->path());
-        shared::Glyph i{65, 127, 65}, w{1};
+        shared::Glifo i{65, 127, 65}, w{1};
         QVERIFY(writeFont(work.filePath(QStringLiteral("tipografias/f.ffg")),
                           {{QStringLiteral("I"), i}, {QStringLiteral("W"), w}}));
         m_cartel = std::make_unique<CartelDePrueba>(m_work->path());

@@ -1,6 +1,6 @@
 #include "shared/core/Archivos.h"
-#include "shared/core/FontFile.h"
 #include "shared/core/FontRecord.h"
+#include "shared/core/Fuente.h"
 #include "shared/core/Marca.h"
 #include "shared/core/Numeros.h"
 #include "shared/core/Windows1252.h"
@@ -37,10 +37,10 @@ QByteArray record(char character, std::initializer_list<qint16> columns = {})
     FontRecord r;
     r.character = fromWindows1252(QByteArray(1, character));
     std::copy(columns.begin(), columns.end(), r.columns.begin());
-    return *encodeRecord(r);
+    return *codificarRegistro(r);
 }
 
-const Glyph kCapitalA = {126, 9, 9, 9, 126, 0, 0, 0, 0, 0};
+const Glifo kCapitalA = {126, 9, 9, 9, 126, 0, 0, 0, 0, 0};
 
 const QString kLleno = QStringLiteral("el disco está lleno o se superó el tamaño permitido");
 
@@ -86,8 +86,12 @@ struct CarpetasDeArranque {
     QString mensajes = raiz.filePath(QStringLiteral("mensajes"));
     QString fuera = raiz.filePath(QStringLiteral("fuera"));
     // A file of this kind is any file that does not start with "malo".
-    TipoArchivo tipo{QStringLiteral(".fmg"), mensajes, QStringLiteral("la carpeta de mensajes"),
-                     QStringLiteral("un archivo de mensaje"), 1000, [](const QString &ruta) {
+    TipoArchivo tipo{QStringLiteral(".fmg"),
+                     mensajes,
+                     QStringLiteral("la carpeta de mensajes"),
+                     QStringLiteral("un archivo de mensaje"),
+                     1000,
+                     [](const QString &ruta) {
                          return readBytes(ruta).startsWith("malo")
                                     ? QStringLiteral("empieza por «malo» (línea 1)")
                                     : QString();
@@ -115,10 +119,7 @@ struct CarpetasDeArranque {
     }
     QString en(const QString &relativa) const { return raiz.filePath(relativa); }
     /// `texto` with %R standing for the root folder.
-    QString con(QString texto) const
-    {
-        return texto.replace(QStringLiteral("%R"), raiz.path());
-    }
+    QString con(QString texto) const { return texto.replace(QStringLiteral("%R"), raiz.path()); }
 };
 
 QStringList conRaiz(const CarpetasDeArranque &c, const QStringList &lista)
@@ -218,29 +219,29 @@ private Q_SLOTS:
         QFETCH(QString, character);
         QFETCH(QByteArray, bytes);
         const FontRecord r{character, kCapitalA};
-        const auto encoded = encodeRecord(r);
+        const auto encoded = codificarRegistro(r);
         QVERIFY(encoded);
-        QCOMPARE(encoded->size(), RecordSize);
+        QCOMPARE(encoded->size(), BytesRegistro);
         QVERIFY(encoded->startsWith(bytes));
-        QCOMPARE(decodeRecord(*encoded), std::optional<FontRecord>(r));
+        QCOMPARE(decodificarRegistro(*encoded), std::optional<FontRecord>(r));
     }
 
     void decodeLengthsAndValues()
     {
         // Length 0: an unused record; length 2: a two-byte key; length 3: malformed.
-        QByteArray zero(RecordSize, '\0');
-        QCOMPARE(decodeRecord(zero)->character, QString());
+        QByteArray zero(BytesRegistro, '\0');
+        QCOMPARE(decodificarRegistro(zero)->character, QString());
         QByteArray two = fromHex("02 00 41 42 FF FF 80 00 05 00") + QByteArray(14, '\0');
-        const auto r = decodeRecord(two);
+        const auto r = decodificarRegistro(two);
         QVERIFY(r);
         QCOMPARE(r->character, QStringLiteral("AB"));
         QCOMPARE(r->columns[0], qint16(-1));
         QCOMPARE(r->columns[1], qint16(128));
         QCOMPARE(r->columns[2], qint16(5));
         QByteArray three = fromHex("03 00") + QByteArray(22, 'x');
-        QVERIFY(!decodeRecord(three));
-        QVERIFY(!encodeRecord({QStringLiteral("ABC"), {}}));
-        QVERIFY(!encodeRecord({QStringLiteral("Ω"), {}}));
+        QVERIFY(!decodificarRegistro(three));
+        QVERIFY(!codificarRegistro({QStringLiteral("ABC"), {}}));
+        QVERIFY(!codificarRegistro({QStringLiteral("Ω"), {}}));
     }
 
     void lookups_data()
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("found");
         QTest::addColumn<int>("malformed");
         const QByteArray a = record('a', {1}), A = record('A', {2}), n = record('n', {3}),
-                         enye = record('\xF1', {4}), zero(RecordSize, '\0'),
+                         enye = record('\xF1', {4}), zero(BytesRegistro, '\0'),
                          bad = fromHex("05 00") + QByteArray(22, '\0');
         QTest::newRow("first") << a + A << "a" << 1 << 0;
         QTest::newRow("case-sensitive") << a << "A" << 0 << 0;
@@ -272,11 +273,11 @@ private Q_SLOTS:
         QFETCH(int, malformed);
         const QString p = path(QStringLiteral("lookup.ffg"));
         QVERIFY(writeBytes(p, file));
-        const Lookup lookup = findCharacter(readFontFile(p), character);
-        QCOMPARE(lookup.record, found);
-        QCOMPARE(lookup.malformed, malformed);
+        const Busqueda lookup = buscarRegistro(leerFuente(p), character);
+        QCOMPARE(lookup.registro, found);
+        QCOMPARE(lookup.malformado, malformed);
         QCOMPARE(BuscarCaracter(p, character), malformed ? 0 : found);
-        QCOMPARE(ContarRegistros(p), int(file.size() / RecordSize) + 1);
+        QCOMPARE(ContarRegistros(p), int(file.size() / BytesRegistro) + 1);
     }
 
     void lookupNeverCreatesAFile()
@@ -284,27 +285,27 @@ private Q_SLOTS:
         const QString p = path(QStringLiteral("nowhere.ffg"));
         QCOMPARE(BuscarCaracter(p, QStringLiteral("a")), 0);
         QCOMPARE(ContarRegistros(p), 1);
-        QCOMPARE(readFontFile(p).access(), FileAccess::Missing);
+        QCOMPARE(leerFuente(p).fallo, FalloLectura::NoExiste);
         QVERIFY(!QFileInfo::exists(p));
-        QCOMPARE(probeFile(m_dir.path()), FileAccess::Unreadable);
+        QCOMPARE(probarLectura(m_dir.path()), FalloLectura::EsCarpeta);
     }
 
     void writeInPlaceAppendAndTail()
     {
         const QString p = path(QStringLiteral("write.ffg"));
         QVERIFY(writeBytes(p, {}));
-        QCOMPARE(writeRecord(p, 1, {QStringLiteral("A"), kCapitalA}), WriteResult::Written);
+        QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("A"), kCapitalA}), FalloEscritura::Ninguno);
         QCOMPARE(readBytes(p), record('A', {126, 9, 9, 9, 126}));
-        QCOMPARE(writeRecord(p, 2, {QStringLiteral("b"), {}}), WriteResult::Written);
-        QCOMPARE(writeRecord(p, 1, {QStringLiteral("A"), {1}}), WriteResult::Written);
+        QCOMPARE(escribirRegistro(p, 2, {QStringLiteral("b"), {}}), FalloEscritura::Ninguno);
+        QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("A"), {1}}), FalloEscritura::Ninguno);
         QCOMPARE(readBytes(p), record('A', {1}) + record('b'));
         // Past the next record there is nothing to write to.
-        QCOMPARE(writeRecord(p, 4, {QStringLiteral("c"), {}}), WriteResult::Full);
+        QCOMPARE(escribirRegistro(p, 4, {QStringLiteral("c"), {}}), FalloEscritura::Lleno);
         // A trailing partial record is replaced by the appended one; in place it stays.
         QVERIFY(writeBytes(p, record('A') + QByteArray("\x01\x00\x63", 3)));
-        QCOMPARE(writeRecord(p, 1, {QStringLiteral("A"), {7}}), WriteResult::Written);
+        QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("A"), {7}}), FalloEscritura::Ninguno);
         QCOMPARE(readBytes(p), record('A', {7}) + QByteArray("\x01\x00\x63", 3));
-        QCOMPARE(writeRecord(p, 2, {QStringLiteral("c"), {3}}), WriteResult::Written);
+        QCOMPARE(escribirRegistro(p, 2, {QStringLiteral("c"), {3}}), FalloEscritura::Ninguno);
         QCOMPARE(readBytes(p), record('A', {7}) + record('c', {3}));
     }
 
@@ -321,15 +322,15 @@ private Q_SLOTS:
         const QString p = path(QStringLiteral("golden.ffg"));
         QVERIFY(writeBytes(p, {}));
         for (qsizetype n = 0; n < golden.size(); ++n)
-            QCOMPARE(writeRecord(p, int(n + 1), golden[n]), WriteResult::Written);
+            QCOMPARE(escribirRegistro(p, int(n + 1), golden[n]), FalloEscritura::Ninguno);
         QCOMPARE(readBytes(p), readBytes(goldenPath));
 
-        const FontFile read = readFontFile(goldenPath);
-        QCOMPARE(read.access(), FileAccess::Readable);
-        QCOMPARE(read.records.size(), golden.size());
+        const Fuente read = leerFuente(goldenPath);
+        QCOMPARE(read.fallo, FalloLectura::Ninguno);
+        QCOMPARE(read.registros.size(), golden.size());
         for (qsizetype n = 0; n < golden.size(); ++n) {
-            QVERIFY(read.records[n]);
-            QCOMPARE(*read.records[n], golden[n]);
+            QVERIFY(read.registros[n]);
+            QCOMPARE(*read.registros[n], golden[n]);
             QCOMPARE(BuscarCaracter(goldenPath, golden[n].character), int(n + 1));
         }
     }
@@ -339,21 +340,30 @@ private Q_SLOTS:
         const QString p = path(QStringLiteral("readonly.ffg"));
         QVERIFY(writeBytes(p, record('a')));
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        QCOMPARE(writeRecord(p, 1, {QStringLiteral("a"), {5}}), WriteResult::ReadOnly);
+        QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("a"), {5}}), FalloEscritura::SoloLectura);
         QCOMPARE(readBytes(p), record('a'));
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // Record numbers are 16-bit: a file of 32767 records takes no more.
         const QString full = path(QStringLiteral("full.ffg"));
-        QVERIFY(writeBytes(full, QByteArray(MaxRecords * RecordSize, '\0')));
-        QCOMPARE(ContarRegistros(full), MaxRecords + 1);
-        QCOMPARE(writeRecord(full, MaxRecords + 1, {QStringLiteral("a"), {}}), WriteResult::Full);
-        QCOMPARE(QFileInfo(full).size(), qint64(MaxRecords) * RecordSize);
+        QVERIFY(writeBytes(full, QByteArray(MaxRegistros * BytesRegistro, '\0')));
+        QCOMPARE(ContarRegistros(full), MaxRegistros + 1);
+        QCOMPARE(escribirRegistro(full, MaxRegistros + 1, {QStringLiteral("a"), {}}),
+                 FalloEscritura::Lleno);
+        QCOMPARE(QFileInfo(full).size(), qint64(MaxRegistros) * BytesRegistro);
 
         const QString gone = path(QStringLiteral("gone.ffg"));
-        QCOMPARE(writeRecord(gone, 1, {QStringLiteral("a"), {}}), WriteResult::Unwritable);
+        QCOMPARE(escribirRegistro(gone, 1, {QStringLiteral("a"), {}}), FalloEscritura::Ilegible);
         QVERIFY(!QFileInfo::exists(gone));
-        QCOMPARE(writeRecord(m_dir.path(), 1, {QStringLiteral("a"), {}}), WriteResult::Unwritable);
+        QCOMPARE(escribirRegistro(m_dir.path(), 1, {QStringLiteral("a"), {}}),
+                 FalloEscritura::NoEsArchivo);
+        // A character without a Windows-1252 form is not written; the reason names it.
+        QString motivo;
+        QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("Ω"), {}}, &motivo),
+                 FalloEscritura::NoSeCodifica);
+        QCOMPARE(motivo,
+                 QStringLiteral("el carácter Ω no se puede guardar en un archivo de tipografías"));
+        QCOMPARE(readBytes(p), record('a'));
     }
 
     // Saving ------------------------------------------------------------------------------
@@ -421,11 +431,11 @@ private Q_SLOTS:
             const int code = limite::enHijo(
                 [&] {
                     QString motivo;
-                    const WriteResult r =
-                        writeRecord(p, number, {QStringLiteral("A"), kCapitalA}, &motivo);
-                    if (r != WriteResult::Written && r != WriteResult::Failed)
+                    const FalloEscritura r =
+                        escribirRegistro(p, number, {QStringLiteral("A"), kCapitalA}, &motivo);
+                    if (r != FalloEscritura::Ninguno && r != FalloEscritura::NoSeEscribio)
                         return 3;
-                    return salida(r == WriteResult::Written, motivo);
+                    return salida(r == FalloEscritura::Ninguno, motivo);
                 },
                 1000);
             QCOMPARE(code, int(FalloConMotivo));
@@ -454,8 +464,8 @@ private Q_SLOTS:
         QCOMPARE(motivo, kLleno);
         QCOMPARE(readBytes(p), old);
         motivo.clear();
-        QCOMPARE(writeRecord(font, 401, {QStringLiteral("A"), kCapitalA}, &motivo),
-                 WriteResult::Failed);
+        QCOMPARE(escribirRegistro(font, 401, {QStringLiteral("A"), kCapitalA}, &motivo),
+                 FalloEscritura::NoSeEscribio);
         QCOMPARE(motivo, kLleno);
         QCOMPARE(readBytes(font), oldFont);
         QCOMPARE(limite::nombres(dir.path()), (QStringList{"fuente.ffg", "relleno", "viejo.txt"}));
@@ -508,11 +518,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("readOnly"); // made read-only first ("" none)
         QTest::addColumn<int>("expected");
-        using E = Escritura;
+        using E = FalloEscritura;
         QTest::newRow("new file") << "nuevo.txt"
-                                  << "" << int(E::Permitida);
+                                  << "" << int(E::Ninguno);
         QTest::newRow("existing file") << "viejo.txt"
-                                       << "" << int(E::Permitida);
+                                       << "" << int(E::Ninguno);
         QTest::newRow("missing folder") << "falta/x.txt"
                                         << "" << int(E::SinCarpeta);
         QTest::newRow("a folder") << "sub"
@@ -546,11 +556,11 @@ private Q_SLOTS:
             QFile::link(dir.filePath(QStringLiteral("sub/dentro.txt")), dir.filePath("enlace")));
         if (!readOnly.isEmpty())
             QVERIFY(setOwnerWritable(dir.filePath(readOnly), false));
-        const Escritura got = permisoEscritura(dir.filePath(target));
+        const FalloEscritura got = permisoEscritura(dir.filePath(target));
         if (!readOnly.isEmpty())
             QVERIFY(setOwnerWritable(dir.filePath(readOnly), true));
         QCOMPARE(int(got), expected);
-        QCOMPARE(motivoEscritura(got).isEmpty(), got == Escritura::Permitida);
+        QCOMPARE(motivoEscritura(got).isEmpty(), got == FalloEscritura::Ninguno);
     }
 
     void writeRecordRefusesAReadOnlyFolder()
@@ -562,9 +572,9 @@ private Q_SLOTS:
         QVERIFY(writeBytes(p, record('a')));
         QVERIFY(setOwnerWritable(sub, false));
         QString motivo;
-        const WriteResult r = writeRecord(p, 2, {QStringLiteral("b"), {}}, &motivo);
+        const FalloEscritura r = escribirRegistro(p, 2, {QStringLiteral("b"), {}}, &motivo);
         QVERIFY(setOwnerWritable(sub, true));
-        QCOMPARE(r, WriteResult::ReadOnly);
+        QCOMPARE(r, FalloEscritura::CarpetaSoloLectura);
         QCOMPARE(motivo, QStringLiteral("su carpeta es de solo lectura"));
         QCOMPARE(readBytes(p), record('a'));
         QCOMPARE(limite::nombres(sub), QStringList{"f.ffg"});
@@ -613,16 +623,10 @@ private Q_SLOTS:
                 if (a.has_value() != legible || b.has_value() != legible || f1 != esperado ||
                     f2 != esperado || probarLectura(p) != esperado)
                     return 1;
-                const FontFile font = readFontFile(p);
-                if (font.fallo != esperado || font.records.size() != (legible ? 1 : 0))
+                const Fuente font = leerFuente(p);
+                if (font.fallo != esperado || font.registros.size() != (legible ? 1 : 0))
                     return 2;
-                const FileAccess access = legible ? FileAccess::Readable
-                                          : esperado == FalloLectura::NoExiste
-                                              ? FileAccess::Missing
-                                              : FileAccess::Unreadable;
-                if (probeFile(p) != access || font.access() != access)
-                    return 3;
-                if ((checkFontFile(p) == FontCheck::Valid) != legible)
+                if (chequearFuente(p) != esperado)
                     return 4;
                 if (BuscarCaracter(p, QStringLiteral("a")) != (legible ? 1 : 0))
                     return 5;
@@ -635,7 +639,9 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(fifo).isFile(), false);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("falta.ffg"))));
         if (!legible && !target.startsWith(u'/'))
-            QCOMPARE(writeRecord(p, 1, {QStringLiteral("a"), {}}), WriteResult::Unwritable);
+            QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("a"), {}}),
+                     esperado == FalloLectura::NoExiste ? FalloEscritura::Ilegible
+                                                        : FalloEscritura::NoEsArchivo);
     }
 
     void wholeFileOrNothing()
@@ -651,15 +657,16 @@ private Q_SLOTS:
         QCOMPARE(motivoLectura(fallo), QStringLiteral("es demasiado grande"));
         // The bounded read takes the start.
         QCOMPARE(leerArchivo(p, 10), std::optional<QByteArray>(QByteArray(10, 'x')));
-        // A font reads no further than MaxFontBytes.
+        // A font reads no further than MaxBytesFuente.
         const QString big = path(QStringLiteral("grande.ffg"));
-        QVERIFY(writeBytes(big, QByteArray(MaxFontBytes + 5 * RecordSize, '\0')));
-        QCOMPARE(readFontFile(big).records.size(), qsizetype(MaxRecords));
+        QVERIFY(writeBytes(big, QByteArray(MaxBytesFuente + 5 * BytesRegistro, '\0')));
+        QCOMPARE(leerFuente(big).registros.size(), qsizetype(MaxRegistros));
         // A file longer than any font is not written back.
         QString motivo;
-        QCOMPARE(writeRecord(big, 1, {QStringLiteral("a"), {}}, &motivo), WriteResult::Unwritable);
+        QCOMPARE(escribirRegistro(big, 1, {QStringLiteral("a"), {}}, &motivo),
+                 FalloEscritura::Ilegible);
         QCOMPARE(motivo, QStringLiteral("es más largo que un archivo de tipografías"));
-        QCOMPARE(QFileInfo(big).size(), MaxFontBytes + 5 * RecordSize);
+        QCOMPARE(QFileInfo(big).size(), MaxBytesFuente + 5 * BytesRegistro);
     }
 
     void brandText_data()
@@ -781,44 +788,51 @@ private Q_SLOTS:
         const QString inicia = QStringLiteral("\nEl programa se inicia sin abrirlo.");
         QTest::newRow("none") << QStringList() << int(C::Ninguno) << QString();
         QTest::newRow("two files")
-            << QStringList{QStringLiteral("%R/fuera/nuevo.fmg"), QStringLiteral("%R/fuera/otro.fmg")}
+            << QStringList{QStringLiteral("%R/fuera/nuevo.fmg"),
+                           QStringLiteral("%R/fuera/otro.fmg")}
             << int(C::Error)
             << QStringLiteral("Se indicaron 2 archivos y el programa abre uno solo a la vez: se "
                               "inicia sin abrir ninguno.");
         QTest::newRow("another extension")
             << QStringList{QStringLiteral("%R/fuera/notas.txt")} << int(C::Error)
             << QStringLiteral("\"%R/fuera/notas.txt\" no es un archivo de mensaje: su nombre no "
-                              "termina en .fmg.") + inicia;
+                              "termina en .fmg.") +
+                   inicia;
         QTest::newRow("extension in capitals")
             << QStringList{QStringLiteral("%R/fuera/NUEVO.FMG")} << int(C::Error)
             << QStringLiteral("\"%R/fuera/NUEVO.FMG\" no es un archivo de mensaje: su nombre no "
-                              "termina en .fmg.") + inicia;
+                              "termina en .fmg.") +
+                   inicia;
         QTest::newRow("missing")
             << QStringList{QStringLiteral("%R/fuera/falta.fmg")} << int(C::Error)
             << QStringLiteral("No se puede abrir \"%R/fuera/falta.fmg\": no existe.") + inicia;
         QTest::newRow("a folder")
             << QStringList{QStringLiteral("%R/fuera/carpeta.fmg")} << int(C::Error)
             << QStringLiteral("No se puede abrir \"%R/fuera/carpeta.fmg\": es una carpeta, no un "
-                              "archivo.") + inicia;
+                              "archivo.") +
+                   inicia;
         QTest::newRow("too long")
             << QStringList{QStringLiteral("%R/fuera/grande.fmg")} << int(C::Error)
             << QStringLiteral("No se puede abrir \"%R/fuera/grande.fmg\": es demasiado grande "
-                              "para ser un archivo de mensaje.") + inicia;
-        QTest::newRow("in the folder")
-            << QStringList{QStringLiteral("%R/mensajes/dentro.fmg")} << int(C::EnCarpeta) << QString();
+                              "para ser un archivo de mensaje.") +
+                   inicia;
+        QTest::newRow("in the folder") << QStringList{QStringLiteral("%R/mensajes/dentro.fmg")}
+                                       << int(C::EnCarpeta) << QString();
         QTest::newRow("in the folder, by a roundabout path")
             << QStringList{QStringLiteral("%R/fuera/../mensajes/dentro.fmg")} << int(C::EnCarpeta)
             << QString();
         QTest::newRow("a link in the folder")
-            << QStringList{QStringLiteral("%R/mensajes/enlace.fmg")} << int(C::EnCarpeta) << QString();
-        QTest::newRow("elsewhere") << QStringList{QStringLiteral("%R/fuera/nuevo.fmg")}
-                                   << int(C::Copiar) << QString();
+            << QStringList{QStringLiteral("%R/mensajes/enlace.fmg")} << int(C::EnCarpeta)
+            << QString();
+        QTest::newRow("elsewhere")
+            << QStringList{QStringLiteral("%R/fuera/nuevo.fmg")} << int(C::Copiar) << QString();
         // Nothing the program would refuse is offered for its folder; one already there is
         // opened, and the program says what is wrong with it.
         QTest::newRow("elsewhere, not of its kind")
             << QStringList{QStringLiteral("%R/fuera/malo.fmg")} << int(C::Error)
             << QStringLiteral("\"%R/fuera/malo.fmg\" no es un archivo de mensaje: empieza por "
-                              "«malo» (línea 1).") + inicia;
+                              "«malo» (línea 1).") +
+                   inicia;
         QTest::newRow("in the folder, not of its kind")
             << QStringList{QStringLiteral("%R/mensajes/roto.fmg")} << int(C::EnCarpeta)
             << QString();
@@ -869,48 +883,55 @@ private Q_SLOTS:
             "Se pidió abrir \"%R/fuera/otro.fmg\", pero en la carpeta de mensajes ya hay otro "
             "archivo \"otro.fmg\", distinto.\n¿Reemplazar el de la carpeta por una copia del que "
             "se pidió abrir?");
-        const QString abrirElDeLaCarpeta =
-            QStringLiteral("¿Abrir entonces el \"otro.fmg\" que ya está en la carpeta de mensajes?");
+        const QString abrirElDeLaCarpeta = QStringLiteral(
+            "¿Abrir entonces el \"otro.fmg\" que ya está en la carpeta de mensajes?");
         const QString inicia = QStringLiteral("\nEl programa se inicia sin abrirlo.");
 
-        QTest::newRow("copied") << "nuevo.fmg" << "" << QList<R>{R::Yes} << QStringList{copiar}
-                                << "nuevo.fmg" << QByteArray("nuevo");
-        QTest::newRow("not copied") << "nuevo.fmg" << "" << QList<R>{R::No}
-                                    << QStringList{copiar} << "" << QByteArray();
+        QTest::newRow("copied") << "nuevo.fmg"
+                                << "" << QList<R>{R::Yes} << QStringList{copiar} << "nuevo.fmg"
+                                << QByteArray("nuevo");
+        QTest::newRow("not copied")
+            << "nuevo.fmg"
+            << "" << QList<R>{R::No} << QStringList{copiar} << "" << QByteArray();
         QTest::newRow("copied into a folder made for it")
-            << "nuevo.fmg" << "sin carpeta" << QList<R>{R::Yes} << QStringList{copiar}
-            << "nuevo.fmg" << QByteArray("nuevo");
+            << "nuevo.fmg"
+            << "sin carpeta" << QList<R>{R::Yes} << QStringList{copiar} << "nuevo.fmg"
+            << QByteArray("nuevo");
         QTest::newRow("a read-only folder")
-            << "nuevo.fmg" << "carpeta de solo lectura" << QList<R>{R::Yes}
+            << "nuevo.fmg"
+            << "carpeta de solo lectura" << QList<R>{R::Yes}
             << QStringList{copiar, QStringLiteral("No se pudo copiar \"nuevo.fmg\" a la carpeta "
                                                   "de mensajes: su carpeta es de solo lectura.") +
                                        inicia}
             << "" << QByteArray();
         QTest::newRow("in the folder: nothing asked")
-            << "%R/mensajes/dentro.fmg" << "" << QList<R>{} << QStringList{} << "dentro.fmg"
-            << QByteArray("dentro");
+            << "%R/mensajes/dentro.fmg"
+            << "" << QList<R>{} << QStringList{} << "dentro.fmg" << QByteArray("dentro");
         QTest::newRow("the same bytes there: nothing asked")
-            << "igual.fmg" << "" << QList<R>{} << QStringList{} << "igual.fmg"
-            << QByteArray("igual");
-        QTest::newRow("replaced") << "otro.fmg" << "" << QList<R>{R::Yes}
-                                  << QStringList{reemplazar} << "otro.fmg"
+            << "igual.fmg"
+            << "" << QList<R>{} << QStringList{} << "igual.fmg" << QByteArray("igual");
+        QTest::newRow("replaced") << "otro.fmg"
+                                  << "" << QList<R>{R::Yes} << QStringList{reemplazar} << "otro.fmg"
                                   << QByteArray("el de fuera");
         QTest::newRow("the one there opened")
-            << "otro.fmg" << "" << QList<R>{R::No, R::Yes}
-            << QStringList{reemplazar, abrirElDeLaCarpeta} << "otro.fmg"
-            << QByteArray("el de la carpeta");
-        QTest::newRow("neither") << "otro.fmg" << "" << QList<R>{R::No, R::No}
+            << "otro.fmg"
+            << "" << QList<R>{R::No, R::Yes} << QStringList{reemplazar, abrirElDeLaCarpeta}
+            << "otro.fmg" << QByteArray("el de la carpeta");
+        QTest::newRow("neither") << "otro.fmg"
+                                 << "" << QList<R>{R::No, R::No}
                                  << QStringList{reemplazar, abrirElDeLaCarpeta} << ""
                                  << QByteArray("el de la carpeta");
         QTest::newRow("the one there is read-only")
-            << "otro.fmg" << "archivo de solo lectura" << QList<R>{R::Yes}
+            << "otro.fmg"
+            << "archivo de solo lectura" << QList<R>{R::Yes}
             << QStringList{reemplazar,
                            QStringLiteral("No se pudo copiar \"otro.fmg\" a la carpeta de "
                                           "mensajes: el archivo es de solo lectura.\nEl "
                                           "\"otro.fmg\" que ya estaba allí quedó como estaba.") +
                                inicia}
             << "" << QByteArray("el de la carpeta");
-        QTest::newRow("missing") << "falta.fmg" << "" << QList<R>{}
+        QTest::newRow("missing") << "falta.fmg"
+                                 << "" << QList<R>{}
                                  << QStringList{QStringLiteral("No se puede abrir "
                                                                "\"%R/fuera/falta.fmg\": no "
                                                                "existe.") +
@@ -938,8 +959,9 @@ private Q_SLOTS:
 
         ScriptedMsgBox cajas;
         cajas.answers = respuestas;
-        const QString ruta = argumento.startsWith(u'%') ? c.con(argumento)
-                                                        : c.en(QStringLiteral("fuera/") + argumento);
+        const QString ruta = argumento.startsWith(u'%')
+                                 ? c.con(argumento)
+                                 : c.en(QStringLiteral("fuera/") + argumento);
         const QString abierto = archivoInicial(nullptr, {ruta}, c.tipo);
         setOwnerWritable(c.mensajes, true);
         QCOMPARE(cajas.prompts(), conRaiz(c, preguntas));

@@ -9,18 +9,18 @@
 #include <initializer_list>
 
 /// A glyph `width` columns wide: its columns 1 to width lit on row 1 (value 1).
-inline shared::Glyph glyphOfWidth(int width)
+inline shared::Glifo glyphOfWidth(int width)
 {
-    shared::Glyph columns{};
-    for (int c = 0; c < width && c < shared::GlyphColumns; ++c)
+    shared::Glifo columns{};
+    for (int c = 0; c < width && c < shared::ColumnasPorGlifo; ++c)
         columns[c] = 1;
     return columns;
 }
 
 /// A glyph with the given column values from column 1, the others dark.
-inline shared::Glyph glyphOf(std::initializer_list<int> columns)
+inline shared::Glifo glyphOf(std::initializer_list<int> columns)
 {
-    shared::Glyph g{};
+    shared::Glifo g{};
     int c = 0;
     for (int v : columns)
         g[c++] = qint16(v);
@@ -44,7 +44,7 @@ inline bool writeFont(const QString &path, const QList<shared::FontRecord> &reco
 {
     QByteArray bytes;
     for (const auto &record : records) {
-        const auto encoded = shared::encodeRecord(record);
+        const auto encoded = shared::codificarRegistro(record);
         if (!encoded)
             return false;
         bytes += *encoded;
