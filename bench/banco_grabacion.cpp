@@ -13,6 +13,9 @@
 //    minimal host (anfitrion_minimo: a blocking write and read per byte, no event loop) into
 //    the same kind of sign, before and after the recording; then what the window's recording
 //    takes over that floor, per byte at the median and as a share of the recording's time.
+//    The signs then run on a processor of their own, apart from the hosts, as a real sign is
+//    apart from the computer: otherwise a wake-up on the same processor or on another, as the
+//    system happens to place them, changes the turnaround more than the host does.
 //  - One answer that never comes: how long it is awaited (0.9 to 1 s) and the CPU used.
 //  - The virtual sign alone: 200 exchanges and a burst of 50 bytes, against the wire's time.
 //   banco_grabacion CARTEL_VIRTUAL             without a window (a QtCore program, as a
@@ -523,7 +526,8 @@ int main(int argc, char **argv)
     } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    if (conVentana && qEnvironmentVariableIsEmpty("BANCO_LIBRE"))
+    // Xvfb, started before, goes wherever the system places it, as a desktop's X server does.
+    if (conVentana)
         separarProcesadores();
     std::unique_ptr<QCoreApplication> app;
     if (conVentana)
