@@ -2,18 +2,29 @@
 // its answer take 10 bits each at 9600 baud), with the recorder's real waits. Prints figures;
 // judges none.
 //  - A message that fills the sign (2046 column units), recorded without a window and with
-//    the status window drawn offscreen: the time taken against what the wire alone needs, the
-//    CPU used, and the host's turnaround, from an answer's arrival to the next byte written
-//    (median, 99th percentile, and its share of the recording's time), twice: as the recorder
-//    sees it (from its port's notice to its write) and as the sign sees it (from its answer
-//    leaving to the next byte arriving: the same, plus the pseudo-terminal both ways, the
-//    event loop's delay in noticing and the sign's own waking, as it sleeps between bytes).
-//    The sign's own delay, the wire's time it emulates, is apart from both.
+//    the status window: the time taken against what the wire alone needs, the CPU used, and
+//    the host's turnaround, from an answer's arrival to the next byte written (median, 99th
+//    percentile, and its share of the recording's time), twice: as the recorder sees it (from
+//    its port's notice to its write) and as the sign sees it (from its answer leaving to the
+//    next byte arriving: the same, plus the pseudo-terminal both ways, the event loop's delay
+//    in noticing and the sign's own waking, as it sleeps between bytes). The sign's own delay,
+//    the wire's time it emulates, is apart from both.
+//  - With the status window, the floor it is measured against: the same bytes sent by a
+//    minimal host (anfitrion_minimo: a blocking write and read per byte, no event loop) into
+//    the same kind of sign, before and after the recording; then what the window's recording
+//    takes over that floor, per byte at the median and as a share of the recording's time.
+//    The signs then run on a processor of their own, apart from the hosts, as a real sign is
+//    apart from the computer: otherwise a wake-up on the same processor or on another, as the
+//    system happens to place them, changes the turnaround more than the host does.
 //  - One answer that never comes: how long it is awaited (0.9 to 1 s) and the CPU used.
 //  - The virtual sign alone: 200 exchanges and a burst of 50 bytes, against the wire's time.
 //   banco_grabacion CARTEL_VIRTUAL             without a window (a QtCore program, as a
 //                                              command-line recorder is), then the rest
-//   banco_grabacion CARTEL_VIRTUAL --ventana   the recording with the status window only
+//   banco_grabacion CARTEL_VIRTUAL --ventana   the status window drawn offscreen, against the
+//                                              floor
+//   banco_grabacion CARTEL_VIRTUAL --xvfb      the status window on a real X server (its own
+//                                              Xvfb on a free display, stopped at the end),
+//                                              against the floor
 //   banco_grabacion CARTEL_VIRTUAL --fallas    the line's faults by stage: what the user is
 //                                              told and when the window comes back
 
@@ -21,6 +32,7 @@
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
 #include "recording/forms/frmGraba.h"
+#include "sign/core/Lenguaje.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <QApplication>
@@ -32,9 +44,12 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,6 +57,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -53,6 +69,14 @@ double cpuSegundos()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double cpuHijosSegundos()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -72,6 +96,24 @@ double percentil(std::vector<double> v, double fraccion)
     std::exit(1);
 }
 
+// With the floor: the processor the signs run on, the last one this program may use, apart
+// from the hosts (this program, the minimal host) on the others, as a sign is apart from the
+// computer that records it; -1 on a single processor.
+int cpuDelCartel = -1;
+
+void separarProcesadores()
+{
+    cpu_set_t permitidos;
+    CPU_ZERO(&permitidos);
+    if (sched_getaffinity(0, sizeof permitidos, &permitidos) != 0 || CPU_COUNT(&permitidos) < 2)
+        return;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &permitidos))
+            cpuDelCartel = c;
+    CPU_CLR(cpuDelCartel, &permitidos);
+    sched_setaffinity(0, sizeof permitidos, &permitidos);
+}
+
 // The virtual sign on COM `puerto` of `carpeta`, at line speed, with no window.
 class Cartel
 {
@@ -81,6 +123,14 @@ public:
         : m_tiempos(QDir(carpeta).filePath(QStringLiteral("tiempos-%1.txt").arg(puerto)))
     {
         m_proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (cpuDelCartel >= 0) {
+            m_proceso.setChildProcessModifier([] {
+                cpu_set_t solo;
+                CPU_ZERO(&solo);
+                CPU_SET(cpuDelCartel, &solo);
+                sched_setaffinity(0, sizeof solo, &solo);
+            });
+        }
         m_proceso.start(programa,
                         QStringList{QStringLiteral("--carpeta"), carpeta,
                                     QStringLiteral("--puerto"), QString::number(puerto),
@@ -192,30 +242,150 @@ Figuras grabar(const QString &carpeta, Cartel &cartel, const QString &puerto,
     return f;
 }
 
+double suma(const std::vector<double> &v)
+{
+    double total = 0;
+    for (const double x : v)
+        total += x;
+    return total;
+}
+
 void vuelta(const char *como, const std::vector<double> &ms, double segundos)
 {
-    double suma = 0;
-    for (const double v : ms)
-        suma += v;
     std::printf("  %s: mediana %.4f ms, p99 %.4f ms, máx %.3f ms, %.2f %% del tiempo (%zu)\n", como,
                 percentil(ms, 0.5), percentil(ms, 0.99),
                 ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
-                100 * suma / 1000 / segundos, ms.size());
+                100 * suma(ms) / 1000 / segundos, ms.size());
 }
 
-void informar(const char *como, const Figuras &f, qsizetype intercambios)
+void informar(const char *como, const Figuras &f, qsizetype intercambios,
+              const char *anfitrion = "el grabador (aviso del puerto -> byte siguiente)")
 {
     const double cable = double(intercambios) * SegundosPorIntercambio;
     std::printf("%s: %s; %.3f s, el cable %.3f s, razón %.4f; CPU %.1f %%\n", como,
                 f.bien ? "sin errores" : "CON ERRORES", f.segundos, cable, f.segundos / cable,
                 100 * f.cpu / f.segundos);
-    vuelta("vuelta del anfitrión según el grabador (aviso del puerto -> byte siguiente)",
+    vuelta(qPrintable(
+               QStringLiteral("vuelta del anfitrión según %1").arg(QString::fromUtf8(anfitrion))),
            f.vueltasMs, f.segundos);
     vuelta("según el cartel (su respuesta sale -> llega el byte siguiente)", f.vueltasCartelMs,
            f.segundos);
     std::printf("  demora del propio cartel (el cable que emula): mediana %.3f ms\n",
                 percentil(f.demoraCartelMs, 0.5));
     std::fflush(stdout);
+}
+
+// The floor: `bytes` sent by the minimal host (built beside this program) into a new sign on
+// COM `puerto`, its time counted from byte 2, the start handshake, as a recording's is.
+Figuras piso(const QString &programa, const QString &carpeta, int puerto, const QByteArray &bytes)
+{
+    const QDir dir(carpeta);
+    const QString archivoBytes = dir.filePath(QStringLiteral("bytes.bin"));
+    const QString archivoVueltas = dir.filePath(QStringLiteral("vueltas-%1.txt").arg(puerto));
+    QFile archivo(archivoBytes);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size())
+        fallar("no se escribieron los bytes del anfitrión mínimo");
+    archivo.close();
+
+    Cartel cartel(programa, carpeta, puerto);
+    QProcess anfitrion;
+    anfitrion.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double cpu0 = cpuHijosSegundos();
+    anfitrion.start(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("anfitrion_minimo")),
+        {dir.filePath(QStringLiteral("puertos/COM%1").arg(puerto)), archivoBytes,
+         QStringLiteral("--desde"), QStringLiteral("2"), QStringLiteral("--vueltas"),
+         archivoVueltas});
+    if (!anfitrion.waitForFinished(60000) || anfitrion.exitStatus() != QProcess::NormalExit ||
+        anfitrion.exitCode() != 0)
+        fallar("el anfitrión mínimo no terminó bien");
+    Figuras f;
+    f.cpu = cpuHijosSegundos() - cpu0;
+    const QString salida = QString::fromUtf8(anfitrion.readAllStandardOutput());
+    const auto m =
+        QRegularExpression(QStringLiteral("bytes (\\d+), respuestas (\\d+), total ([\\d.]+) s"))
+            .match(salida);
+    if (!m.hasMatch())
+        fallar("el anfitrión mínimo no dio sus cifras");
+    f.bien = m.captured(1) == m.captured(2);
+    f.segundos = m.captured(3).toDouble();
+    QFile vueltas(archivoVueltas);
+    if (vueltas.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &linea : vueltas.readAll().split('\n'))
+            if (!linea.isEmpty())
+                f.vueltasMs.push_back(linea.toDouble() / 1e6);
+    }
+    cartel.detener();
+    vueltasDelCartel(cartel.tiempos(), f);
+    return f;
+}
+
+// What the recording with the window takes over the floor, as the sign sees the turnaround
+// (the same instrument for both): per byte at the median, and over the whole recording.
+void comparar(const Figuras &ventana, const Figuras &antes, const Figuras &despues)
+{
+    std::vector<double> pisos = antes.vueltasCartelMs;
+    pisos.insert(pisos.end(), despues.vueltasCartelMs.begin(), despues.vueltasCartelMs.end());
+    const double mediana = percentil(ventana.vueltasCartelMs, 0.5);
+    const double medianaPiso = percentil(pisos, 0.5);
+    const double porByte = mediana - medianaPiso;
+    const double bytes = double(ventana.vueltasCartelMs.size());
+    const double total = suma(ventana.vueltasCartelMs) -
+                         (suma(antes.vueltasCartelMs) + suma(despues.vueltasCartelMs)) / 2;
+    std::printf("piso (anfitrión mínimo, antes y después): mediana %.4f ms por vuelta según el "
+                "cartel\n",
+                medianaPiso);
+    std::printf("la ventana agrega %.4f ms por byte en la mediana, %.2f %% del tiempo de la "
+                "grabación; en total %.1f ms, %.2f %%\n",
+                porByte, 100 * porByte * bytes / 1000 / ventana.segundos, total,
+                100 * total / 1000 / ventana.segundos);
+    std::fflush(stdout);
+}
+
+// The X server of --xvfb: Xvfb on a free display, local connections only, stopped at exit.
+pid_t xvfb = -1;
+
+void detenerXvfb()
+{
+    if (xvfb <= 0)
+        return;
+    ::kill(xvfb, SIGTERM);
+    ::waitpid(xvfb, nullptr, 0);
+    xvfb = -1;
+}
+
+// Starts it and returns its display (":N").
+QByteArray arrancarXvfb()
+{
+    int tubo[2];
+    if (::pipe(tubo) != 0)
+        fallar("no se pudo arrancar Xvfb");
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        fallar("no se pudo arrancar Xvfb");
+    if (pid == 0) {
+        ::close(tubo[0]);
+        const int nulo = ::open("/dev/null", O_WRONLY);
+        ::dup2(nulo, STDOUT_FILENO);
+        ::dup2(nulo, STDERR_FILENO);
+        const std::string fd = std::to_string(tubo[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                 "1280x1024x24", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(tubo[1]);
+    xvfb = pid;
+    std::atexit(detenerXvfb);
+    // It writes the display's number once it listens.
+    QByteArray numero;
+    pollfd p{tubo[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&p, 1, 20000) == 1 && ::read(tubo[0], &c, 1) == 1 && c != '\n')
+        numero += c;
+    ::close(tubo[0]);
+    if (numero.isEmpty())
+        fallar("Xvfb no arrancó (¿está instalado el paquete xvfb?)");
+    return ':' + numero;
 }
 
 // One exchange left unanswered, with the recorder's own waits.
@@ -335,20 +505,30 @@ void fallas(const QString &programa, const QString &carpeta, const QString &fuen
         reloj.start();
         const recording::Resultado r = grabador.grabarYEsperar(plan, QString::number(puerto));
         std::printf("  %-26s %-9s %6.2f s  %s\n", falla.nombre, falla.etapa,
-                    double(reloj.nsecsElapsed()) / 1e9,
-                    qPrintable(recording::textoResultado(r)));
+                    double(reloj.nsecsElapsed()) / 1e9, qPrintable(recording::textoResultado(r)));
         ++puerto;
     }
 }
 
 int main(int argc, char **argv)
 {
-    const bool conVentana = argc == 3 && QByteArray(argv[2]) == "--ventana";
-    const bool conFallas = argc == 3 && QByteArray(argv[2]) == "--fallas";
+    const QByteArray modo = argc == 3 ? QByteArray(argv[2]) : QByteArray();
+    const bool enXvfb = modo == "--xvfb";
+    const bool conVentana = modo == "--ventana" || enXvfb;
+    const bool conFallas = modo == "--fallas";
     if (argc != 2 && !conVentana && !conFallas)
-        fallar("uso: banco_grabacion CARTEL_VIRTUAL [--ventana | --fallas]");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        fallar("uso: banco_grabacion CARTEL_VIRTUAL [--ventana | --xvfb | --fallas]");
+    QByteArray pantalla;
+    if (enXvfb) {
+        pantalla = arrancarXvfb();
+        qputenv("DISPLAY", pantalla);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Xvfb, started before, goes wherever the system places it, as a desktop's X server does.
+    if (conVentana)
+        separarProcesadores();
     std::unique_ptr<QCoreApplication> app;
     if (conVentana)
         app = std::make_unique<QApplication>(argc, argv);
@@ -395,11 +575,31 @@ int main(int argc, char **argv)
         return 0;
     }
     if (conVentana) {
-        Cartel cartel(programa, dir.path(), 2);
-        auto ventana = std::make_unique<recording::frmGraba>(nullptr);
-        informar("con la ventana de grabación",
-                 grabar(dir.path(), cartel, QStringLiteral("2"), plan, ventana.get()),
-                 intercambios);
+        // The recorder's very bytes: recognition, start, the plan, the closing.
+        QByteArray bytes;
+        for (const quint8 b : {sign::byte::Attention, sign::byte::ModelQuery, sign::byte::Attention,
+                               sign::byte::Start})
+            bytes += char(b);
+        bytes += plan.bytes;
+        for (const quint8 b : sign::byte::Closing)
+            bytes += char(b);
+        const char *anfitrion = "él mismo (llega la respuesta -> byte siguiente)";
+        const Figuras antes = piso(programa, dir.path(), 3, bytes);
+        informar("piso, antes (anfitrión mínimo)", antes, intercambios, anfitrion);
+        Figuras conEsta;
+        {
+            Cartel cartel(programa, dir.path(), 2);
+            auto ventana = std::make_unique<recording::frmGraba>(nullptr);
+            conEsta = grabar(dir.path(), cartel, QStringLiteral("2"), plan, ventana.get());
+        }
+        const QString como =
+            QStringLiteral("con la ventana de grabación (%1)")
+                .arg(enXvfb ? QStringLiteral("xcb en Xvfb %1").arg(QString::fromLatin1(pantalla))
+                            : QStringLiteral("offscreen"));
+        informar(qPrintable(como), conEsta, intercambios);
+        const Figuras despues = piso(programa, dir.path(), 4, bytes);
+        informar("piso, después (anfitrión mínimo)", despues, intercambios, anfitrion);
+        comparar(conEsta, antes, despues);
         return 0;
     }
     {

@@ -6,9 +6,11 @@ SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libfr
     fonts-dejavu-core)
 # To run them: opening the help pages, and Qt's own dialogs and buttons in Spanish.
 SIGN_RUN_PACKAGES=(xdg-utils qt6-translations-l10n)
+# To run the benchmarks (bench/medir): an X server of their own for the status window.
+SIGN_BENCH_PACKAGES=(xvfb)
 # To check the Debian package (scripts/probar-paquete): its AppStream descriptions, its file
-# types and its desktop entries.
-SIGN_CHECK_PACKAGES=(appstream shared-mime-info desktop-file-utils)
+# types and its desktop entries; and to run the benchmarks, as ./test does after it.
+SIGN_CHECK_PACKAGES=(appstream shared-mime-info desktop-file-utils "${SIGN_BENCH_PACKAGES[@]}")
 
 # Installs every named package that is not installed yet, as root or through sudo.
 ensure_packages() {

@@ -146,9 +146,13 @@ void frmGraba::mostrarPendiente()
         m_hayProgreso = false;
     }
     if (m_hayAvance) {
+        // One repaint for the three, with the rest of the window: a new value alone would
+        // repaint the bar at once.
+        barProgreso->setUpdatesEnabled(false);
         barProgreso->setRange(0, int(qMax<qint64>(1, m_avance.total)));
         barProgreso->setValue(int(qMin(m_avance.enviados, m_avance.total)));
         barProgreso->setFormat(textoAvance(m_avance, !m_grabando));
+        barProgreso->setUpdatesEnabled(true);
         m_hayAvance = false;
     }
     if (m_logPendiente.isEmpty())
