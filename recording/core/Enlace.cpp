@@ -127,8 +127,11 @@ void Enlace::MSComm1_OnComm()
 {
     const bool medir = m_vueltas != nullptr;
     const qint64 llegada = medir ? m_reloj.nsecsElapsed() : -1;
-    if (const int ultimo = MSComm1.ultimoRecibido(); ultimo != -1)
-        ReceivedByte = qint16(ultimo);
+    while (MSComm1.InBufferCount() != 0) {
+        const QByteArray leido = MSComm1.Input();
+        if (!leido.isEmpty())
+            ReceivedByte = qint16(quint8(leido.at(0)));
+    }
     if (m_fase == Fase::Respuesta && ReceivedByte != -1) {
         m_llegada = llegada;
         reanudar(ReceivedByte);

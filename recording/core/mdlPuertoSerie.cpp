@@ -204,36 +204,11 @@ bool MSComm::pedirBajaLatencia()
 #endif
 }
 
-// Bytes with nothing before them waiting to leave go straight to the device: the serial port's
-// buffered write would first have the event loop watch the line for room, waking it before the
-// byte leaves and twice after, in the time between an answer and the next byte. What the device
-// does not take at once (a full line, an error) goes through the serial port, which buffers it
-// or reports the error.
 void MSComm::Output(const QByteArray &bytes)
 {
     if (!m_port.isOpen())
         return;
-    qsizetype enviados = 0;
-#ifdef Q_OS_UNIX
-    if (m_port.bytesToWrite() == 0) {
-        const int fd = int(m_port.handle());
-        while (enviados < bytes.size()) {
-            const ssize_t n =
-                ::write(fd, bytes.constData() + enviados, size_t(bytes.size() - enviados));
-            if (n > 0)
-                enviados += n;
-            else if (n < 0 && errno == EINTR)
-                continue;
-            else
-                break;
-        }
-        if (enviados == bytes.size()) {
-            Q_EMIT escrito();
-            return;
-        }
-    }
-#endif
-    m_port.write(bytes.constData() + enviados, bytes.size() - enviados);
+    m_port.write(bytes);
     m_port.flush();
 }
 
@@ -252,24 +227,12 @@ QByteArray MSComm::Input()
     return m_port.isOpen() ? m_port.read(InputLen) : QByteArray();
 }
 
-int MSComm::ultimoRecibido()
-{
-    if (!m_port.isOpen())
-        return -1;
-    int ultimo = -1;
-    char leidos[64];
-    for (qint64 n; (n = m_port.read(leidos, sizeof leidos)) > 0;)
-        ultimo = quint8(leidos[n - 1]);
-    return ultimo;
-}
-
 void MSComm::descartarEntrada()
 {
     if (!m_port.isOpen())
         return;
     m_port.clear(QSerialPort::Input);
-    if (m_port.bytesAvailable() != 0)
-        m_port.readAll();
+    m_port.readAll();
 }
 
 } // namespace recording

@@ -79,8 +79,6 @@ public:
     int InBufferCount() const;
     /// The next InputLen received bytes; empty when none.
     QByteArray Input();
-    /// Reads every byte received and gives the last one, or -1 when none had come.
-    int ultimoRecibido();
     /// Throws away what has been received and not read.
     void descartarEntrada();
 
