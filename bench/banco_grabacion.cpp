@@ -320,26 +320,25 @@ Figuras piso(const QString &programa, const QString &carpeta, int puerto, const 
     return f;
 }
 
-// What the recording with the window takes over the floor, as the sign sees the turnaround
-// (the same instrument for both): per byte at the median, and over the whole recording.
-void comparar(const Figuras &ventana, const Figuras &antes, const Figuras &despues)
+// What a recording takes over the floor, as the sign sees the turnaround (the same instrument
+// for both): per byte at the median, and over the whole recording. Gives the median per byte.
+double comparar(const char *que, const Figuras &grabacion, const Figuras &antes,
+                const Figuras &despues)
 {
     std::vector<double> pisos = antes.vueltasCartelMs;
     pisos.insert(pisos.end(), despues.vueltasCartelMs.begin(), despues.vueltasCartelMs.end());
-    const double mediana = percentil(ventana.vueltasCartelMs, 0.5);
+    const double mediana = percentil(grabacion.vueltasCartelMs, 0.5);
     const double medianaPiso = percentil(pisos, 0.5);
     const double porByte = mediana - medianaPiso;
-    const double bytes = double(ventana.vueltasCartelMs.size());
-    const double total = suma(ventana.vueltasCartelMs) -
+    const double bytes = double(grabacion.vueltasCartelMs.size());
+    const double total = suma(grabacion.vueltasCartelMs) -
                          (suma(antes.vueltasCartelMs) + suma(despues.vueltasCartelMs)) / 2;
-    std::printf("piso (anfitrión mínimo, antes y después): mediana %.4f ms por vuelta según el "
-                "cartel\n",
-                medianaPiso);
-    std::printf("la ventana agrega %.4f ms por byte en la mediana, %.2f %% del tiempo de la "
-                "grabación; en total %.1f ms, %.2f %%\n",
-                porByte, 100 * porByte * bytes / 1000 / ventana.segundos, total,
-                100 * total / 1000 / ventana.segundos);
+    std::printf("%s agrega %.4f ms por byte en la mediana, %.2f %% del tiempo de la grabación; en "
+                "total %.1f ms, %.2f %%\n",
+                que, porByte, 100 * porByte * bytes / 1000 / grabacion.segundos, total,
+                100 * total / 1000 / grabacion.segundos);
     std::fflush(stdout);
+    return mediana;
 }
 
 // The X server of --xvfb: Xvfb on a free display, local connections only, stopped at exit.
@@ -586,6 +585,14 @@ int main(int argc, char **argv)
         const char *anfitrion = "él mismo (llega la respuesta -> byte siguiente)";
         const Figuras antes = piso(programa, dir.path(), 3, bytes);
         informar("piso, antes (anfitrión mínimo)", antes, intercambios, anfitrion);
+        // The recorder on its own, then with its window, in the same program on the same
+        // platform: what the window adds is the difference between the two.
+        Figuras sinEsta;
+        {
+            Cartel cartel(programa, dir.path(), 5);
+            sinEsta = grabar(dir.path(), cartel, QStringLiteral("5"), plan, nullptr);
+        }
+        informar("el grabador sin ventana", sinEsta, intercambios);
         Figuras conEsta;
         {
             Cartel cartel(programa, dir.path(), 2);
@@ -599,7 +606,24 @@ int main(int argc, char **argv)
         informar(qPrintable(como), conEsta, intercambios);
         const Figuras despues = piso(programa, dir.path(), 4, bytes);
         informar("piso, después (anfitrión mínimo)", despues, intercambios, anfitrion);
-        comparar(conEsta, antes, despues);
+        std::printf("piso (anfitrión mínimo, antes y después): mediana %.4f ms por vuelta según "
+                    "el cartel\n",
+                    percentil(
+                        [&] {
+                            std::vector<double> v = antes.vueltasCartelMs;
+                            v.insert(v.end(), despues.vueltasCartelMs.begin(),
+                                     despues.vueltasCartelMs.end());
+                            return v;
+                        }(),
+                        0.5));
+        const double solo = comparar("el grabador sin ventana", sinEsta, antes, despues);
+        const double conVentanaMs = comparar("con la ventana", conEsta, antes, despues);
+        const double porByte = conVentanaMs - solo;
+        std::printf("la ventana agrega al grabador %.4f ms por byte en la mediana, %.2f %% del "
+                    "tiempo de la grabación\n",
+                    porByte,
+                    100 * porByte * double(conEsta.vueltasCartelMs.size()) / 1000 /
+                        conEsta.segundos);
         return 0;
     }
     {
