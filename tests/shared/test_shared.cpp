@@ -84,8 +84,12 @@ struct CarpetasDeArranque {
     QString mensajes = raiz.filePath(QStringLiteral("mensajes"));
     QString fuera = raiz.filePath(QStringLiteral("fuera"));
     // A file of this kind is any file that does not start with "malo".
-    TipoArchivo tipo{QStringLiteral(".fmg"), mensajes, QStringLiteral("la carpeta de mensajes"),
-                     QStringLiteral("un archivo de mensaje"), 1000, [](const QString &ruta) {
+    TipoArchivo tipo{QStringLiteral(".fmg"),
+                     mensajes,
+                     QStringLiteral("la carpeta de mensajes"),
+                     QStringLiteral("un archivo de mensaje"),
+                     1000,
+                     [](const QString &ruta) {
                          return readBytes(ruta).startsWith("malo")
                                     ? QStringLiteral("empieza por «malo» (línea 1)")
                                     : QString();
@@ -113,10 +117,7 @@ struct CarpetasDeArranque {
     }
     QString en(const QString &relativa) const { return raiz.filePath(relativa); }
     /// `texto` with %R standing for the root folder.
-    QString con(QString texto) const
-    {
-        return texto.replace(QStringLiteral("%R"), raiz.path());
-    }
+    QString con(QString texto) const { return texto.replace(QStringLiteral("%R"), raiz.path()); }
 };
 
 QStringList conRaiz(const CarpetasDeArranque &c, const QStringList &lista)
@@ -718,19 +719,21 @@ private Q_SLOTS:
         QWidget ventana;
         int veces = 0;
         trasMostrarse(&ventana, [&veces] { ++veces; });
+        // A window never painted, asked for after the shown one with the same wait of a second:
+        // once its action has run, the shown window's wait is over as well, and being due
+        // first it would have run that window's action a second time by then.
+        QWidget oculta;
+        int tarde = 0;
+        trasMostrarse(&oculta, [&tarde] { ++tarde; });
         QCoreApplication::processEvents();
         QCOMPARE(veces, 0);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
         QTRY_COMPARE(veces, 1);
         ventana.repaint();
-        QTest::qWait(1200);
-        QCOMPARE(veces, 1);
 
-        QWidget oculta;
-        int tarde = 0;
-        trasMostrarse(&oculta, [&tarde] { ++tarde; });
         QTRY_COMPARE_WITH_TIMEOUT(tarde, 1, 3000);
+        QCOMPARE(veces, 1);
     }
 
     // What the file named on the command line is, before anything is asked or copied.
@@ -743,44 +746,51 @@ private Q_SLOTS:
         const QString inicia = QStringLiteral("\nEl programa se inicia sin abrirlo.");
         QTest::newRow("none") << QStringList() << int(C::Ninguno) << QString();
         QTest::newRow("two files")
-            << QStringList{QStringLiteral("%R/fuera/nuevo.fmg"), QStringLiteral("%R/fuera/otro.fmg")}
+            << QStringList{QStringLiteral("%R/fuera/nuevo.fmg"),
+                           QStringLiteral("%R/fuera/otro.fmg")}
             << int(C::Error)
             << QStringLiteral("Se indicaron 2 archivos y el programa abre uno solo a la vez: se "
                               "inicia sin abrir ninguno.");
         QTest::newRow("another extension")
             << QStringList{QStringLiteral("%R/fuera/notas.txt")} << int(C::Error)
             << QStringLiteral("\"%R/fuera/notas.txt\" no es un archivo de mensaje: su nombre no "
-                              "termina en .fmg.") + inicia;
+                              "termina en .fmg.") +
+                   inicia;
         QTest::newRow("extension in capitals")
             << QStringList{QStringLiteral("%R/fuera/NUEVO.FMG")} << int(C::Error)
             << QStringLiteral("\"%R/fuera/NUEVO.FMG\" no es un archivo de mensaje: su nombre no "
-                              "termina en .fmg.") + inicia;
+                              "termina en .fmg.") +
+                   inicia;
         QTest::newRow("missing")
             << QStringList{QStringLiteral("%R/fuera/falta.fmg")} << int(C::Error)
             << QStringLiteral("No se puede abrir \"%R/fuera/falta.fmg\": no existe.") + inicia;
         QTest::newRow("a folder")
             << QStringList{QStringLiteral("%R/fuera/carpeta.fmg")} << int(C::Error)
             << QStringLiteral("No se puede abrir \"%R/fuera/carpeta.fmg\": es una carpeta, no un "
-                              "archivo.") + inicia;
+                              "archivo.") +
+                   inicia;
         QTest::newRow("too long")
             << QStringList{QStringLiteral("%R/fuera/grande.fmg")} << int(C::Error)
             << QStringLiteral("No se puede abrir \"%R/fuera/grande.fmg\": es demasiado grande "
-                              "para ser un archivo de mensaje.") + inicia;
-        QTest::newRow("in the folder")
-            << QStringList{QStringLiteral("%R/mensajes/dentro.fmg")} << int(C::EnCarpeta) << QString();
+                              "para ser un archivo de mensaje.") +
+                   inicia;
+        QTest::newRow("in the folder") << QStringList{QStringLiteral("%R/mensajes/dentro.fmg")}
+                                       << int(C::EnCarpeta) << QString();
         QTest::newRow("in the folder, by a roundabout path")
             << QStringList{QStringLiteral("%R/fuera/../mensajes/dentro.fmg")} << int(C::EnCarpeta)
             << QString();
         QTest::newRow("a link in the folder")
-            << QStringList{QStringLiteral("%R/mensajes/enlace.fmg")} << int(C::EnCarpeta) << QString();
-        QTest::newRow("elsewhere") << QStringList{QStringLiteral("%R/fuera/nuevo.fmg")}
-                                   << int(C::Copiar) << QString();
+            << QStringList{QStringLiteral("%R/mensajes/enlace.fmg")} << int(C::EnCarpeta)
+            << QString();
+        QTest::newRow("elsewhere")
+            << QStringList{QStringLiteral("%R/fuera/nuevo.fmg")} << int(C::Copiar) << QString();
         // Nothing the program would refuse is offered for its folder; one already there is
         // opened, and the program says what is wrong with it.
         QTest::newRow("elsewhere, not of its kind")
             << QStringList{QStringLiteral("%R/fuera/malo.fmg")} << int(C::Error)
             << QStringLiteral("\"%R/fuera/malo.fmg\" no es un archivo de mensaje: empieza por "
-                              "«malo» (línea 1).") + inicia;
+                              "«malo» (línea 1).") +
+                   inicia;
         QTest::newRow("in the folder, not of its kind")
             << QStringList{QStringLiteral("%R/mensajes/roto.fmg")} << int(C::EnCarpeta)
             << QString();
@@ -831,48 +841,55 @@ private Q_SLOTS:
             "Se pidió abrir \"%R/fuera/otro.fmg\", pero en la carpeta de mensajes ya hay otro "
             "archivo \"otro.fmg\", distinto.\n¿Reemplazar el de la carpeta por una copia del que "
             "se pidió abrir?");
-        const QString abrirElDeLaCarpeta =
-            QStringLiteral("¿Abrir entonces el \"otro.fmg\" que ya está en la carpeta de mensajes?");
+        const QString abrirElDeLaCarpeta = QStringLiteral(
+            "¿Abrir entonces el \"otro.fmg\" que ya está en la carpeta de mensajes?");
         const QString inicia = QStringLiteral("\nEl programa se inicia sin abrirlo.");
 
-        QTest::newRow("copied") << "nuevo.fmg" << "" << QList<R>{R::Yes} << QStringList{copiar}
-                                << "nuevo.fmg" << QByteArray("nuevo");
-        QTest::newRow("not copied") << "nuevo.fmg" << "" << QList<R>{R::No}
-                                    << QStringList{copiar} << "" << QByteArray();
+        QTest::newRow("copied") << "nuevo.fmg"
+                                << "" << QList<R>{R::Yes} << QStringList{copiar} << "nuevo.fmg"
+                                << QByteArray("nuevo");
+        QTest::newRow("not copied")
+            << "nuevo.fmg"
+            << "" << QList<R>{R::No} << QStringList{copiar} << "" << QByteArray();
         QTest::newRow("copied into a folder made for it")
-            << "nuevo.fmg" << "sin carpeta" << QList<R>{R::Yes} << QStringList{copiar}
-            << "nuevo.fmg" << QByteArray("nuevo");
+            << "nuevo.fmg"
+            << "sin carpeta" << QList<R>{R::Yes} << QStringList{copiar} << "nuevo.fmg"
+            << QByteArray("nuevo");
         QTest::newRow("a read-only folder")
-            << "nuevo.fmg" << "carpeta de solo lectura" << QList<R>{R::Yes}
+            << "nuevo.fmg"
+            << "carpeta de solo lectura" << QList<R>{R::Yes}
             << QStringList{copiar, QStringLiteral("No se pudo copiar \"nuevo.fmg\" a la carpeta "
                                                   "de mensajes: su carpeta es de solo lectura.") +
                                        inicia}
             << "" << QByteArray();
         QTest::newRow("in the folder: nothing asked")
-            << "%R/mensajes/dentro.fmg" << "" << QList<R>{} << QStringList{} << "dentro.fmg"
-            << QByteArray("dentro");
+            << "%R/mensajes/dentro.fmg"
+            << "" << QList<R>{} << QStringList{} << "dentro.fmg" << QByteArray("dentro");
         QTest::newRow("the same bytes there: nothing asked")
-            << "igual.fmg" << "" << QList<R>{} << QStringList{} << "igual.fmg"
-            << QByteArray("igual");
-        QTest::newRow("replaced") << "otro.fmg" << "" << QList<R>{R::Yes}
-                                  << QStringList{reemplazar} << "otro.fmg"
+            << "igual.fmg"
+            << "" << QList<R>{} << QStringList{} << "igual.fmg" << QByteArray("igual");
+        QTest::newRow("replaced") << "otro.fmg"
+                                  << "" << QList<R>{R::Yes} << QStringList{reemplazar} << "otro.fmg"
                                   << QByteArray("el de fuera");
         QTest::newRow("the one there opened")
-            << "otro.fmg" << "" << QList<R>{R::No, R::Yes}
-            << QStringList{reemplazar, abrirElDeLaCarpeta} << "otro.fmg"
-            << QByteArray("el de la carpeta");
-        QTest::newRow("neither") << "otro.fmg" << "" << QList<R>{R::No, R::No}
+            << "otro.fmg"
+            << "" << QList<R>{R::No, R::Yes} << QStringList{reemplazar, abrirElDeLaCarpeta}
+            << "otro.fmg" << QByteArray("el de la carpeta");
+        QTest::newRow("neither") << "otro.fmg"
+                                 << "" << QList<R>{R::No, R::No}
                                  << QStringList{reemplazar, abrirElDeLaCarpeta} << ""
                                  << QByteArray("el de la carpeta");
         QTest::newRow("the one there is read-only")
-            << "otro.fmg" << "archivo de solo lectura" << QList<R>{R::Yes}
+            << "otro.fmg"
+            << "archivo de solo lectura" << QList<R>{R::Yes}
             << QStringList{reemplazar,
                            QStringLiteral("No se pudo copiar \"otro.fmg\" a la carpeta de "
                                           "mensajes: el archivo es de solo lectura.\nEl "
                                           "\"otro.fmg\" que ya estaba allí quedó como estaba.") +
                                inicia}
             << "" << QByteArray("el de la carpeta");
-        QTest::newRow("missing") << "falta.fmg" << "" << QList<R>{}
+        QTest::newRow("missing") << "falta.fmg"
+                                 << "" << QList<R>{}
                                  << QStringList{QStringLiteral("No se puede abrir "
                                                                "\"%R/fuera/falta.fmg\": no "
                                                                "existe.") +
@@ -900,8 +917,9 @@ private Q_SLOTS:
 
         ScriptedMsgBox cajas;
         cajas.answers = respuestas;
-        const QString ruta = argumento.startsWith(u'%') ? c.con(argumento)
-                                                        : c.en(QStringLiteral("fuera/") + argumento);
+        const QString ruta = argumento.startsWith(u'%')
+                                 ? c.con(argumento)
+                                 : c.en(QStringLiteral("fuera/") + argumento);
         const QString abierto = archivoInicial(nullptr, {ruta}, c.tipo);
         setOwnerWritable(c.mensajes, true);
         QCOMPARE(cajas.prompts(), conRaiz(c, preguntas));
