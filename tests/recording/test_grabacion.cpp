@@ -5,6 +5,7 @@
 #include "recording/core/mdlPuertoSerie.h"
 #include "shared/render/DibujoCartel.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/Esperar.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PseudoTerminal.h"
@@ -706,7 +707,7 @@ private Q_SLOTS:
                          "Error: caracter 1 (I) no se grabó correctamente.", kCierreMal}));
 
         // The new pseudo-terminal may get the old one's number.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(enlace), 5000);
+        ESPERAR_VERIFY(QFileInfo::exists(enlace), 5000);
         QVERIFY(prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3)).sinErrores());
         QCOMPARE(cartel.recibidos().mid(6), sesionCompleta({65, 127, 65, 128}));
     }
@@ -725,7 +726,7 @@ private Q_SLOTS:
         QVERIFY(intruso.waitForStarted());
         const qint64 pid = intruso.processId();
         // The holder has the device open once it sleeps.
-        QTRY_VERIFY(!otrosProcesos(enlace).isEmpty());
+        ESPERAR_VERIFY(!otrosProcesos(enlace).isEmpty(), 5000);
         Prueba prueba(carpeta());
         const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
         intruso.kill();
@@ -960,7 +961,7 @@ private Q_SLOTS:
             QVERIFY(prueba->grabador.grabar(plan, QString::number(puerto)));
             pruebas << prueba;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(terminadas, 3, 20000);
+        ESPERAR_COMPARE(terminadas, 3, 20000);
         const QList<int> datos = enteros(plan.bytes);
         QCOMPARE(bien.recibidos(), sesionCompleta(datos));
         QCOMPARE(tambien.recibidos(), sesionCompleta(datos));
@@ -1001,7 +1002,7 @@ private Q_SLOTS:
         };
         const auto esperar = [](auto tarea) {
             tarea.empezar();
-            const bool terminada = QTest::qWaitFor([&tarea] { return tarea.terminada(); }, 5000);
+            const bool terminada = esperarQue([&tarea] { return tarea.terminada(); }, 5000);
             return terminada ? tarea.valor() : -99;
         };
         QCOMPARE(esperar(leer(3)), 0); // a reply of 0 is a reply
