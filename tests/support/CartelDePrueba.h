@@ -29,7 +29,8 @@
 ///
 /// As a recording's peer: `CartelDePrueba cartel(carpeta, opciones)` starts it on COM 3 of the
 /// working folder `carpeta`, with a memory file and no window, and waits until it is ready;
-/// `recibidos()` then stops it and gives every byte it received.
+/// `recibidos()` then stops it and gives every byte it received. With `SinEsperar` first it
+/// only starts it, and esperarListo() waits: several signs then start side by side.
 ///
 /// On its own: `CartelDePrueba cartel(CartelDePrueba::Manual, carpeta, opciones)` takes exactly
 /// `opciones` after --carpeta; iniciar() starts it, reads its ready line and opens the test's
@@ -44,8 +45,16 @@ public:
     static constexpr int EsperaSilencio = 200;   ///< ms an answer that must not come is awaited
 
     enum ModoManual { Manual };
+    enum ModoSinEsperar { SinEsperar };
 
     CartelDePrueba(const QString &carpeta, const QStringList &opciones = {}, int numero = 3)
+        : CartelDePrueba(SinEsperar, carpeta, opciones, numero)
+    {
+        leerListo();
+    }
+
+    CartelDePrueba(ModoSinEsperar, const QString &carpeta, const QStringList &opciones = {},
+                   int numero = 3)
         : m_carpeta(carpeta),
           m_memoria(QDir(carpeta).filePath(QStringLiteral("memoria-COM%1.json").arg(numero)))
     {
@@ -58,7 +67,6 @@ public:
                                            QStringLiteral("--sin-ventana")} +
                                opciones);
         m_proceso.start();
-        leerListo();
     }
 
     CartelDePrueba(ModoManual, const QString &carpeta, const QStringList &opciones,
@@ -126,6 +134,9 @@ public:
 
     /// Whether it said it is ready, on the port and device it named.
     bool listo() const { return puerto > 0; }
+
+    /// For a sign started `SinEsperar`: waits until it is ready; whether it is.
+    bool esperarListo() { return leerListo(); }
 
     // Its memory, as a recording's peer.
 
