@@ -34,7 +34,8 @@
 ///
 /// On its own: `CartelDePrueba cartel(CartelDePrueba::Manual, carpeta, opciones)` takes exactly
 /// `opciones` after --carpeta; iniciar() starts it, reads its ready line and opens the test's
-/// own end of the line, through the link it made, for byte-by-byte exchanges. After a drop
+/// own end of the line, through the link it made, for byte-by-byte exchanges. Those touch
+/// nothing but the line, so a thread of the test's own may make them. After a drop
 /// of the line (--caida-en), lineaCaida() sees it hang up and esperarVuelta() waits for it
 /// to come back and opens it again.
 class CartelDePrueba
@@ -106,9 +107,14 @@ public:
     /// well, otherwise what went wrong.
     QString iniciar()
     {
-        m_proceso.start();
-        return abrirAlEstarListo();
+        arrancar();
+        return abrir();
     }
+
+    /// iniciar() in two steps, so that several signs start side by side: arrancar() starts
+    /// the sign, abrir() waits for its ready line and opens the line.
+    void arrancar() { m_proceso.start(); }
+    QString abrir() { return abrirAlEstarListo(); }
 
     /// After the line dropped: closes the test's end of the old line, waits for the sign's
     /// next ready line and opens the line again through the link, which names the new device.
