@@ -186,6 +186,59 @@ private:
     std::optional<std::map<QString, std::unique_ptr<Intercambio>>> m_hechos;
 };
 
+/// A sign started with options it refuses, in a temporary folder of its own (with a COM3 entry
+/// of someone else's where asked), and what that folder held before.
+struct Rechazo {
+    QTemporaryDir dir;
+    QStringList antes;
+    QProcess proceso;
+};
+
+/// The refusals of a table's rows, the signs all started at once the first time a row asks for
+/// its own: each only starts and ends.
+class RechazosALaVez
+{
+public:
+    void agregar(const QString &fila, const QStringList &opciones, bool conCom3)
+    {
+        m_pendientes.append({fila, opciones, conCom3});
+    }
+
+    /// The refusal of the row being run, ended unless it failed to within the wait.
+    Rechazo &actual()
+    {
+        if (!m_hechos) {
+            m_hechos = true;
+            for (const Pendiente &p : m_pendientes) {
+                auto r = std::make_unique<Rechazo>();
+                if (p.conCom3) {
+                    QDir(r->dir.path()).mkdir(QStringLiteral("puertos"));
+                    QFile::link(QStringLiteral("/dev/null"), r->dir.filePath("puertos/COM3"));
+                }
+                r->antes = contenido(r->dir.path());
+                r->proceso.start(QStringLiteral(CARTEL_VIRTUAL),
+                                 QStringList{QStringLiteral("--carpeta"), r->dir.path(),
+                                             QStringLiteral("--sin-ventana")} +
+                                     p.opciones);
+                m_rechazos[p.fila] = std::move(r);
+            }
+            for (auto &[fila, r] : m_rechazos)
+                r->proceso.waitForFinished(CartelDePrueba::EsperaInicio);
+        }
+        return *m_rechazos.at(QString::fromUtf8(QTest::currentDataTag()));
+    }
+
+private:
+    struct Pendiente {
+        QString fila;
+        QStringList opciones;
+        bool conCom3;
+    };
+    QList<Pendiente> m_pendientes;
+    std::map<QString, std::unique_ptr<Rechazo>> m_rechazos;
+    bool m_hechos = false;
+};
+
 /// How long the display `pantalla` (as pelicula() writes it) stays the first time it shows.
 int estadia(const QList<sign::Cuadro> &cuadros, const QString &pantalla)
 {
@@ -231,6 +284,7 @@ class TestCartelVirtual : public QObject
     }
 
     IntercambiosALaVez m_respuestas;
+    RechazosALaVez m_rechazos;
 
 private Q_SLOTS:
     void respuestas_data()
@@ -448,15 +502,16 @@ private Q_SLOTS:
 
     void opcionesInvalidas_data()
     {
-        QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<bool>("conCom3");
 
-        const auto fila = [](const char *nombre, std::initializer_list<const char *> args,
-                             bool conCom3 = false) {
+        // A row, and its sign started with `args`.
+        const auto fila = [this](const char *nombre, std::initializer_list<const char *> args,
+                                 bool conCom3 = false) {
             QStringList lista;
             for (const char *arg : args)
                 lista << QString::fromUtf8(arg);
-            QTest::newRow(nombre) << lista << conCom3;
+            m_rechazos.agregar(QString::fromUtf8(nombre), lista, conCom3);
+            QTest::newRow(nombre) << conCom3;
         };
         fila("--puerto 0", {"--puerto", "0"});
         fila("--puerto 256", {"--puerto", "256"});
@@ -489,26 +544,18 @@ private Q_SLOTS:
 
     void opcionesInvalidas()
     {
-        QFETCH(QStringList, opciones);
         QFETCH(bool, conCom3);
 
-        QTemporaryDir dir;
-        if (conCom3) {
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("puertos")));
-            QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath("puertos/COM3")));
-        }
-        const QStringList antes = contenido(dir.path());
-        QProcess proceso;
-        proceso.start(
-            QStringLiteral(CARTEL_VIRTUAL),
-            QStringList{QStringLiteral("--carpeta"), dir.path(), QStringLiteral("--sin-ventana")} +
-                opciones);
-        QVERIFY(proceso.waitForFinished(CartelDePrueba::EsperaInicio));
+        Rechazo &r = m_rechazos.actual();
+        if (conCom3)
+            QVERIFY(QFileInfo(r.dir.filePath("puertos/COM3")).isSymLink());
+        QProcess &proceso = r.proceso;
+        QCOMPARE(proceso.state(), QProcess::NotRunning);
         QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proceso.exitCode(), 2);
         QVERIFY(proceso.readAllStandardOutput().isEmpty());
         QVERIFY(!proceso.readAllStandardError().trimmed().isEmpty());
-        QCOMPARE(contenido(dir.path()), antes);
+        QCOMPARE(contenido(r.dir.path()), r.antes);
     }
 
     void ayuda_data()
