@@ -28,7 +28,6 @@
 #include <csignal>
 #include <map>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -141,7 +140,7 @@ public:
     {
         if (!m_hechos)
             intercambiarTodos();
-        return *m_hechos->at(nombre);
+        return *m_intercambios.at(nombre);
     }
     /// The exchange of the row being run.
     Intercambio &actual() { return de(QString::fromUtf8(QTest::currentDataTag())); }
@@ -156,18 +155,18 @@ private:
 
     void intercambiarTodos()
     {
-        m_hechos.emplace();
+        m_hechos = true;
         for (const Pendiente &p : m_pendientes) {
             auto x = std::make_unique<Intercambio>();
             x->cartel = std::make_unique<CartelDePrueba>(
                 CartelDePrueba::Manual, x->dir.path(),
                 p.opciones + QStringList{QStringLiteral("--memoria"), x->memoria});
             x->cartel->arrancar();
-            (*m_hechos)[p.nombre] = std::move(x);
+            m_intercambios[p.nombre] = std::move(x);
         }
         std::vector<std::thread> hilos;
         for (const Pendiente &p : m_pendientes) {
-            Intercambio &x = *m_hechos->at(p.nombre);
+            Intercambio &x = *m_intercambios.at(p.nombre);
             x.error = x.cartel->abrir();
             if (!x.error.isEmpty())
                 continue;
@@ -183,7 +182,8 @@ private:
     }
 
     QList<Pendiente> m_pendientes;
-    std::optional<std::map<QString, std::unique_ptr<Intercambio>>> m_hechos;
+    std::map<QString, std::unique_ptr<Intercambio>> m_intercambios;
+    bool m_hechos = false;
 };
 
 /// A sign started with options it refuses, in a temporary folder of its own (with a COM3 entry
@@ -204,7 +204,7 @@ public:
         m_pendientes.append({fila, opciones, conCom3});
     }
 
-    /// The refusal of the row being run, ended unless it failed to within the wait.
+    /// The refusal of the row being run; its sign has ended unless it outlasted the wait.
     Rechazo &actual()
     {
         if (!m_hechos) {
