@@ -11,6 +11,7 @@
 #include "sign/core/Lenguaje.h"
 #include "sign/core/Reproduccion.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/Esperar.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PasacorDePrueba.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using message::frmMovimiento;
@@ -202,7 +204,7 @@ private Q_SLOTS:
             QCOMPARE(mov()->cuadro(), desde + 2);
             const QList<sign::Cuadro> antes = mov()->cuadros();
             cambio();
-            QTRY_VERIFY(mov()->cuadros() != antes);
+            ESPERAR_VERIFY(mov()->cuadros() != antes, 5000);
             QCOMPARE(mov()->cuadros(), pasadaDelMensaje(sign::AnchoPantalla));
             QCOMPARE(mov()->cuadro(), 0);
             QCOMPARE(pantalla()->columnas(), mov()->cuadros().first().columnas);
@@ -261,13 +263,14 @@ private Q_SLOTS:
         auto *pausa = ctl<QPushButton>(QStringLiteral("cmdPausa"), mov());
         QCOMPARE(pausa->text(), QStringLiteral("Pausa"));
         QVERIFY(!mov()->enPausa());
-        QTRY_VERIFY(mov()->cuadro() > 0); // it plays by itself
+        ESPERAR_VERIFY(mov()->cuadro() > 0, 5000); // it plays by itself
 
         click(QStringLiteral("cmdPausa"), mov());
         QVERIFY(mov()->enPausa());
         QCOMPARE(pausa->text(), QStringLiteral("Seguir"));
         const int quieto = mov()->cuadro();
-        QTest::qWait(300);
+        // Three times as long as the still shown lasts: playing, the next would be shown by then.
+        QTest::qWait(std::min(300, 3 * pasada.at(quieto).ms));
         QCOMPARE(mov()->cuadro(), quieto);
 
         click(QStringLiteral("cmdReiniciar"), mov());
@@ -288,7 +291,7 @@ private Q_SLOTS:
         // Playing again goes on from the still shown.
         click(QStringLiteral("cmdPausa"), mov());
         QCOMPARE(pausa->text(), QStringLiteral("Pausa"));
-        QTRY_VERIFY(mov()->cuadro() > 2);
+        ESPERAR_VERIFY(mov()->cuadro() > 2, 5000);
 
         // A step stops the play.
         click(QStringLiteral("cmdPaso"), mov());
@@ -372,7 +375,7 @@ private Q_SLOTS:
         m_boxes->clear();
         ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->setChecked(true);
         click(QStringLiteral("cmdParGuardar"));
-        QTRY_VERIFY(mov()->vacio());
+        ESPERAR_VERIFY(mov()->vacio(), 5000);
         QVERIFY(!m_w->exportacion()->guardarAnimacion(gif, 80));
         QCOMPARE(m_boxes->prompts(),
                  QStringList{message::nadaQueMostrar() + "\nLa animación no se guardó."});

@@ -5,6 +5,7 @@
 #include "recording/core/mdlPuertoSerie.h"
 #include "shared/render/DibujoCartel.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/Esperar.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/PseudoTerminal.h"
@@ -15,10 +16,11 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +66,85 @@ struct Prueba {
     EstadoDePrueba estado;
 };
 
+// A recording made beside others: its own virtual sign, on COM 3 of a working folder of its
+// own, so that its log and outcome read as those of a recording alone, and its own recorder.
+struct Grabada {
+    QTemporaryDir carpeta;
+    std::unique_ptr<CartelDePrueba> cartel;
+    Prueba prueba{carpeta.path()};
+    Resultado resultado; ///< as the recorder told it at the end
+    qint64 ms = -1;      ///< from the start of the recordings to its end
+};
+
+// The recordings of a table's rows, made side by side when the first of its rows asks for its
+// own. A row whose sign leaves answers out waits the recorder's reply waits out; side by side,
+// the table takes as long as its longest row instead of as long as all of them.
+class GrabacionesALaVez
+{
+public:
+    /// The recording of the row `fila`: `plan` into a sign started with `opciones`, by a
+    /// recorder that `preparar` may set up first.
+    void agregar(const QString &fila, const sign::Plan &plan, const QStringList &opciones = {},
+                 const std::function<void(Prueba &)> &preparar = {})
+    {
+        m_pendientes.append({fila, plan, opciones, preparar});
+    }
+
+    /// The recording of the row being run, ended (unless its sign did not start).
+    Grabada &actual()
+    {
+        if (!m_hechas)
+            grabarTodas();
+        return *m_grabadas.at(QString::fromUtf8(QTest::currentDataTag()));
+    }
+
+private:
+    struct Pendiente {
+        QString fila;
+        sign::Plan plan;
+        QStringList opciones;
+        std::function<void(Prueba &)> preparar;
+    };
+
+    void grabarTodas()
+    {
+        m_hechas = true;
+        for (const Pendiente &p : m_pendientes) {
+            auto grabada = std::make_unique<Grabada>();
+            QDir(grabada->carpeta.path()).mkdir(QStringLiteral("puertos"));
+            grabada->cartel = std::make_unique<CartelDePrueba>(CartelDePrueba::SinEsperar,
+                                                               grabada->carpeta.path(), p.opciones);
+            if (p.preparar)
+                p.preparar(grabada->prueba);
+            m_grabadas[p.fila] = std::move(grabada);
+        }
+        for (auto &[fila, grabada] : m_grabadas)
+            grabada->cartel->esperarListo();
+        QObject contexto; // takes the connections below along when it goes
+        QElapsedTimer reloj;
+        reloj.start();
+        int empezadas = 0;
+        int terminadas = 0;
+        for (const Pendiente &p : m_pendientes) {
+            Grabada &g = *m_grabadas[p.fila];
+            if (!g.cartel->listo())
+                continue;
+            QObject::connect(&g.prueba.grabador, &Grabador::terminada, &contexto,
+                             [&](const Resultado &r) {
+                                 g.resultado = r;
+                                 g.ms = reloj.elapsed();
+                                 ++terminadas;
+                             });
+            empezadas += g.prueba.grabador.grabar(p.plan, QStringLiteral("3")) ? 1 : 0;
+        }
+        static_cast<void>(esperarQue([&] { return terminadas == empezadas; }, 60000));
+    }
+
+    QList<Pendiente> m_pendientes;
+    std::map<QString, std::unique_ptr<Grabada>> m_grabadas;
+    bool m_hechas = false;
+};
+
 message::Mensaje mensajeDe(const QList<message::ParagraphRecord> &paragraphs, bool unidos,
                            int espacio = 3)
 {
@@ -82,6 +163,7 @@ class TestGrabacion : public QObject
 
 private:
     QTemporaryDir m_dir;
+    GrabacionesALaVez m_textos, m_totales, m_fallos, m_desenlaces, m_turneros;
     QString carpeta() const { return m_dir.path(); }
     QString fuente() const { return QDir(carpeta()).filePath(QStringLiteral("tipografias/f.ffg")); }
     QString carpetaFuentes() const { return QFileInfo(fuente()).path(); }
@@ -96,6 +178,18 @@ private:
             lista << p;
         }
         return lista;
+    }
+
+    // The whole message of paragraphs "I", "II"... each ignored or not.
+    sign::Plan planDeParrafos(const QList<bool> &ignorados, bool unidos) const
+    {
+        QStringList textos;
+        for (qsizetype k = 1; k <= ignorados.size(); ++k)
+            textos << QString(k, QLatin1Char('I'));
+        QList<message::ParagraphRecord> lista = parrafos(textos);
+        for (qsizetype k = 0; k < lista.size(); ++k)
+            lista[k].ignore = ignorados[k];
+        return planTotal(mensajeDe(lista, unidos), carpetaFuentes());
     }
 
 private Q_SLOTS:
@@ -149,32 +243,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("separacion");
         QTest::addColumn<int>("espacio");
         QTest::addColumn<QList<int>>("datos");
+        // A row, and its recording.
+        const auto fila = [this](const char *nombre, const QString &texto, int separacion,
+                                 int espacio) -> QTestData & {
+            m_textos.agregar(QString::fromUtf8(nombre),
+                             planParcial(texto, {}, fuente(), separacion, espacio));
+            return QTest::newRow(nombre) << texto << separacion << espacio;
+        };
         const QList<int> I1{65, 127, 65, 128};
-        QTest::newRow("spaces of 3") << "I I" << 1 << 3 << I1 + QList<int>{128, 128, 128} + I1;
-        QTest::newRow("spaces of 1, no separation after a space")
-            << " I " << 1 << 1 << QList<int>{128} + I1 + QList<int>{128};
-        QTest::newRow("spaces of 5") << " " << 1 << 5 << QList<int>(5, 128);
-        QTest::newRow("separation 0") << "II" << 0 << 3 << QList<int>{65, 127, 65, 65, 127, 65};
-        QTest::newRow("separation 5")
-            << "I" << 5 << 3 << QList<int>{65, 127, 65, 128, 128, 128, 128, 128};
-        QTest::newRow("leading and inner dark columns")
-            << "o" << 1 << 3 << QList<int>{128, 5, 128, 7, 128};
-        QTest::newRow("all-dark glyph sends nothing, not even separation")
-            << "xIx" << 2 << 3 << QList<int>{65, 127, 65, 128, 128};
-        QTest::newRow("missing character") << "IQI" << 1 << 3 << I1 + I1;
-        QTest::newRow("line breaks send nothing") << "I\r\nI" << 1 << 3 << I1 + I1;
-        QTest::newRow("effects 0-9")
-            << "<0><1><2><3><4><5><6><7><8><9>" << 1 << 3
+        fila("spaces of 3", "I I", 1, 3) << I1 + QList<int>{128, 128, 128} + I1;
+        fila("spaces of 1, no separation after a space", " I ", 1, 1)
+            << QList<int>{128} + I1 + QList<int>{128};
+        fila("spaces of 5", " ", 1, 5) << QList<int>(5, 128);
+        fila("separation 0", "II", 0, 3) << QList<int>{65, 127, 65, 65, 127, 65};
+        fila("separation 5", "I", 5, 3) << QList<int>{65, 127, 65, 128, 128, 128, 128, 128};
+        fila("leading and inner dark columns", "o", 1, 3) << QList<int>{128, 5, 128, 7, 128};
+        fila("all-dark glyph sends nothing, not even separation", "xIx", 2, 3)
+            << QList<int>{65, 127, 65, 128, 128};
+        fila("missing character", "IQI", 1, 3) << I1 + I1;
+        fila("line breaks send nothing", "I\r\nI", 1, 3) << I1 + I1;
+        fila("effects 0-9", "<0><1><2><3><4><5><6><7><8><9>", 1, 3)
             << QList<int>{211, 201, 212, 200, 202, 203, 205, 206, 204, 207};
-        QTest::newRow("effect A") << "I<A>" << 1 << 3 << I1 + QList<int>{201, 209};
-        QTest::newRow("unknown and lowercase letters")
-            << "<a><Z>< >" << 1 << 3 << QList<int>{0, 0, 0};
-        QTest::newRow("a lone < at the end is a character")
-            << "I<" << 1 << 3 << I1 + QList<int>{8, 20, 34, 128};
-        QTest::newRow("< not closing a marker")
-            << "<II" << 0 << 3 << QList<int>{8, 20, 34, 65, 127, 65, 65, 127, 65};
-        QTest::newRow("bits above the seven rows are not sent")
-            << "h" << 0 << 3 << QList<int>{72, 8};
+        fila("effect A", "I<A>", 1, 3) << I1 + QList<int>{201, 209};
+        fila("unknown and lowercase letters", "<a><Z>< >", 1, 3) << QList<int>{0, 0, 0};
+        fila("a lone < at the end is a character", "I<", 1, 3) << I1 + QList<int>{8, 20, 34, 128};
+        fila("< not closing a marker", "<II", 0, 3)
+            << QList<int>{8, 20, 34, 65, 127, 65, 65, 127, 65};
+        fila("bits above the seven rows are not sent", "h", 0, 3) << QList<int>{72, 8};
     }
     void textos()
     {
@@ -184,12 +279,11 @@ private Q_SLOTS:
         QFETCH(QList<int>, datos);
         QCOMPARE(enteros(PlanTexto(texto, fuente(), separacion, espacio).bytes), datos);
 
-        CartelDePrueba cartel(carpeta());
-        QVERIFY(cartel.listo());
-        Prueba prueba(carpeta());
-        QVERIFY(prueba.grabar(planParcial(texto, {}, fuente(), separacion, espacio)).cerrada);
-        QVERIFY(prueba.estado.log.endsWith(kCierreBien));
-        QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
+        Grabada &g = m_textos.actual();
+        QVERIFY(g.cartel->listo());
+        QVERIFY(g.resultado.cerrada);
+        QVERIFY(g.prueba.estado.log.endsWith(kCierreBien));
+        QCOMPARE(g.cartel->recibidos(), sesionCompleta(datos));
     }
 
     void plan()
@@ -227,18 +321,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unidos");
         QTest::addColumn<QStringList>("lineasParrafos");
         QTest::addColumn<QList<int>>("datos");
+        // A row, and its recording.
+        const auto fila = [this](const char *nombre, const QList<bool> &ignorados,
+                                 bool unidos) -> QTestData & {
+            m_totales.agregar(QString::fromUtf8(nombre), planDeParrafos(ignorados, unidos));
+            return QTest::newRow(nombre) << ignorados << unidos;
+        };
         // Paragraph k is "I" k times.
         const QList<int> I1{65, 127, 65, 128};
-        QTest::newRow("paragraph 2 of 3 ignored")
-            << QList<bool>{false, true, false} << false
+        fila("paragraph 2 of 3 ignored", {false, true, false}, false)
             << QStringList{"Grabando párrafo 1 de 3... OK.", "Grabando párrafo 3 de 3... OK."}
             << I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201};
-        QTest::newRow("joined") << QList<bool>{false, false} << true
-                                << QStringList{"Grabando párrafo 1 de 2... OK.",
-                                               "Grabando párrafo 2 de 2... OK."}
-                                << I1 + I1 + I1;
-        QTest::newRow("every paragraph ignored")
-            << QList<bool>{true, true} << false << QStringList{} << QList<int>{};
+        fila("joined", {false, false}, true)
+            << QStringList{"Grabando párrafo 1 de 2... OK.", "Grabando párrafo 2 de 2... OK."}
+            << I1 + I1 + I1;
+        fila("every paragraph ignored", {true, true}, false) << QStringList{} << QList<int>{};
     }
     void total()
     {
@@ -246,23 +343,15 @@ private Q_SLOTS:
         QFETCH(bool, unidos);
         QFETCH(QStringList, lineasParrafos);
         QFETCH(QList<int>, datos);
-        QStringList textos;
-        for (qsizetype k = 1; k <= ignorados.size(); ++k)
-            textos << QString(k, QLatin1Char('I'));
-        QList<message::ParagraphRecord> lista = parrafos(textos);
-        for (qsizetype k = 0; k < lista.size(); ++k)
-            lista[k].ignore = ignorados[k];
-        const sign::Plan plan = planTotal(mensajeDe(lista, unidos), carpetaFuentes());
-        QCOMPARE(enteros(plan.bytes), datos);
+        QCOMPARE(enteros(planDeParrafos(ignorados, unidos).bytes), datos);
 
-        CartelDePrueba cartel(carpeta());
-        QVERIFY(cartel.listo());
-        Prueba prueba(carpeta());
-        QVERIFY(prueba.grabar(plan).cerrada);
+        Grabada &g = m_totales.actual();
+        QVERIFY(g.cartel->listo());
+        QVERIFY(g.resultado.cerrada);
         QStringList expected{kInicio};
         expected << lineasParrafos << kCierreBien;
-        QCOMPARE(prueba.estado.log, lineas(expected));
-        QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
+        QCOMPARE(g.prueba.estado.log, lineas(expected));
+        QCOMPARE(g.cartel->recibidos(), sesionCompleta(datos));
     }
 
     // The sign's picture of what it received is, dot for dot, the picture of the message.
@@ -337,68 +426,62 @@ private Q_SLOTS:
     // closing sequence.
     void fallos_data()
     {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<QString>("log");
         QTest::addColumn<QList<int>>("recibidos");
         QTest::addColumn<bool>("resultado");
         const QList<int> I1{65, 127, 65, 128};
         const QList<int> II = I1 + I1;
         const QString parrafo = QStringLiteral("Grabando párrafo actual...");
-        QTest::newRow("wrong echo")
-            << "II" << QStringList{"--eco-erroneo", "6"}
+        // A row, and its recording of `texto` into a sign started with `opciones`.
+        const auto fila = [this](const char *nombre, const QString &texto,
+                                 const QStringList &opciones) -> QTestData & {
+            m_fallos.agregar(QString::fromUtf8(nombre), planParcial(texto, {}, fuente(), 1, 3),
+                             opciones);
+            return QTest::newRow(nombre);
+        };
+        fila("wrong echo", "II", {"--eco-erroneo", "6"})
             << lineas({kInicio, parrafo, "Error de comparación. E: 127 R: 126", kCierreBien})
                    .replace("La grabación se realizó sin errores.", "Hubo errores en la grabación.")
             << sesionCompleta(II) << true;
-        QTest::newRow("no answer to a data byte")
-            << "II" << QStringList{"--mudo-desde", "10"}
+        fila("no answer to a data byte", "II", {"--mudo-desde", "10"})
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 2 (I) no se grabó correctamente.", kCierreMal})
             << QList<int>{195, 1, 195, 2, 65, 127, 65, 128, 65, 127} << false;
-        QTest::newRow("no answer to the attention")
-            << "II" << QStringList{"--mudo-desde", "1"}
+        fila("no answer to the attention", "II", {"--mudo-desde", "1"})
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "Error de Timeout.",
                        "  -Reintento 1 de 3", "Error de Timeout.", "  -Reintento 2 de 3",
                        "Error de Timeout.", "  -Reintento 3 de 3", "Error: reintentos superados.",
                        kCierreMal})
             << QList<int>{195, 195, 195} << false;
-        QTest::newRow("attention answered wrongly once while recognising")
-            << "II" << QStringList{"--eco-erroneo", "1"}
+        fila("attention answered wrongly once while recognising", "II", {"--eco-erroneo", "1"})
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "  -Reintento 1 de 3",
                        "Cartel electrónico compatible.", "Comenzando grabación...", parrafo + "OK",
                        kCierreBien})
             << QList<int>{195, 195, 1, 195, 2} + II + QList<int>{201, 210, 197} << true;
-        QTest::newRow("attention answered wrongly once before the start")
-            << "II" << QStringList{"--eco-erroneo", "3"}
+        fila("attention answered wrongly once before the start", "II", {"--eco-erroneo", "3"})
             << lineas({kInicio, "  -Reintento 1 de 3", parrafo + "OK", kCierreBien})
             << QList<int>{195, 1, 195, 195, 2} + II + QList<int>{201, 210, 197} << true;
-        QTest::newRow("another model")
-            << "II" << QStringList{"--modelo", "77"}
+        fila("another model", "II", {"--modelo", "77"})
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...",
                        "Error: el modelo de cartel no coincide.", kCierreMal})
             << QList<int>{195, 1} << false;
-        QTest::newRow("start refused")
-            << "II" << QStringList{"--rechazar-inicio"} << lineas({kInicio, kCierreMal})
-            << QList<int>{195, 1, 195, 2} << false;
-        QTest::newRow("first closing answer is not 201")
-            << "II" << QStringList{"--eco-erroneo", "13"}
+        fila("start refused", "II", {"--rechazar-inicio"})
+            << lineas({kInicio, kCierreMal}) << QList<int>{195, 1, 195, 2} << false;
+        fila("first closing answer is not 201", "II", {"--eco-erroneo", "13"})
             << lineas({kInicio, parrafo + "OK", kCierreBien})
             << QList<int>{195, 1, 195, 2} + II + QList<int>{201} << false;
-        QTest::newRow("line closed mid-recording")
-            << "II" << QStringList{"--cortar-en", "6"}
+        fila("line closed mid-recording", "II", {"--cortar-en", "6"})
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 1 (I) no se grabó correctamente.", kCierreMal})
             << QList<int>{195, 1, 195, 2, 65, 127} << false;
         // Byte 9 is the 201 of "A": its 209 is not sent.
-        QTest::newRow("effect A unanswered")
-            << "I<A>" << QStringList{"--mudo-desde", "9"}
+        fila("effect A unanswered", "I<A>", {"--mudo-desde", "9"})
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 2 (efecto A) no se grabó correctamente.", kCierreMal})
             << QList<int>{195, 1, 195, 2} + I1 + QList<int>{201} << false;
         // One column of a space unanswered: the rest is sent, but the recording is not reported
         // as clean.
-        QTest::newRow("one column of a space unanswered")
-            << "I I" << QStringList{"--sin-respuesta", "9"}
+        fila("one column of a space unanswered", "I I", {"--sin-respuesta", "9"})
             << lineas({kInicio, parrafo, "Error de Timeout.",
                        "Error: caracter 2 ( ) no se grabó correctamente.",
                        "Finalizando grabación...", "Hubo errores en la grabación.",
@@ -407,22 +490,20 @@ private Q_SLOTS:
         // Bytes 9-11 are the space's columns: every one is sent, every failure logged.
         const QString espacio =
             lineas({"Error de Timeout.", "Error: caracter 2 ( ) no se grabó correctamente."});
-        QTest::newRow("space unanswered")
-            << "I I" << QStringList{"--mudo-desde", "9"}
+        fila("space unanswered", "I I", {"--mudo-desde", "9"})
             << lineas({kInicio, parrafo, espacio, espacio, espacio, kCierreMal})
             << QList<int>{195, 1, 195, 2} + I1 + QList<int>{128, 128, 128} << false;
     }
     void fallos()
     {
-        QFETCH(QString, texto);
-        QFETCH(QStringList, opciones);
         QFETCH(QString, log);
         QFETCH(QList<int>, recibidos);
         QFETCH(bool, resultado);
-        CartelDePrueba cartel(carpeta(), opciones);
+        Grabada &g = m_fallos.actual();
+        CartelDePrueba &cartel = *g.cartel;
         QVERIFY(cartel.listo());
-        Prueba prueba(carpeta());
-        QCOMPARE(prueba.grabar(planParcial(texto, {}, fuente(), 1, 3)).cerrada, resultado);
+        Prueba &prueba = g.prueba;
+        QCOMPARE(g.resultado.cerrada, resultado);
         QCOMPARE(prueba.estado.log, log);
         QVERIFY(prueba.estado.terminado);
         // The progress starts at nothing sent, its time left from the line's speed, and ends
@@ -463,18 +544,20 @@ private Q_SLOTS:
     // recording of "I": 1-4 recognition and start, 5-8 the data, 9-11 the closing.
     void desenlaces_data()
     {
-        QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<Desenlace>("desenlace");
         QTest::addColumn<Causa>("causa");
         QTest::addColumn<Etapa>("etapa");
         QTest::addColumn<int>("codigo");
         QTest::addColumn<int>("errores");
-        const auto fila = [](const char *nombre, std::initializer_list<const char *> opciones,
-                             Desenlace d, Causa c, Etapa e, int codigo = -1, int errores = 0) {
+        // A row, and its recording into a sign started with `opciones`.
+        const auto fila = [this](const char *nombre, std::initializer_list<const char *> opciones,
+                                 Desenlace d, Causa c, Etapa e, int codigo = -1, int errores = 0) {
             QStringList lista;
             for (const char *o : opciones)
                 lista << QString::fromLatin1(o);
-            QTest::newRow(nombre) << lista << d << c << e << codigo << errores;
+            m_desenlaces.agregar(QString::fromUtf8(nombre),
+                                 planParcial(QStringLiteral("I"), {}, fuente(), 1, 3), lista);
+            QTest::newRow(nombre) << d << c << e << codigo << errores;
         };
         const Desenlace detenida = Desenlace::Detenida;
         fila("sin errores", {}, Desenlace::SinErrores, Causa::Ninguna, Etapa::Apertura);
@@ -506,19 +589,17 @@ private Q_SLOTS:
     }
     void desenlaces()
     {
-        QFETCH(QStringList, opciones);
         QFETCH(Desenlace, desenlace);
         QFETCH(Causa, causa);
         QFETCH(Etapa, etapa);
         QFETCH(int, codigo);
         QFETCH(int, errores);
-        CartelDePrueba cartel(carpeta(), opciones);
+        Grabada &g = m_desenlaces.actual();
+        CartelDePrueba &cartel = *g.cartel;
         QVERIFY(cartel.listo());
-        Prueba prueba(carpeta());
-        QElapsedTimer reloj;
-        reloj.start();
-        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
-        qInfo("devuelta tras %lld ms", reloj.elapsed());
+        Prueba &prueba = g.prueba;
+        const Resultado &r = g.resultado;
+        qInfo("devuelta tras %lld ms", g.ms);
         QCOMPARE(r.desenlace, desenlace);
         QCOMPARE(r.causa, causa);
         if (causa != Causa::Ninguna)
@@ -526,7 +607,7 @@ private Q_SLOTS:
         QCOMPARE(r.codigo, codigo);
         QCOMPARE(r.erroresComparacion, errores);
         QCOMPARE(r.puerto, QStringLiteral("3"));
-        QCOMPARE(r.dispositivo, QDir(carpeta()).filePath(QStringLiteral("puertos/COM3")));
+        QCOMPARE(r.dispositivo, QDir(g.carpeta.path()).filePath(QStringLiteral("puertos/COM3")));
         // The virtual sign holds its own line open; it is not another program.
         QCOMPARE(r.procesos, QStringList());
         QCOMPARE(r.enviados, qint64(cartel.recibidos().size()));
@@ -667,11 +748,11 @@ private Q_SLOTS:
         QCOMPARE(textoAvance(Avance{enviados, 4100, restanteMs}, terminada), texto);
     }
 
-    // A sign that answers slowly (an adapter that holds every byte a while): once a few data
+    // A sign that answers slowly (an adapter that holds every byte 10 ms): once a few data
     // bytes have gone, the time left follows the rate measured, not the line's speed.
     void tiempoRestanteMedido()
     {
-        CartelDePrueba cartel(carpeta(), {QStringLiteral("--demora"), QStringLiteral("20")});
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--demora"), QStringLiteral("10")});
         QVERIFY(cartel.listo());
         Prueba prueba(carpeta());
         const Resultado r = prueba.grabar(planParcial(QString(10, u'I'), {}, fuente(), 1, 3));
@@ -681,8 +762,8 @@ private Q_SLOTS:
         const Avance &a = avances.at(4 + 20);
         QCOMPARE(a.enviados, qint64(4 + 20));
         QCOMPARE(a.total, qint64(4 + 40 + 3));
-        // At 9600 baud the 23 bytes left would take under 50 ms.
-        QVERIFY2(a.restanteMs >= (a.total - a.enviados) * 20,
+        // At 9600 baud the 23 bytes left would take under 50 ms; held 10 ms each, over 230.
+        QVERIFY2(a.restanteMs >= (a.total - a.enviados) * 10,
                  qPrintable(QString::number(a.restanteMs)));
     }
 
@@ -692,7 +773,7 @@ private Q_SLOTS:
     void lineaQueSeCaeYVuelve()
     {
         CartelDePrueba cartel(carpeta(), {QStringLiteral("--caida-en"), QStringLiteral("6"),
-                                          QStringLiteral("--vuelve-tras"), QStringLiteral("300")});
+                                          QStringLiteral("--vuelve-tras"), QStringLiteral("100")});
         QVERIFY(cartel.listo());
         const QString enlace = QDir(carpeta()).filePath(QStringLiteral("puertos/COM3"));
         Prueba prueba(carpeta());
@@ -706,7 +787,7 @@ private Q_SLOTS:
                          "Error: caracter 1 (I) no se grabó correctamente.", kCierreMal}));
 
         // The new pseudo-terminal may get the old one's number.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(enlace), 5000);
+        ESPERAR_VERIFY(QFileInfo::exists(enlace), 5000);
         QVERIFY(prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3)).sinErrores());
         QCOMPARE(cartel.recibidos().mid(6), sesionCompleta({65, 127, 65, 128}));
     }
@@ -725,7 +806,7 @@ private Q_SLOTS:
         QVERIFY(intruso.waitForStarted());
         const qint64 pid = intruso.processId();
         // The holder has the device open once it sleeps.
-        QTRY_VERIFY(!otrosProcesos(enlace).isEmpty());
+        ESPERAR_VERIFY(!otrosProcesos(enlace).isEmpty(), 5000);
         Prueba prueba(carpeta());
         const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
         intruso.kill();
@@ -867,22 +948,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("estilo");
         QTest::addColumn<int>("bytesPorNumero");
-        QTest::newRow("1") << 1 << 15;
-        QTest::newRow("2") << 2 << 11;
-        QTest::newRow("3") << 3 << 13;
+        for (const auto &[estilo, bytesPorNumero] : {std::pair{1, 15}, {2, 11}, {3, 13}}) {
+            const QByteArray nombre = QByteArray::number(estilo);
+            // An echo error of an earlier recording does not taint this one.
+            m_turneros.agregar(QString::fromLatin1(nombre), planTurnero(estilo), {},
+                               [](Prueba &prueba) {
+                                   prueba.grabador.RecordingErrorFlag = true;
+                                   prueba.grabador.CharErrorFlag = true;
+                               });
+            QTest::newRow(nombre.constData()) << estilo << bytesPorNumero;
+        }
     }
     void turnero()
     {
         QFETCH(int, estilo);
         QFETCH(int, bytesPorNumero);
-        CartelDePrueba cartel(carpeta());
+        Grabada &g = m_turneros.actual();
+        CartelDePrueba &cartel = *g.cartel;
         QVERIFY(cartel.listo());
-        Prueba prueba(carpeta());
-        // An echo error of an earlier recording does not taint this one.
-        prueba.grabador.RecordingErrorFlag = true;
-        prueba.grabador.CharErrorFlag = true;
+        const Prueba &prueba = g.prueba;
         const sign::Plan plan = planTurnero(estilo);
-        QVERIFY(prueba.grabar(plan).cerrada);
+        QVERIFY(g.resultado.cerrada);
         const EstadoDePrueba &estado = prueba.estado;
         QCOMPARE(estado.log, lineas({"Usando puerto COM 3.", "Reconociendo modelo de cartel...",
                                      "Cartel electrónico compatible.", "Comenzando grabación...",
@@ -960,7 +1046,7 @@ private Q_SLOTS:
             QVERIFY(prueba->grabador.grabar(plan, QString::number(puerto)));
             pruebas << prueba;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(terminadas, 3, 20000);
+        ESPERAR_COMPARE(terminadas, 3, 20000);
         const QList<int> datos = enteros(plan.bytes);
         QCOMPARE(bien.recibidos(), sesionCompleta(datos));
         QCOMPARE(tambien.recibidos(), sesionCompleta(datos));
@@ -1001,7 +1087,7 @@ private Q_SLOTS:
         };
         const auto esperar = [](auto tarea) {
             tarea.empezar();
-            const bool terminada = QTest::qWaitFor([&tarea] { return tarea.terminada(); }, 5000);
+            const bool terminada = esperarQue([&tarea] { return tarea.terminada(); }, 5000);
             return terminada ? tarea.valor() : -99;
         };
         QCOMPARE(esperar(leer(3)), 0); // a reply of 0 is a reply
@@ -1013,7 +1099,8 @@ private Q_SLOTS:
 
         // A late answer, waiting unread when the next byte goes out, is not taken for its answer.
         QVERIFY(::write(pty.master(), "\x05", 1) == 1);
-        QThread::msleep(50);
+        pollfd llegada{int(g.MSComm1.puerto().handle()), POLLIN, 0};
+        QCOMPARE(::poll(&llegada, 1, 5000), 1); // it waits on the recorder's side of the line
         QVERIFY(!esperar(comparar(6)));
         QCOMPARE(prueba.estado.log, QStringLiteral("\nError de Timeout.\nError de Timeout."));
         g.MSComm1.setPortOpen(false);

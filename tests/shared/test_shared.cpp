@@ -763,19 +763,21 @@ private Q_SLOTS:
         QWidget ventana;
         int veces = 0;
         trasMostrarse(&ventana, [&veces] { ++veces; });
+        // A window never painted, asked for after the shown one with the same wait of a second:
+        // once its action has run, the shown window's wait is over as well, and being due
+        // first it would have run that window's action a second time by then.
+        QWidget oculta;
+        int tarde = 0;
+        trasMostrarse(&oculta, [&tarde] { ++tarde; });
         QCoreApplication::processEvents();
         QCOMPARE(veces, 0);
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
         QTRY_COMPARE(veces, 1);
         ventana.repaint();
-        QTest::qWait(1200);
-        QCOMPARE(veces, 1);
 
-        QWidget oculta;
-        int tarde = 0;
-        trasMostrarse(&oculta, [&tarde] { ++tarde; });
         QTRY_COMPARE_WITH_TIMEOUT(tarde, 1, 3000);
+        QCOMPARE(veces, 1);
     }
 
     // What the file named on the command line is, before anything is asked or copied.

@@ -29,11 +29,13 @@
 ///
 /// As a recording's peer: `CartelDePrueba cartel(carpeta, opciones)` starts it on COM 3 of the
 /// working folder `carpeta`, with a memory file and no window, and waits until it is ready;
-/// `recibidos()` then stops it and gives every byte it received.
+/// `recibidos()` then stops it and gives every byte it received. With `SinEsperar` first it
+/// only starts it, and esperarListo() waits: several signs then start side by side.
 ///
 /// On its own: `CartelDePrueba cartel(CartelDePrueba::Manual, carpeta, opciones)` takes exactly
 /// `opciones` after --carpeta; iniciar() starts it, reads its ready line and opens the test's
-/// own end of the line, through the link it made, for byte-by-byte exchanges. After a drop
+/// own end of the line, through the link it made, for byte-by-byte exchanges. Those touch
+/// nothing but the line, so a thread of the test's own may make them. After a drop
 /// of the line (--caida-en), lineaCaida() sees it hang up and esperarVuelta() waits for it
 /// to come back and opens it again.
 class CartelDePrueba
@@ -44,8 +46,16 @@ public:
     static constexpr int EsperaSilencio = 200;   ///< ms an answer that must not come is awaited
 
     enum ModoManual { Manual };
+    enum ModoSinEsperar { SinEsperar };
 
     CartelDePrueba(const QString &carpeta, const QStringList &opciones = {}, int numero = 3)
+        : CartelDePrueba(SinEsperar, carpeta, opciones, numero)
+    {
+        leerListo();
+    }
+
+    CartelDePrueba(ModoSinEsperar, const QString &carpeta, const QStringList &opciones = {},
+                   int numero = 3)
         : m_carpeta(carpeta),
           m_memoria(QDir(carpeta).filePath(QStringLiteral("memoria-COM%1.json").arg(numero)))
     {
@@ -58,7 +68,6 @@ public:
                                            QStringLiteral("--sin-ventana")} +
                                opciones);
         m_proceso.start();
-        leerListo();
     }
 
     CartelDePrueba(ModoManual, const QString &carpeta, const QStringList &opciones,
@@ -98,9 +107,14 @@ public:
     /// well, otherwise what went wrong.
     QString iniciar()
     {
-        m_proceso.start();
-        return abrirAlEstarListo();
+        arrancar();
+        return abrir();
     }
+
+    /// iniciar() in two steps, so that several signs start side by side: arrancar() starts
+    /// the sign, abrir() waits for its ready line and opens the line.
+    void arrancar() { m_proceso.start(); }
+    QString abrir() { return abrirAlEstarListo(); }
 
     /// After the line dropped: closes the test's end of the old line, waits for the sign's
     /// next ready line and opens the line again through the link, which names the new device.
@@ -126,6 +140,9 @@ public:
 
     /// Whether it said it is ready, on the port and device it named.
     bool listo() const { return puerto > 0; }
+
+    /// For a sign started `SinEsperar`: waits until it is ready; whether it is.
+    bool esperarListo() { return leerListo(); }
 
     // Its memory, as a recording's peer.
 

@@ -39,13 +39,14 @@ public:
     recording::Resultado resultado;
 };
 
-/// Short waits for the tests: a tick of 10 ms, an answer awaited 250 ms (the virtual sign
-/// answers within a millisecond; the margin is for a loaded machine), pauses of one tick.
+/// Short waits for the tests: a tick of 2 ms, so that the pauses of one tick between the steps
+/// of a recording take next to nothing, and an answer awaited 250 ms (the virtual sign answers
+/// within a millisecond; the margin is for a loaded machine).
 inline recording::Duraciones duracionesDePrueba()
 {
     recording::Duraciones d;
-    d.TickMs = 10;
-    d.ReplyTimeoutTicks = 25;
+    d.TickMs = 2;
+    d.ReplyTimeoutTicks = 125;
     d.SettleTicks = 1;
     d.SettleTicksOnce = 1;
     return d;

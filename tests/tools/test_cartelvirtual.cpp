@@ -1,6 +1,7 @@
 #include "shared/render/DibujoCartel.h"
 #include "sign/core/Reproduccion.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/Esperar.h"
 #include "tools/cartel/forms/Ventana.h"
 
 #include <QPlainTextEdit>
@@ -25,6 +26,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -105,6 +110,135 @@ QString pelicula(const QList<sign::Cuadro> &cuadros)
     return pantallas.join(QLatin1Char(' '));
 }
 
+/// Bytes sent one at a time to a sign of its own, in a temporary folder of its own with its
+/// memory in memoria.json, and what came back.
+struct Intercambio {
+    QTemporaryDir dir;
+    QString memoria = dir.filePath(QStringLiteral("memoria.json"));
+    std::unique_ptr<CartelDePrueba> cartel;
+    QString error; ///< why the sign did not start; empty when it did
+    QList<int> vistas;
+    QByteArray sobrante;
+};
+
+/// The exchanges of a table's rows (or of a test's parts), made side by side, each on a thread
+/// of its own, the first time one of them is asked for. Each waits a while for every answer
+/// that must not come and for anything more after its last byte; side by side, those waits
+/// pass together.
+class IntercambiosALaVez
+{
+public:
+    /// The exchange named `nombre`: a sign started with `opciones` and --memoria, and each of
+    /// `enviados` sent to it, the answer awaited only briefly where `esperadas` says none comes.
+    void agregar(const QString &nombre, const QStringList &opciones, const QByteArray &enviados,
+                 const QList<bool> &esperadas = {})
+    {
+        m_pendientes.append({nombre, opciones, enviados, esperadas});
+    }
+
+    Intercambio &de(const QString &nombre)
+    {
+        if (!m_hechos)
+            intercambiarTodos();
+        return *m_intercambios.at(nombre);
+    }
+    /// The exchange of the row being run.
+    Intercambio &actual() { return de(QString::fromUtf8(QTest::currentDataTag())); }
+
+private:
+    struct Pendiente {
+        QString nombre;
+        QStringList opciones;
+        QByteArray enviados;
+        QList<bool> esperadas;
+    };
+
+    void intercambiarTodos()
+    {
+        m_hechos = true;
+        for (const Pendiente &p : m_pendientes) {
+            auto x = std::make_unique<Intercambio>();
+            x->cartel = std::make_unique<CartelDePrueba>(
+                CartelDePrueba::Manual, x->dir.path(),
+                p.opciones + QStringList{QStringLiteral("--memoria"), x->memoria});
+            x->cartel->arrancar();
+            m_intercambios[p.nombre] = std::move(x);
+        }
+        std::vector<std::thread> hilos;
+        for (const Pendiente &p : m_pendientes) {
+            Intercambio &x = *m_intercambios.at(p.nombre);
+            x.error = x.cartel->abrir();
+            if (!x.error.isEmpty())
+                continue;
+            hilos.emplace_back([&x, &p] {
+                for (qsizetype i = 0; i < p.enviados.size(); ++i)
+                    x.vistas << x.cartel->intercambiar(quint8(p.enviados[i]),
+                                                       p.esperadas.value(i, true));
+                x.sobrante = x.cartel->sobrante();
+            });
+        }
+        for (std::thread &hilo : hilos)
+            hilo.join();
+    }
+
+    QList<Pendiente> m_pendientes;
+    std::map<QString, std::unique_ptr<Intercambio>> m_intercambios;
+    bool m_hechos = false;
+};
+
+/// A sign started with options it refuses, in a temporary folder of its own (with a COM3 entry
+/// of someone else's where asked), and what that folder held before.
+struct Rechazo {
+    QTemporaryDir dir;
+    QStringList antes;
+    QProcess proceso;
+};
+
+/// The refusals of a table's rows, the signs all started at once the first time a row asks for
+/// its own: each only starts and ends.
+class RechazosALaVez
+{
+public:
+    void agregar(const QString &fila, const QStringList &opciones, bool conCom3)
+    {
+        m_pendientes.append({fila, opciones, conCom3});
+    }
+
+    /// The refusal of the row being run; its sign has ended unless it outlasted the wait.
+    Rechazo &actual()
+    {
+        if (!m_hechos) {
+            m_hechos = true;
+            for (const Pendiente &p : m_pendientes) {
+                auto r = std::make_unique<Rechazo>();
+                if (p.conCom3) {
+                    QDir(r->dir.path()).mkdir(QStringLiteral("puertos"));
+                    QFile::link(QStringLiteral("/dev/null"), r->dir.filePath("puertos/COM3"));
+                }
+                r->antes = contenido(r->dir.path());
+                r->proceso.start(QStringLiteral(CARTEL_VIRTUAL),
+                                 QStringList{QStringLiteral("--carpeta"), r->dir.path(),
+                                             QStringLiteral("--sin-ventana")} +
+                                     p.opciones);
+                m_rechazos[p.fila] = std::move(r);
+            }
+            for (auto &[fila, r] : m_rechazos)
+                r->proceso.waitForFinished(CartelDePrueba::EsperaInicio);
+        }
+        return *m_rechazos.at(QString::fromUtf8(QTest::currentDataTag()));
+    }
+
+private:
+    struct Pendiente {
+        QString fila;
+        QStringList opciones;
+        bool conCom3;
+    };
+    QList<Pendiente> m_pendientes;
+    std::map<QString, std::unique_ptr<Rechazo>> m_rechazos;
+    bool m_hechos = false;
+};
+
 /// How long the display `pantalla` (as pelicula() writes it) stays the first time it shows.
 int estadia(const QList<sign::Cuadro> &cuadros, const QString &pantalla)
 {
@@ -134,88 +268,90 @@ class TestCartelVirtual : public QObject
         for (const char byte : bytes({195, 2}) + datos + kCierre)
             QVERIFY(cartel.intercambiar(quint8(byte)) >= 0);
         // The memory is written once the recording completes, before the sign is stopped.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(memoria), EsperaMemoria);
+        ESPERAR_VERIFY(QFile::exists(memoria), EsperaMemoria);
         QVERIFY(cartel.detener());
     }
 
-    /// Sends the bytes 3 to 122 one at a time to a fresh sign with `opciones` (in its resting
-    /// state, each is echoed) and gives the answers; they are what its memory says it sent.
-    void respuestasA(const QString &carpeta, const QStringList &opciones, QList<int> &vistas)
+    /// The answers of the sign that got the bytes 3 to 122 one at a time (in its resting
+    /// state, each is echoed); they are what its memory says it sent.
+    void respuestasA(Intercambio &x, QList<int> &vistas)
     {
-        const QString memoria = QDir(carpeta).filePath(QStringLiteral("ruido.json"));
-        CartelDePrueba cartel(CartelDePrueba::Manual, carpeta,
-                              opciones + QStringList{QStringLiteral("--memoria"), memoria});
-        const QString error = cartel.iniciar();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        vistas.clear();
-        for (int byte = 3; byte <= 122; ++byte)
-            vistas << cartel.intercambiar(quint8(byte));
-        QCOMPARE(cartel.sobrante(), QByteArray());
-        QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
-        QCOMPARE(enteros(leerJson(memoria)[QStringLiteral("respuestas")]), vistas);
+        QVERIFY2(x.error.isEmpty(), qPrintable(x.error));
+        QCOMPARE(x.sobrante, QByteArray());
+        QVERIFY2(x.cartel->detener(), qPrintable(x.cartel->errores()));
+        QCOMPARE(enteros(leerJson(x.memoria)[QStringLiteral("respuestas")]), x.vistas);
+        vistas = x.vistas;
     }
+
+    IntercambiosALaVez m_respuestas;
+    RechazosALaVez m_rechazos;
 
 private Q_SLOTS:
     void respuestas_data()
     {
-        QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<QByteArray>("enviados");
         QTest::addColumn<QList<int>>("respuestas");
         QTest::addColumn<int>("grabaciones");
         QTest::addColumn<bool>("completa");
         QTest::addColumn<QByteArray>("datos");
         QTest::addColumn<bool>("seCorta");
+        // A row, and its exchange with a sign started with `opciones`: the answer to a byte is
+        // awaited only briefly where the row says none comes.
+        const auto fila = [this](const char *nombre, const QStringList &opciones,
+                                 const QByteArray &enviados,
+                                 const QList<int> &respuestas) -> QTestData & {
+            QList<bool> esperadas;
+            for (const int r : respuestas)
+                esperadas << (r >= 0);
+            m_respuestas.agregar(QString::fromUtf8(nombre), opciones, enviados, esperadas);
+            return QTest::newRow(nombre) << enviados << respuestas;
+        };
 
-        QTest::newRow("sesión normal")
-            << QStringList() << bytes({195, 1, 195, 2, 65, 128, 201, 201, 210, 197})
-            << QList<int>{196, 90, 196, 196, 65, 128, 201, 201, 210, 196} << 1 << true
-            << bytes({65, 128, 201}) << false;
-        QTest::newRow("en reposo, eco; 197 no cierra nada")
-            << QStringList() << bytes({7, 65, 2, 1, 197, 0}) << QList<int>{7, 65, 2, 1, 197, 0} << 0
-            << false << QByteArray() << false;
-        QTest::newRow("atento, otro byte vuelve al reposo")
-            << QStringList() << bytes({195, 3, 2, 195, 195, 1})
-            << QList<int>{196, 3, 2, 196, 196, 90} << 0 << false << QByteArray() << false;
-        QTest::newRow("fin sin cierre 201 210; 210 suelto es dato")
-            << QStringList() << bytes({195, 2, 65, 210, 197}) << QList<int>{196, 196, 65, 210, 196}
+        fila("sesión normal", QStringList(), bytes({195, 1, 195, 2, 65, 128, 201, 201, 210, 197}),
+             QList<int>{196, 90, 196, 196, 65, 128, 201, 201, 210, 196})
+            << 1 << true << bytes({65, 128, 201}) << false;
+        fila("en reposo, eco; 197 no cierra nada", QStringList(), bytes({7, 65, 2, 1, 197, 0}),
+             QList<int>{7, 65, 2, 1, 197, 0})
+            << 0 << false << QByteArray() << false;
+        fila("atento, otro byte vuelve al reposo", QStringList(), bytes({195, 3, 2, 195, 195, 1}),
+             QList<int>{196, 3, 2, 196, 196, 90})
+            << 0 << false << QByteArray() << false;
+        fila("fin sin cierre 201 210; 210 suelto es dato", QStringList(),
+             bytes({195, 2, 65, 210, 197}), QList<int>{196, 196, 65, 210, 196})
             << 1 << true << bytes({65, 210}) << false;
-        QTest::newRow("la atención interrumpe la grabación")
-            << QStringList() << bytes({195, 2, 65, 195, 1}) << QList<int>{196, 196, 65, 196, 90}
+        fila("la atención interrumpe la grabación", QStringList(), bytes({195, 2, 65, 195, 1}),
+             QList<int>{196, 196, 65, 196, 90})
             << 1 << false << bytes({65}) << false;
-        QTest::newRow("otra grabación vacía la memoria")
-            << QStringList() << bytes({195, 2, 65, 201, 210, 197, 195, 2, 66, 197})
-            << QList<int>{196, 196, 65, 201, 210, 196, 196, 196, 66, 196} << 2 << true
-            << bytes({66}) << false;
-        QTest::newRow("--modelo") << QStringList{QStringLiteral("--modelo"), QStringLiteral("77")}
-                                  << bytes({195, 1}) << QList<int>{196, 77} << 0 << false
-                                  << QByteArray() << false;
-        QTest::newRow("--rechazar-inicio")
-            << QStringList{QStringLiteral("--rechazar-inicio")} << bytes({195, 2, 65, 197})
-            << QList<int>{196, 21, 65, 197} << 0 << false << QByteArray() << false;
-        QTest::newRow("--mudo-desde")
-            << QStringList{QStringLiteral("--mudo-desde"), QStringLiteral("3")}
-            << bytes({195, 2, 65, 197}) << QList<int>{196, 196, -1, -1} << 1 << true << bytes({65})
-            << false;
-        QTest::newRow("--sin-respuesta")
-            << QStringList{QStringLiteral("--sin-respuesta"), QStringLiteral("3")}
-            << bytes({195, 2, 65, 66}) << QList<int>{196, 196, -1, 66} << 1 << false
-            << bytes({65, 66}) << false;
-        QTest::newRow("--eco-erroneo")
-            << QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("3")}
-            << bytes({195, 2, 73, 73}) << QList<int>{196, 196, 72, 73} << 1 << false
-            << bytes({73, 73}) << false;
-        QTest::newRow("--eco-erroneo da la vuelta en 0")
-            << QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("1")} << bytes({0, 0})
-            << QList<int>{255, 0} << 0 << false << QByteArray() << false;
-        QTest::newRow("--cortar-en")
-            << QStringList{QStringLiteral("--cortar-en"), QStringLiteral("4")}
-            << bytes({195, 2, 65, 66}) << QList<int>{196, 196, 65, -1} << 1 << false << bytes({65})
-            << true;
+        fila("otra grabación vacía la memoria", QStringList(),
+             bytes({195, 2, 65, 201, 210, 197, 195, 2, 66, 197}),
+             QList<int>{196, 196, 65, 201, 210, 196, 196, 196, 66, 196})
+            << 2 << true << bytes({66}) << false;
+        fila("--modelo", QStringList{QStringLiteral("--modelo"), QStringLiteral("77")},
+             bytes({195, 1}), QList<int>{196, 77})
+            << 0 << false << QByteArray() << false;
+        fila("--rechazar-inicio", QStringList{QStringLiteral("--rechazar-inicio")},
+             bytes({195, 2, 65, 197}), QList<int>{196, 21, 65, 197})
+            << 0 << false << QByteArray() << false;
+        fila("--mudo-desde", QStringList{QStringLiteral("--mudo-desde"), QStringLiteral("3")},
+             bytes({195, 2, 65, 197}), QList<int>{196, 196, -1, -1})
+            << 1 << true << bytes({65}) << false;
+        fila("--sin-respuesta", QStringList{QStringLiteral("--sin-respuesta"), QStringLiteral("3")},
+             bytes({195, 2, 65, 66}), QList<int>{196, 196, -1, 66})
+            << 1 << false << bytes({65, 66}) << false;
+        fila("--eco-erroneo", QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("3")},
+             bytes({195, 2, 73, 73}), QList<int>{196, 196, 72, 73})
+            << 1 << false << bytes({73, 73}) << false;
+        fila("--eco-erroneo da la vuelta en 0",
+             QStringList{QStringLiteral("--eco-erroneo"), QStringLiteral("1")}, bytes({0, 0}),
+             QList<int>{255, 0})
+            << 0 << false << QByteArray() << false;
+        fila("--cortar-en", QStringList{QStringLiteral("--cortar-en"), QStringLiteral("4")},
+             bytes({195, 2, 65, 66}), QList<int>{196, 196, 65, -1})
+            << 1 << false << bytes({65}) << true;
     }
 
     void respuestas()
     {
-        QFETCH(QStringList, opciones);
         QFETCH(QByteArray, enviados);
         QFETCH(QList<int>, respuestas);
         QFETCH(int, grabaciones);
@@ -223,18 +359,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, datos);
         QFETCH(bool, seCorta);
 
-        QTemporaryDir dir;
-        const QString memoria = dir.filePath(QStringLiteral("memoria.json"));
-        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(),
-                              opciones + QStringList{QStringLiteral("--memoria"), memoria});
-        const QString error = cartel.iniciar();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-
-        QList<int> vistas;
-        for (qsizetype i = 0; i < enviados.size(); ++i)
-            vistas << cartel.intercambiar(quint8(enviados[i]), respuestas.value(i) >= 0);
-        QCOMPARE(vistas, respuestas);
-        QCOMPARE(cartel.sobrante(), QByteArray());
+        Intercambio &x = m_respuestas.actual();
+        QVERIFY2(x.error.isEmpty(), qPrintable(x.error));
+        CartelDePrueba &cartel = *x.cartel;
+        const QString &memoria = x.memoria;
+        QCOMPARE(x.vistas, respuestas);
+        QCOMPARE(x.sobrante, QByteArray());
 
         if (seCorta) {
             // The sign ends by itself and takes its link along.
@@ -372,15 +502,16 @@ private Q_SLOTS:
 
     void opcionesInvalidas_data()
     {
-        QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<bool>("conCom3");
 
-        const auto fila = [](const char *nombre, std::initializer_list<const char *> args,
-                             bool conCom3 = false) {
+        // A row, and its sign started with `args`.
+        const auto fila = [this](const char *nombre, std::initializer_list<const char *> args,
+                                 bool conCom3 = false) {
             QStringList lista;
             for (const char *arg : args)
                 lista << QString::fromUtf8(arg);
-            QTest::newRow(nombre) << lista << conCom3;
+            m_rechazos.agregar(QString::fromUtf8(nombre), lista, conCom3);
+            QTest::newRow(nombre) << conCom3;
         };
         fila("--puerto 0", {"--puerto", "0"});
         fila("--puerto 256", {"--puerto", "256"});
@@ -417,26 +548,18 @@ private Q_SLOTS:
 
     void opcionesInvalidas()
     {
-        QFETCH(QStringList, opciones);
         QFETCH(bool, conCom3);
 
-        QTemporaryDir dir;
-        if (conCom3) {
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("puertos")));
-            QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath("puertos/COM3")));
-        }
-        const QStringList antes = contenido(dir.path());
-        QProcess proceso;
-        proceso.start(
-            QStringLiteral(CARTEL_VIRTUAL),
-            QStringList{QStringLiteral("--carpeta"), dir.path(), QStringLiteral("--sin-ventana")} +
-                opciones);
-        QVERIFY(proceso.waitForFinished(CartelDePrueba::EsperaInicio));
+        Rechazo &r = m_rechazos.actual();
+        if (conCom3)
+            QVERIFY(QFileInfo(r.dir.filePath("puertos/COM3")).isSymLink());
+        QProcess &proceso = r.proceso;
+        QCOMPARE(proceso.state(), QProcess::NotRunning);
         QCOMPARE(proceso.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proceso.exitCode(), 2);
         QVERIFY(proceso.readAllStandardOutput().isEmpty());
         QVERIFY(!proceso.readAllStandardError().trimmed().isEmpty());
-        QCOMPARE(contenido(dir.path()), antes);
+        QCOMPARE(contenido(r.dir.path()), r.antes);
     }
 
     void ayuda_data()
@@ -524,8 +647,7 @@ private Q_SLOTS:
         for (const QByteArray &grabacion : {bytes({1, 2, 3, 201}), datos}) {
             for (const char byte : bytes({195, 2}) + grabacion + kCierre)
                 QVERIFY(cartel.intercambiar(quint8(byte)) >= 0);
-            QTRY_COMPARE_WITH_TIMEOUT(QImage(imagen), shared::dibujarCartel(grabacion),
-                                      EsperaMemoria);
+            ESPERAR_COMPARE(QImage(imagen), shared::dibujarCartel(grabacion), EsperaMemoria);
         }
         QCOMPARE(QImageReader(imagen).format(), QByteArray("png"));
 
@@ -649,7 +771,7 @@ private Q_SLOTS:
     void demora()
     {
         QFETCH(bool, velocidad);
-        constexpr int Demora = 300;
+        constexpr int Demora = 100;
         // One byte and its answer on the wire: 20 bits at 9600 baud, rounded up.
         const qint64 linea = velocidad ? (20LL * 1'000'000'000LL + 9599) / 9600 : 0;
 
@@ -756,20 +878,29 @@ private Q_SLOTS:
     // About one answer in N is another byte; the same seed gives the same noise.
     void ruido()
     {
-        QTemporaryDir dir;
-        const auto ruido = [](const QString &n, const QString &semilla = {}) {
+        QByteArray tres_a_122;
+        for (int byte = 3; byte <= 122; ++byte)
+            tres_a_122.append(char(byte));
+        IntercambiosALaVez senales;
+        const auto ruido = [&](const char *nombre, const QString &n, const QString &semilla = {}) {
             QStringList opciones{QStringLiteral("--ruido"), n};
             if (!semilla.isEmpty())
                 opciones << QStringLiteral("--semilla") << semilla;
-            return opciones;
+            senales.agregar(QString::fromLatin1(nombre), opciones, tres_a_122);
         };
+        ruido("semilla42", QStringLiteral("4"), QStringLiteral("42"));
+        ruido("otraVez42", QStringLiteral("4"), QStringLiteral("42"));
+        ruido("semilla7", QStringLiteral("4"), QStringLiteral("7"));
+        ruido("sinSemilla", QStringLiteral("4"));
+        ruido("otraVezSinSemilla", QStringLiteral("4"));
+        ruido("todas", QStringLiteral("1"));
         QList<int> semilla42, otraVez42, semilla7, sinSemilla, otraVezSinSemilla, todas;
-        respuestasA(dir.path(), ruido(QStringLiteral("4"), QStringLiteral("42")), semilla42);
-        respuestasA(dir.path(), ruido(QStringLiteral("4"), QStringLiteral("42")), otraVez42);
-        respuestasA(dir.path(), ruido(QStringLiteral("4"), QStringLiteral("7")), semilla7);
-        respuestasA(dir.path(), ruido(QStringLiteral("4")), sinSemilla);
-        respuestasA(dir.path(), ruido(QStringLiteral("4")), otraVezSinSemilla);
-        respuestasA(dir.path(), ruido(QStringLiteral("1")), todas);
+        respuestasA(senales.de(QStringLiteral("semilla42")), semilla42);
+        respuestasA(senales.de(QStringLiteral("otraVez42")), otraVez42);
+        respuestasA(senales.de(QStringLiteral("semilla7")), semilla7);
+        respuestasA(senales.de(QStringLiteral("sinSemilla")), sinSemilla);
+        respuestasA(senales.de(QStringLiteral("otraVezSinSemilla")), otraVezSinSemilla);
+        respuestasA(senales.de(QStringLiteral("todas")), todas);
         if (QTest::currentTestFailed())
             return;
 
@@ -801,7 +932,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ventana");
         QTest::addColumn<QString>("despues");
 
-        QTest::newRow("vuelve y graba de nuevo") << 1500 << false << QStringLiteral("graba");
+        QTest::newRow("vuelve y graba de nuevo") << 500 << false << QStringLiteral("graba");
         QTest::newRow("vuelve, con ventana; la grabación queda a medias")
             << -1 << true << QStringLiteral("consulta");
         QTest::newRow("SIGTERM con la línea caída") << 5000 << false << QStringLiteral("detiene");
@@ -842,7 +973,9 @@ private Q_SLOTS:
         // Byte 5 drops the line; the one sent with it never reaches the sign.
         QVERIFY(cartel.enviar(bytes({67, 68})));
         QVERIFY(cartel.lineaCaida(CartelDePrueba::EsperaRespuesta));
-        if (vuelveTras > 1000) {
+        // The link and its mark go before the line hangs up. Looked at at once, with the line
+        // down for half a second or more: no loaded machine takes that long to get here.
+        if (vuelveTras >= 500) {
             QVERIFY(!QFileInfo(cartel.enlace).isSymLink());
             QVERIFY(!QFileInfo::exists(marca));
         }
@@ -904,7 +1037,7 @@ private Q_SLOTS:
         ventana.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ventana));
         const QRect libre = ventana.screen()->availableGeometry();
-        QTRY_COMPARE(ventana.frameGeometry().bottomRight(), libre.bottomRight());
+        ESPERAR_COMPARE(ventana.frameGeometry().bottomRight(), libre.bottomRight(), 5000);
         const int alto = ventana.height();
         QVERIFY2(alto < 400, qPrintable(QString::number(alto)));
 
@@ -914,7 +1047,7 @@ private Q_SLOTS:
         ventana.cambio({false, 1, true, datos});
         auto *parrafos = ventana.findChild<QPlainTextEdit *>(QStringLiteral("txtDecodificado"));
         QVERIFY(parrafos);
-        QTRY_COMPARE(parrafos->blockCount(), 100);
+        ESPERAR_COMPARE(parrafos->blockCount(), 100, 5000);
         QCOMPARE(parrafos->document()->findBlockByNumber(99).text(),
                  QStringLiteral("Párrafo 100: 7 columnas, número de turnero (Fin de número)"));
         QCoreApplication::processEvents();
