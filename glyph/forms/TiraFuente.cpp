@@ -45,11 +45,7 @@ TiraFuente::TiraFuente(QWidget *parent) : QWidget(parent)
     setToolTip(QStringLiteral("Caracteres del archivo de trabajo. Haga clic sobre uno para "
                               "elegirlo en la lista; los grises no están en el archivo."));
     setAccessibleName(QStringLiteral("Caracteres del archivo de trabajo"));
-    connect(&m_vigia, &QFileSystemWatcher::fileChanged, this, [this] {
-        vigilar();
-        refrescar();
-    });
-    connect(&m_vigia, &QFileSystemWatcher::directoryChanged, this, [this] {
+    connect(&m_vigia, &shared::Vigia::cambio, this, [this] {
         vigilar();
         refrescar();
     });
@@ -75,17 +71,15 @@ void TiraFuente::setArchivo(const QString &ruta)
 // the old file alone would miss, and a file made or removed shows only in its folder.
 void TiraFuente::vigilar()
 {
-    if (!m_vigia.files().isEmpty())
-        m_vigia.removePaths(m_vigia.files());
-    if (!m_vigia.directories().isEmpty())
-        m_vigia.removePaths(m_vigia.directories());
-    if (m_ruta.isEmpty())
-        return;
-    const QFileInfo info(m_ruta);
-    if (info.isFile())
-        m_vigia.addPath(info.absoluteFilePath());
-    if (QFileInfo(info.absolutePath()).isDir())
-        m_vigia.addPath(info.absolutePath());
+    QStringList rutas;
+    if (!m_ruta.isEmpty()) {
+        const QFileInfo info(m_ruta);
+        if (info.isFile())
+            rutas << info.absoluteFilePath();
+        if (QFileInfo(info.absolutePath()).isDir())
+            rutas << info.absolutePath();
+    }
+    m_vigia.vigilar(rutas);
 }
 
 void TiraFuente::refrescar()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shared/core/FontRecord.h"
+#include "shared/core/Vigia.h"
 
-#include <QFileSystemWatcher>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -96,7 +96,7 @@ private:
     QList<bool> m_seleccion;
     int m_elegido = -1;
     int m_columnas = Columnas;
-    QFileSystemWatcher m_vigia;
+    shared::Vigia m_vigia;
 };
 
 } // namespace glyph

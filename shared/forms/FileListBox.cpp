@@ -13,7 +13,7 @@ FileListBox::FileListBox(QWidget *parent) : QListWidget(parent)
     connect(this, &QListWidget::currentItemChanged, this, &FileListBox::currentChanged);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { Q_EMIT fileChosen(item->text()); });
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+    connect(&m_vigia, &Vigia::cambio, this, [this] {
         vigilar();
         refresh();
     });
@@ -30,11 +30,7 @@ void FileListBox::vigilar()
             return;
         watched = parent;
     }
-    if (m_watcher.directories() == QStringList{watched})
-        return;
-    if (!m_watcher.directories().isEmpty())
-        m_watcher.removePaths(m_watcher.directories());
-    m_watcher.addPath(watched);
+    m_vigia.vigilar({watched});
 }
 
 void FileListBox::setFolder(const QString &path, const QStringList &patterns)

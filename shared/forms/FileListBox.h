@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFileSystemWatcher>
+#include "shared/core/Vigia.h"
+
 #include <QListWidget>
 
 namespace shared
@@ -35,7 +36,7 @@ private:
 
     QString m_folder;
     QStringList m_patterns;
-    QFileSystemWatcher m_watcher;
+    Vigia m_vigia;
     bool m_keyDown = false;
 };
 

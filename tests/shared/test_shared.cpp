@@ -3,9 +3,11 @@
 #include "shared/core/Fuente.h"
 #include "shared/core/Marca.h"
 #include "shared/core/Numeros.h"
+#include "shared/core/Vigia.h"
 #include "shared/core/Windows1252.h"
 #include "shared/forms/Arranque.h"
 #include "shared/forms/Paleta.h"
+#include "tests/support/Esperar.h"
 #include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestFiles.h"
@@ -758,6 +760,47 @@ private Q_SLOTS:
 
     // The file named on the command line is dealt with once, when the window is up; a window
     // that is never painted (started minimised) still gets it.
+    // Lists and views that watch the same folder share the program's one watcher: one of them
+    // gone, or watching elsewhere, the other still hears of every change; a file replaced by
+    // another of its name is watched again when asked.
+    void watchersShareOneWatch()
+    {
+        QTemporaryDir dir;
+        const QString carpeta = QDir(dir.path()).absolutePath();
+        const QString archivo = dir.filePath(QStringLiteral("f.ffg"));
+        QVERIFY(writeBytes(archivo, "a"));
+        auto a = std::make_unique<shared::Vigia>();
+        shared::Vigia b;
+        int avisosA = 0, avisosB = 0;
+        QObject::connect(a.get(), &shared::Vigia::cambio, [&] { ++avisosA; });
+        QObject::connect(&b, &shared::Vigia::cambio, [&] { ++avisosB; });
+        a->vigilar({carpeta});
+        b.vigilar({carpeta, archivo});
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("uno")), "1"));
+        ESPERAR_VERIFY(avisosA > 0 && avisosB > 0, 5000);
+        a.reset();
+        avisosB = 0;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("dos")), "2"));
+        ESPERAR_VERIFY(avisosB > 0, 5000);
+        // Replaced: the watch on the old file is gone; asked again, the new one is watched.
+        QVERIFY(QFile::remove(archivo));
+        QVERIFY(writeBytes(archivo, "b"));
+        QTest::qWait(50);
+        b.vigilar({archivo});
+        avisosB = 0;
+        QFile f(archivo);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("c");
+        f.close();
+        ESPERAR_VERIFY(avisosB > 0, 5000);
+        // Watching elsewhere: the folder's changes are not its own any more.
+        QTest::qWait(50);
+        avisosB = 0;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("tres")), "3"));
+        QTest::qWait(100);
+        QCOMPARE(avisosB, 0);
+    }
+
     void afterTheWindowShows()
     {
         QWidget ventana;
