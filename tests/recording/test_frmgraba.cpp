@@ -321,6 +321,7 @@ private Q_SLOTS:
         m_cartel = std::make_unique<CartelDePrueba>(
             m_work->path(), QStringList{QStringLiteral("--mudo-desde"), QStringLiteral("1")});
         QVERIFY(m_cartel->listo());
+        m_w->grabador()->setDuraciones(duracionesSinRespuesta());
         escribir(QStringLiteral("I"));
         ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
         verificarConsejo(QStringLiteral("El cartel NO quedó grabado: no responde. ¿Está "

@@ -808,6 +808,7 @@ private Q_SLOTS:
         // The holder has the device open once it sleeps.
         ESPERAR_VERIFY(!otrosProcesos(enlace).isEmpty(), 5000);
         Prueba prueba(carpeta());
+        prueba.grabador.setDuraciones(duracionesSinRespuesta());
         const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3));
         intruso.kill();
         intruso.waitForFinished();

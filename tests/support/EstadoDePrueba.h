@@ -51,3 +51,12 @@ inline recording::Duraciones duracionesDePrueba()
     d.SettleTicksOnce = 1;
     return d;
 }
+
+/// For a sign that answers nothing at all: no answer is on its way, so the wait for one can be
+/// as short as the recorder allows without changing what the recording does.
+inline recording::Duraciones duracionesSinRespuesta()
+{
+    recording::Duraciones d = duracionesDePrueba();
+    d.ReplyTimeoutTicks = 10;
+    return d;
+}
