@@ -12,7 +12,7 @@ FuenteTexto leerFuenteTexto(const QString &texto)
     const glyph::LecturaDibujos lectura = glyph::leerDibujos(texto, glyph::FormaTexto::Fuente);
     FuenteTexto fuente{{}, lectura.error, lectura.linea};
     for (const glyph::DibujoLeido &dibujo : lectura.dibujos)
-        fuente.glifos << shared::FontRecord{dibujo.caracter, glyph::gridToGlyph(dibujo.grid)};
+        fuente.glifos << shared::FontRecord{dibujo.caracter, glyph::glifoDeGrilla(dibujo.grid)};
     return fuente;
 }
 

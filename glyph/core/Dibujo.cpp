@@ -36,7 +36,7 @@ void Dibujo::transformar(Transformacion transformacion)
 
 void Dibujo::leer(const shared::Glifo &glifo)
 {
-    setGrid(glyphToGrid(glifo));
+    setGrid(grillaDeGlifo(glifo));
     alDia();
 }
 

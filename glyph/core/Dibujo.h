@@ -17,7 +17,7 @@ class Dibujo : public QObject
 {
     Q_OBJECT
 public:
-    /// One of the transforms of GlyphGrid.h, such as shiftUp or invertir.
+    /// One of the transforms of GlyphGrid.h, such as desplazarArriba or invertir.
     using Transformacion = GlyphGrid (*)(const GlyphGrid &);
 
     explicit Dibujo(QObject *parent = nullptr);
@@ -32,7 +32,7 @@ public:
     void transformar(Transformacion transformacion);
 
     /// The ten column values "Grabar" stores.
-    shared::Glifo glifo() const { return gridToGlyph(m_grid); }
+    shared::Glifo glifo() const { return glifoDeGrilla(m_grid); }
     /// Shows a glyph read from the font file, which is what the drawing is measured against
     /// from then on.
     void leer(const shared::Glifo &glifo);

@@ -9,8 +9,8 @@ namespace
 template <typename From> GlyphGrid remap(const GlyphGrid &old, From from)
 {
     GlyphGrid result;
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c) {
+    for (int r = 1; r <= Filas; ++r) {
+        for (int c = 1; c <= Columnas; ++c) {
             const auto [fr, fc] = from(r, c);
             result.set(r, c, old.at(fr, fc));
         }
@@ -38,22 +38,22 @@ qint16 CalcCol(bool f1, bool f2, bool f3, bool f4, bool f5, bool f6, bool f7)
                   (f2 ? 2 : 0) + (f1 ? 1 : 0));
 }
 
-shared::Glifo gridToGlyph(const GlyphGrid &grid)
+shared::Glifo glifoDeGrilla(const GlyphGrid &grid)
 {
     shared::Glifo glyph{};
-    for (int c = 1; c <= Cols; ++c) {
+    for (int c = 1; c <= Columnas; ++c) {
         glyph[c - 1] = CalcCol(grid.at(1, c), grid.at(2, c), grid.at(3, c), grid.at(4, c),
                                grid.at(5, c), grid.at(6, c), grid.at(7, c));
     }
     return glyph;
 }
 
-GlyphGrid glyphToGrid(const shared::Glifo &glyph)
+GlyphGrid grillaDeGlifo(const shared::Glifo &glyph)
 {
     GlyphGrid grid;
-    for (int c = 1; c <= Cols; ++c) {
+    for (int c = 1; c <= Columnas; ++c) {
         int v = glyph[c - 1];
-        for (int r = Rows; r >= 1; --r) {
+        for (int r = Filas; r >= 1; --r) {
             const int weight = 1 << (r - 1);
             if (v >= weight) {
                 grid.set(r, c, true);
@@ -64,51 +64,51 @@ GlyphGrid glyphToGrid(const shared::Glifo &glyph)
     return grid;
 }
 
-GlyphGrid shiftUp(const GlyphGrid &g)
+GlyphGrid desplazarArriba(const GlyphGrid &g)
 {
-    return remap(g, [](int r, int c) { return Cell{r % Rows + 1, c}; });
+    return remap(g, [](int r, int c) { return Cell{r % Filas + 1, c}; });
 }
 
-GlyphGrid shiftDown(const GlyphGrid &g)
+GlyphGrid desplazarAbajo(const GlyphGrid &g)
 {
-    return remap(g, [](int r, int c) { return Cell{(r + Rows - 2) % Rows + 1, c}; });
+    return remap(g, [](int r, int c) { return Cell{(r + Filas - 2) % Filas + 1, c}; });
 }
 
-GlyphGrid shiftLeft(const GlyphGrid &g)
+GlyphGrid desplazarIzquierda(const GlyphGrid &g)
 {
-    return remap(g, [](int r, int c) { return Cell{r, c % Cols + 1}; });
+    return remap(g, [](int r, int c) { return Cell{r, c % Columnas + 1}; });
 }
 
-GlyphGrid shiftRight(const GlyphGrid &g)
+GlyphGrid desplazarDerecha(const GlyphGrid &g)
 {
-    return remap(g, [](int r, int c) { return Cell{r, (c + Cols - 2) % Cols + 1}; });
+    return remap(g, [](int r, int c) { return Cell{r, (c + Columnas - 2) % Columnas + 1}; });
 }
 
-GlyphGrid mirrorLeftRight(const GlyphGrid &g)
+GlyphGrid reflejoHorizontal(const GlyphGrid &g)
 {
-    return remap(g, [](int r, int c) { return Cell{r, Cols + 1 - c}; });
+    return remap(g, [](int r, int c) { return Cell{r, Columnas + 1 - c}; });
 }
 
-GlyphGrid mirrorTopBottom(const GlyphGrid &g)
+GlyphGrid reflejoVertical(const GlyphGrid &g)
 {
-    return remap(g, [](int r, int c) { return Cell{Rows + 1 - r, c}; });
+    return remap(g, [](int r, int c) { return Cell{Filas + 1 - r, c}; });
 }
 
-GlyphGrid rotateLeft(const GlyphGrid &g)
+GlyphGrid rotarIzquierda(const GlyphGrid &g)
 {
     return remap(g, [](int r, int c) { return c <= 7 ? Cell{c, 8 - r} : Cell{r, c}; });
 }
 
-GlyphGrid rotateRight(const GlyphGrid &g)
+GlyphGrid rotarDerecha(const GlyphGrid &g)
 {
-    return rotateLeft(rotateLeft(rotateLeft(g)));
+    return rotarIzquierda(rotarIzquierda(rotarIzquierda(g)));
 }
 
 GlyphGrid invertir(const GlyphGrid &g)
 {
     GlyphGrid result;
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c)
+    for (int r = 1; r <= Filas; ++r) {
+        for (int c = 1; c <= Columnas; ++c)
             result.set(r, c, !g.at(r, c));
     }
     return result;

@@ -1,5 +1,6 @@
 #include "glyph/core/Importacion.h"
 
+#include "glyph/core/GlyphGrid.h"
 #include "shared/core/Archivos.h"
 #include "shared/core/Fuente.h"
 
@@ -26,8 +27,6 @@ namespace glyph::importacion
 
 namespace
 {
-
-constexpr int Filas = 7; // the sign's rows
 
 // A library and a face, released together.
 class Cara

@@ -52,7 +52,7 @@ QList<Escrito> escritos(const QStringList &lineas, FormaTexto forma)
         const int numero = int(i + 1);
         Escrito *ultimo = dibujos.isEmpty() ? nullptr : &dibujos.last();
         if (forma == FormaTexto::Fuente && ultimo && !ultimo->cabecera.isEmpty() &&
-            ultimo->filas.size() < Rows) {
+            ultimo->filas.size() < Filas) {
             ultimo->filas.append({linea, numero});
             continue;
         }
@@ -69,7 +69,7 @@ QList<Escrito> escritos(const QStringList &lineas, FormaTexto forma)
                 blancas.append(numero);
             continue;
         }
-        if (!ultimo || (forma == FormaTexto::Fuente && ultimo->filas.size() >= Rows)) {
+        if (!ultimo || (forma == FormaTexto::Fuente && ultimo->filas.size() >= Filas)) {
             ultimo = &dibujos.emplaceBack(Escrito{{}, numero, {}});
             blancas.clear();
         }
@@ -112,7 +112,7 @@ LecturaDibujos leerFuente(const QList<Escrito> &dibujos, int lineas)
                                QStringLiteral("el carácter %1 ya está").arg(dibujo.caracter));
         }
         qsizetype ancho = -1;
-        for (int r = 1; r <= Rows; ++r) {
+        for (int r = 1; r <= Filas; ++r) {
             // Fewer than seven lines under a header: the text ended.
             if (r > escrito.filas.size())
                 return rechazo(lectura, lineas,
@@ -121,7 +121,7 @@ LecturaDibujos leerFuente(const QList<Escrito> &dibujos, int lineas)
             const QString puntos = fila.puntos.trimmed();
             if (ancho < 0)
                 ancho = puntos.size();
-            if (puntos.isEmpty() || puntos.size() > Cols || puntos.size() != ancho)
+            if (puntos.isEmpty() || puntos.size() > Columnas || puntos.size() != ancho)
                 return rechazo(lectura, fila.linea,
                                QStringLiteral("fila de ancho %1 (el carácter %2 tiene de 1 a 10 "
                                               "columnas, todas sus filas iguales)")
@@ -135,7 +135,7 @@ LecturaDibujos leerFuente(const QList<Escrito> &dibujos, int lineas)
                                    QStringLiteral("solo se admiten \"#\" y \".\""));
             }
         }
-        const shared::Glifo columnas = gridToGlyph(dibujo.grid);
+        const shared::Glifo columnas = glifoDeGrilla(dibujo.grid);
         if (columnas.front() == 0 || columnas[std::size_t(ancho - 1)] == 0)
             return rechazo(lectura, escrito.linea,
                            QStringLiteral("el carácter %1 tiene una columna vacía en un borde")
@@ -186,16 +186,16 @@ LecturaDibujos leerPegado(const QList<Escrito> &dibujos)
         }
         ancho = std::max(ancho, puntos.size());
     }
-    if (ancho > std::size_t(Cols))
+    if (ancho > std::size_t(Columnas))
         return rechazo({}, escrito->linea,
                        QStringLiteral("El texto pegado tiene %1 columnas; el dibujo admite %2.")
                            .arg(ancho)
-                           .arg(Cols));
-    if (filas.size() > Rows)
+                           .arg(Columnas));
+    if (filas.size() > Filas)
         return rechazo({}, escrito->linea,
                        QStringLiteral("El texto pegado tiene %1 filas; el dibujo admite %2.")
                            .arg(filas.size())
-                           .arg(Rows));
+                           .arg(Filas));
     DibujoLeido dibujo{escrito->cabecera.mid(2).trimmed(), {}};
     for (int r = 1; r <= int(filas.size()); ++r) {
         const std::u32string &puntos = filas[r - 1];
@@ -210,8 +210,8 @@ LecturaDibujos leerPegado(const QList<Escrito> &dibujos)
 QString dibujoComoTexto(const GlyphGrid &grid, const QString &caracter)
 {
     int ancho = 1;
-    for (int c = 1; c <= Cols; ++c) {
-        for (int r = 1; r <= Rows; ++r) {
+    for (int c = 1; c <= Columnas; ++c) {
+        for (int r = 1; r <= Filas; ++r) {
             if (grid.at(r, c))
                 ancho = c;
         }
@@ -219,7 +219,7 @@ QString dibujoComoTexto(const GlyphGrid &grid, const QString &caracter)
     QString texto;
     if (!caracter.isEmpty())
         texto += QStringLiteral("== ") + caracter + u'\n';
-    for (int r = 1; r <= Rows; ++r) {
+    for (int r = 1; r <= Filas; ++r) {
         for (int c = 1; c <= ancho; ++c)
             texto += grid.at(r, c) ? u'#' : u'.';
         texto += u'\n';
@@ -250,7 +250,7 @@ std::optional<GlyphGrid> dibujoDeTexto(const QString &texto, QString *error)
 QByteArray dibujoComoDatos(const GlyphGrid &grid)
 {
     QByteArrayList valores;
-    for (const qint16 v : gridToGlyph(grid))
+    for (const qint16 v : glifoDeGrilla(grid))
         valores << QByteArray::number(v);
     return valores.join(' ');
 }
@@ -258,17 +258,17 @@ QByteArray dibujoComoDatos(const GlyphGrid &grid)
 std::optional<GlyphGrid> dibujoDeDatos(const QByteArray &datos)
 {
     const QList<QByteArray> partes = datos.simplified().split(' ');
-    if (partes.size() != Cols)
+    if (partes.size() != Columnas)
         return std::nullopt;
     shared::Glifo glifo{};
-    for (int c = 0; c < Cols; ++c) {
+    for (int c = 0; c < Columnas; ++c) {
         bool ok = false;
         const int v = partes[c].toInt(&ok);
         if (!ok || v < 0 || v > 127)
             return std::nullopt;
         glifo[std::size_t(c)] = qint16(v);
     }
-    return glyphToGrid(glifo);
+    return grillaDeGlifo(glifo);
 }
 
 } // namespace glyph

@@ -31,8 +31,8 @@ QFont conTamano(QFont f, int pixeles)
 // The pitch of the dots in a cell: they take what the label leaves, at one pitch across and down.
 qreal pasoEn(QSizeF celda, int altoEtiqueta)
 {
-    return std::min((celda.width() - 2 * kMargen) / Cols,
-                    (celda.height() - altoEtiqueta - 2 * kMargen - 2) / Rows);
+    return std::min((celda.width() - 2 * kMargen) / Columnas,
+                    (celda.height() - altoEtiqueta - 2 * kMargen - 2) / Filas);
 }
 
 } // namespace
@@ -151,9 +151,9 @@ int TiraFuente::filas() const
 void TiraFuente::elegirColumnas()
 {
     const int alto = QFontMetrics(conTamano(font(), kEtiqueta)).height();
-    int mejor = Columnas;
+    int mejor = CeldasPorFila;
     qreal mejorPaso = 0;
-    for (int n = Columnas; n >= 1; --n) {
+    for (int n = CeldasPorFila; n >= 1; --n) {
         const qreal paso = pasoEn(QSizeF(qreal(width()) / n, qreal(height()) / filas(n)), alto);
         if (paso > mejorPaso + 0.01) {
             mejor = n;
@@ -187,7 +187,7 @@ int TiraFuente::indiceEn(QPoint punto) const
 
 QSize TiraFuente::sizeHint() const
 {
-    return {Columnas * kAncho, filas(Columnas) * kAlto};
+    return {CeldasPorFila * kAncho, filas(CeldasPorFila) * kAlto};
 }
 
 QColor TiraFuente::colorFondo()
@@ -243,9 +243,9 @@ void TiraFuente::paintEvent(QPaintEvent *)
         const QRect c = celda(i);
         const qreal paso = pasoEn(c.size(), altoEtiqueta);
         const qreal diametro = paso * 0.8;
-        const qreal x0 = c.left() + (c.width() - paso * Cols) / 2.0;
+        const qreal x0 = c.left() + (c.width() - paso * Columnas) / 2.0;
         // The drawing and its label stand in the middle of a cell taller than they need.
-        const qreal sobra = c.height() - (paso * Rows + altoEtiqueta + 2 * kMargen + 2);
+        const qreal sobra = c.height() - (paso * Filas + altoEtiqueta + 2 * kMargen + 2);
         const qreal y0 = c.top() + kMargen + 1 + std::max<qreal>(0, sobra / 2);
         const std::optional<shared::Glifo> &g = m_glifos.value(i);
         // Each character stands in a box of its own, a little lighter than the ground.
@@ -253,10 +253,10 @@ void TiraFuente::paintEvent(QPaintEvent *)
         p.setBrush(g ? colorCelda() : colorCelda().darker(115));
         p.drawRoundedRect(QRectF(c).adjusted(1, 1, -1, -1), 3, 3);
         if (g) {
-            const GlyphGrid puntos = glyphToGrid(*g);
+            const GlyphGrid puntos = grillaDeGlifo(*g);
             p.setPen(Qt::NoPen);
-            for (int r = 1; r <= Rows; ++r) {
-                for (int col = 1; col <= Cols; ++col) {
+            for (int r = 1; r <= Filas; ++r) {
+                for (int col = 1; col <= Columnas; ++col) {
                     p.setBrush(puntos.at(r, col) ? colorEncendido() : colorApagado());
                     p.drawEllipse(QRectF(x0 + paso * (col - 1) + (paso - diametro) / 2,
                                          y0 + paso * (r - 1) + (paso - diametro) / 2, diametro,
@@ -264,7 +264,7 @@ void TiraFuente::paintEvent(QPaintEvent *)
                 }
             }
         }
-        const QRect rotulo(c.left(), int(y0 + paso * Rows) + 1, c.width(), altoEtiqueta);
+        const QRect rotulo(c.left(), int(y0 + paso * Filas) + 1, c.width(), altoEtiqueta);
         p.setPen(g ? colorEtiqueta() : colorAusente());
         p.drawText(rotulo, Qt::AlignHCenter | Qt::AlignTop, m_caracteres[i]);
         // A cell left out of the choice is dimmed, so that what is taken stands out.

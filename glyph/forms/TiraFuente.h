@@ -25,7 +25,7 @@ class TiraFuente : public QWidget
 public:
     /// Cells in one row of the strip at its natural size, and at most; a tall strip has fewer
     /// and larger cells.
-    static constexpr int Columnas = 13;
+    static constexpr int CeldasPorFila = 13;
 
     explicit TiraFuente(QWidget *parent = nullptr);
 
@@ -95,7 +95,7 @@ private:
     QList<bool> m_cortados;
     QList<bool> m_seleccion;
     int m_elegido = -1;
-    int m_columnas = Columnas;
+    int m_columnas = CeldasPorFila;
     shared::Vigia m_vigia;
 };
 

@@ -177,8 +177,8 @@ void frmPrincipal::crearControles()
     cmdGrabar = boton(this, "cmdGrabar", QStringLiteral("Grabar"), 720, 2760, 735, 255,
                       QStringLiteral("Almacena el caracter en el archivo."));
 
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c) {
+    for (int r = 1; r <= Filas; ++r) {
+        for (int c = 1; c <= Columnas; ++c) {
             const QByteArray name = QStringLiteral("chk%1_%2").arg(r).arg(c).toLatin1();
             auto *cell = control<QCheckBox>(this, name.constData(), 1680 + 240 * (c - 1),
                                             1680 + 240 * (r - 1), 255, 255);
@@ -298,8 +298,9 @@ void frmPrincipal::anclar()
 void frmPrincipal::colocar()
 {
     const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
-    const int crece = std::min(int(std::lround(0.6 * extra.width())) / Cols, extra.height() / Rows);
-    const QSize grilla(Cols * crece, Rows * crece);
+    const int crece =
+        std::min(int(std::lround(0.6 * extra.width())) / Columnas, extra.height() / Filas);
+    const QSize grilla(Columnas * crece, Filas * crece);
     const int bajar = (extra.height() - grilla.height()) / 2;
     m_anclas.ajustar(QSize(grilla.width(), extra.height()));
     // The strip and its caption reach the window's right edge.
@@ -320,8 +321,8 @@ void frmPrincipal::colocarGrilla(int paso, int bajar)
         m_pasoGrilla = paso;
     }
     // Each cell is one pixel wider than the pitch, as 255 twips are on a pitch of 240.
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c)
+    for (int r = 1; r <= Filas; ++r) {
+        for (int c = 1; c <= Columnas; ++c)
             chk[r - 1][c - 1]->setGeometry(kGrillaIzquierda + paso * (c - 1),
                                            kGrillaArriba + bajar + paso * (r - 1), paso + 1,
                                            paso + 1);
@@ -376,8 +377,8 @@ void frmPrincipal::closeEvent(QCloseEvent *event)
 void frmPrincipal::ordenTeclado()
 {
     QList<QWidget *> order;
-    for (int c = 1; c <= Cols; ++c) {
-        for (int r = 1; r <= Rows; ++r)
+    for (int c = 1; c <= Columnas; ++c) {
+        for (int r = 1; r <= Filas; ++r)
             order << chk[r - 1][c - 1];
     }
     order << cmdIzq << cmdDer << cmdBorrar << cmdLlenar << cboCarac << txtArch << filArchivos
@@ -409,8 +410,8 @@ void frmPrincipal::conectar()
     connect(cmdPegar, &QPushButton::clicked, this, &frmPrincipal::cmdPegar_Click);
     connect(cmdImportar, &QPushButton::clicked, this, &frmPrincipal::cmdImportar_Click);
     connect(filArchivos, &shared::FileListBox::fileChosen, this, &frmPrincipal::filArchivos_Click);
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c)
+    for (int r = 1; r <= Filas; ++r) {
+        for (int c = 1; c <= Columnas; ++c)
             connect(chk[r - 1][c - 1], &QCheckBox::clicked, this,
                     [this, r, c] { chk_Click(r, c); });
     }
@@ -475,8 +476,8 @@ bool frmPrincipal::eventFilter(QObject *watched, QEvent *event)
 void frmPrincipal::mostrarDibujo()
 {
     const GlyphGrid &g = m_dibujo.grid();
-    for (int c = 1; c <= Cols; ++c) {
-        for (int r = 1; r <= Rows; ++r)
+    for (int c = 1; c <= Columnas; ++c) {
+        for (int r = 1; r <= Filas; ++r)
             chk[r - 1][c - 1]->setChecked(g.at(r, c));
     }
 }
@@ -533,9 +534,9 @@ QPoint frmPrincipal::celdaEn(QPoint punto) const
     const QPoint origen = chk[0][0]->pos();
     const int x = punto.x() - origen.x();
     const int y = punto.y() - origen.y();
-    if (x < 0 || y < 0 || x > m_pasoGrilla * Cols || y > m_pasoGrilla * Rows)
+    if (x < 0 || y < 0 || x > m_pasoGrilla * Columnas || y > m_pasoGrilla * Filas)
         return {};
-    return {std::min(y / m_pasoGrilla + 1, Rows), std::min(x / m_pasoGrilla + 1, Cols)};
+    return {std::min(y / m_pasoGrilla + 1, Filas), std::min(x / m_pasoGrilla + 1, Columnas)};
 }
 
 void frmPrincipal::pintarHasta(QPoint desde, QPoint hasta)
@@ -795,42 +796,42 @@ void frmPrincipal::cmdBorrar_Click()
 
 void frmPrincipal::cmdArr_Click()
 {
-    transformar(shiftUp);
+    transformar(desplazarArriba);
 }
 
 void frmPrincipal::cmdAba_Click()
 {
-    transformar(shiftDown);
+    transformar(desplazarAbajo);
 }
 
 void frmPrincipal::cmdIzq_Click()
 {
-    transformar(shiftLeft);
+    transformar(desplazarIzquierda);
 }
 
 void frmPrincipal::cmdDer_Click()
 {
-    transformar(shiftRight);
+    transformar(desplazarDerecha);
 }
 
 void frmPrincipal::cmdReflejoH_Click()
 {
-    transformar(mirrorLeftRight);
+    transformar(reflejoHorizontal);
 }
 
 void frmPrincipal::cmdReflejoV_Click()
 {
-    transformar(mirrorTopBottom);
+    transformar(reflejoVertical);
 }
 
 void frmPrincipal::cmdRotarIzq_Click()
 {
-    transformar(rotateLeft);
+    transformar(rotarIzquierda);
 }
 
 void frmPrincipal::cmdRotarDer_Click()
 {
-    transformar(rotateRight);
+    transformar(rotarDerecha);
 }
 
 void frmPrincipal::cmdInvertir_Click()

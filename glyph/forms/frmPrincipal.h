@@ -148,7 +148,7 @@ private:
     QComboBox *cboCarac;
     QPushButton *cmdLeer;
     QPushButton *cmdGrabar;
-    std::array<std::array<QCheckBox *, Cols>, Rows> chk{}; ///< chk[r-1][c-1] is chkR_C
+    std::array<std::array<QCheckBox *, Columnas>, Filas> chk{}; ///< chk[r-1][c-1] is chkR_C
     QPushButton *cmdRotarIzq;
     QPushButton *cmdArr;
     QPushButton *cmdRotarDer;

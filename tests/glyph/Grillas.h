@@ -9,8 +9,8 @@
 inline glyph::GlyphGrid drawn(const QStringList &rows)
 {
     glyph::GlyphGrid g;
-    for (int r = 1; r <= glyph::Rows && r <= rows.size(); ++r) {
-        for (int c = 1; c <= glyph::Cols && c <= rows[r - 1].size(); ++c)
+    for (int r = 1; r <= glyph::Filas && r <= rows.size(); ++r) {
+        for (int c = 1; c <= glyph::Columnas && c <= rows[r - 1].size(); ++c)
             g.set(r, c, rows[r - 1][c - 1] == u'#');
     }
     return g;
@@ -21,8 +21,8 @@ inline glyph::GlyphGrid randomGrid(quint32 seed)
 {
     QRandomGenerator rng(seed);
     glyph::GlyphGrid g;
-    for (int r = 1; r <= glyph::Rows; ++r) {
-        for (int c = 1; c <= glyph::Cols; ++c)
+    for (int r = 1; r <= glyph::Filas; ++r) {
+        for (int c = 1; c <= glyph::Columnas; ++c)
             g.set(r, c, rng.bounded(2) == 1);
     }
     return g;

@@ -347,7 +347,7 @@ private Q_SLOTS:
         draw({"", "", "", "", "", "", ".........#"});
         clickCell(2, 2);
         QCOMPARE(m_w->grid(), drawn({"#", "", "", "", "", "", ".........#"}));
-        QCOMPARE(shared::Glifo(gridToGlyph(m_w->grid())),
+        QCOMPARE(shared::Glifo(glifoDeGrilla(m_w->grid())),
                  (shared::Glifo{1, 0, 0, 0, 0, 0, 0, 0, 0, 64}));
     }
 
@@ -979,7 +979,7 @@ private Q_SLOTS:
         const auto stored = mdlArchivos::glifosDelArchivo(
             font(QStringLiteral("f.ffg")),
             {QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("W"), QStringLiteral("g")});
-        QCOMPARE(stored[0], std::optional(gridToGlyph(capitalA)));
+        QCOMPARE(stored[0], std::optional(glifoDeGrilla(capitalA)));
         QCOMPARE(stored[1], std::optional(shared::Glifo{64}));
         QVERIFY(stored[2].has_value());
         QCOMPARE(stored[3], std::nullopt);

@@ -27,8 +27,8 @@ namespace
 int lit(const GlyphGrid &g)
 {
     int n = 0;
-    for (int r = 1; r <= Rows; ++r) {
-        for (int c = 1; c <= Cols; ++c)
+    for (int r = 1; r <= Filas; ++r) {
+        for (int c = 1; c <= Columnas; ++c)
             n += g.at(r, c);
     }
     return n;
@@ -83,8 +83,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, rows);
         QFETCH(Glifo, columns);
-        QCOMPARE(gridToGlyph(drawn(rows)), columns);
-        QCOMPARE(glyphToGrid(columns), drawn(rows));
+        QCOMPARE(glifoDeGrilla(drawn(rows)), columns);
+        QCOMPARE(grillaDeGlifo(columns), drawn(rows));
     }
 
     void calcColWeights()
@@ -109,9 +109,9 @@ private Q_SLOTS:
     {
         QFETCH(int, value);
         QFETCH(int, litCells);
-        const GlyphGrid g = glyphToGrid(Glifo{qint16(value)});
+        const GlyphGrid g = grillaDeGlifo(Glifo{qint16(value)});
         QCOMPARE(lit(g), litCells);
-        for (int r = 1; r <= Rows; ++r)
+        for (int r = 1; r <= Filas; ++r)
             QCOMPARE(g.at(r, 1), litCells == 7);
     }
 
@@ -119,22 +119,22 @@ private Q_SLOTS:
     {
         for (int v = 0; v <= 127; ++v) {
             const Glifo glyph{0, 0, 0, 0, 0, 0, 0, 0, 0, qint16(v)};
-            QCOMPARE(gridToGlyph(glyphToGrid(glyph)), glyph);
+            QCOMPARE(glifoDeGrilla(grillaDeGlifo(glyph)), glyph);
         }
     }
 
     void shiftsWrapRound()
     {
         const GlyphGrid topRow = drawn({QStringLiteral("#.........")});
-        QCOMPARE(shiftUp(topRow), drawn({"", "", "", "", "", "", QStringLiteral("#")}));
-        QCOMPARE(shiftDown(shiftUp(topRow)), topRow);
+        QCOMPARE(desplazarArriba(topRow), drawn({"", "", "", "", "", "", QStringLiteral("#")}));
+        QCOMPARE(desplazarAbajo(desplazarArriba(topRow)), topRow);
         const GlyphGrid lastCol = drawn({"", "", QStringLiteral(".........#")});
-        QCOMPARE(shiftRight(lastCol), drawn({"", "", QStringLiteral("#")}));
-        QCOMPARE(shiftLeft(shiftRight(lastCol)), lastCol);
+        QCOMPARE(desplazarDerecha(lastCol), drawn({"", "", QStringLiteral("#")}));
+        QCOMPARE(desplazarIzquierda(desplazarDerecha(lastCol)), lastCol);
         // Column-value view: shifting down is a 7-bit left rotation of every column.
         const GlyphGrid g = randomGrid(7);
-        const Glifo before = gridToGlyph(g), after = gridToGlyph(shiftDown(g));
-        for (int c = 0; c < Cols; ++c)
+        const Glifo before = glifoDeGrilla(g), after = glifoDeGrilla(desplazarAbajo(g));
+        for (int c = 0; c < Columnas; ++c)
             QCOMPARE(after[c], qint16(((before[c] << 1) & 126) | (before[c] >> 6)));
     }
 
@@ -148,42 +148,42 @@ private Q_SLOTS:
     {
         QFETCH(quint32, seed);
         const GlyphGrid g = randomGrid(seed);
-        QCOMPARE(times(7, shiftUp, g), g);
-        QCOMPARE(times(7, shiftDown, g), g);
-        QCOMPARE(times(10, shiftLeft, g), g);
-        QCOMPARE(times(10, shiftRight, g), g);
-        QCOMPARE(mirrorLeftRight(mirrorLeftRight(g)), g);
-        QCOMPARE(mirrorTopBottom(mirrorTopBottom(g)), g);
-        QCOMPARE(times(4, rotateLeft, g), g);
-        QCOMPARE(rotateRight(rotateLeft(g)), g);
-        for (auto f : {shiftUp, shiftDown, shiftLeft, shiftRight, mirrorLeftRight, mirrorTopBottom,
-                       rotateLeft, rotateRight})
+        QCOMPARE(times(7, desplazarArriba, g), g);
+        QCOMPARE(times(7, desplazarAbajo, g), g);
+        QCOMPARE(times(10, desplazarIzquierda, g), g);
+        QCOMPARE(times(10, desplazarDerecha, g), g);
+        QCOMPARE(reflejoHorizontal(reflejoHorizontal(g)), g);
+        QCOMPARE(reflejoVertical(reflejoVertical(g)), g);
+        QCOMPARE(times(4, rotarIzquierda, g), g);
+        QCOMPARE(rotarDerecha(rotarIzquierda(g)), g);
+        for (auto f : {desplazarArriba, desplazarAbajo, desplazarIzquierda, desplazarDerecha,
+                       reflejoHorizontal, reflejoVertical, rotarIzquierda, rotarDerecha})
             QCOMPARE(lit(f(g)), lit(g));
-        for (int r = 1; r <= Rows; ++r) {
-            QCOMPARE(mirrorTopBottom(g).at(4, r), g.at(4, r));
+        for (int r = 1; r <= Filas; ++r) {
+            QCOMPARE(reflejoVertical(g).at(4, r), g.at(4, r));
             for (int c = 8; c <= 10; ++c) {
-                QCOMPARE(rotateLeft(g).at(r, c), g.at(r, c));
-                QCOMPARE(rotateRight(g).at(r, c), g.at(r, c));
+                QCOMPARE(rotarIzquierda(g).at(r, c), g.at(r, c));
+                QCOMPARE(rotarDerecha(g).at(r, c), g.at(r, c));
             }
             for (int c = 1; c <= 7; ++c) {
-                QCOMPARE(rotateLeft(g).at(r, c), g.at(c, 8 - r));
-                QCOMPARE(rotateRight(g).at(r, c), g.at(8 - c, r));
+                QCOMPARE(rotarIzquierda(g).at(r, c), g.at(c, 8 - r));
+                QCOMPARE(rotarDerecha(g).at(r, c), g.at(8 - c, r));
             }
-            for (int c = 1; c <= Cols; ++c)
-                QCOMPARE(mirrorLeftRight(g).at(r, c), g.at(r, 11 - c));
+            for (int c = 1; c <= Columnas; ++c)
+                QCOMPARE(reflejoHorizontal(g).at(r, c), g.at(r, 11 - c));
         }
         // The negative: every dot the other way round, and twice the drawing again.
         QCOMPARE(invertir(invertir(g)), g);
-        QCOMPARE(lit(invertir(g)), Rows * Cols - lit(g));
-        for (int r = 1; r <= Rows; ++r) {
-            for (int c = 1; c <= Cols; ++c)
+        QCOMPARE(lit(invertir(g)), Filas * Columnas - lit(g));
+        for (int r = 1; r <= Filas; ++r) {
+            for (int c = 1; c <= Columnas; ++c)
                 QCOMPARE(invertir(g).at(r, c), !g.at(r, c));
         }
         for (bool on : {false, true}) {
             const GlyphGrid flat = GlyphGrid::filled(on);
             QCOMPARE(invertir(flat), GlyphGrid::filled(!on));
-            for (auto f : {shiftUp, shiftDown, shiftLeft, shiftRight, mirrorLeftRight,
-                           mirrorTopBottom, rotateLeft, rotateRight})
+            for (auto f : {desplazarArriba, desplazarAbajo, desplazarIzquierda, desplazarDerecha,
+                           reflejoHorizontal, reflejoVertical, rotarIzquierda, rotarDerecha})
                 QCOMPARE(f(flat), flat);
         }
     }
@@ -191,14 +191,14 @@ private Q_SLOTS:
     void rotationsOfABar()
     {
         const QStringList bar(7, QStringLiteral("#"));
-        QCOMPARE(rotateLeft(drawn(bar)),
+        QCOMPARE(rotarIzquierda(drawn(bar)),
                  drawn({"", "", "", "", "", "", QStringLiteral("#######")}));
-        QCOMPARE(rotateRight(drawn(bar)), drawn({QStringLiteral("#######")}));
+        QCOMPARE(rotarDerecha(drawn(bar)), drawn({QStringLiteral("#######")}));
         // A glyph spanning columns 6 to 9: only its part in columns 6 and 7 turns.
         const GlyphGrid span = drawn({QStringLiteral(".....####")});
-        QCOMPARE(rotateLeft(span), drawn({QStringLiteral("#......##"), QStringLiteral("#")}));
+        QCOMPARE(rotarIzquierda(span), drawn({QStringLiteral("#......##"), QStringLiteral("#")}));
         // The mirror's axis is the middle of the whole grid.
-        QCOMPARE(mirrorLeftRight(drawn({QStringLiteral("##.#.")})),
+        QCOMPARE(reflejoHorizontal(drawn({QStringLiteral("##.#.")})),
                  drawn({QStringLiteral("......#.##")}));
     }
 
@@ -572,11 +572,11 @@ private Q_SLOTS:
         dibujo.cambiar(0);
         QCOMPARE(dibujo.grid(), GlyphGrid());
         QCOMPARE(cambios.size(), 2);
-        dibujo.transformar(shiftUp); // a blank grid stays blank
+        dibujo.transformar(desplazarArriba); // a blank grid stays blank
         dibujo.cambiar(5);
         QCOMPARE(dibujo.grid(), GlyphGrid::filled(true));
         QCOMPARE(cambios.size(), 3);
-        dibujo.transformar(rotateLeft);
+        dibujo.transformar(rotarIzquierda);
         dibujo.cambiar(1);
         QCOMPARE(cambios.size(), 3);
         dibujo.transformar(invertir);
@@ -595,7 +595,7 @@ private Q_SLOTS:
     void drawingKnowsWhetherItIsStored()
     {
         Dibujo dibujo;
-        const GlyphGrid a = glyphToGrid(kDrawn), punto = drawn({"#"});
+        const GlyphGrid a = grillaDeGlifo(kDrawn), punto = drawn({"#"});
         QVERIFY(!dibujo.sinGrabar()); // blank at start
         dibujo.setGrid(punto);
         QVERIFY(dibujo.sinGrabar());
@@ -603,9 +603,9 @@ private Q_SLOTS:
         QVERIFY(!dibujo.sinGrabar());
         dibujo.leer(kDrawn);
         QVERIFY(!dibujo.sinGrabar());
-        dibujo.transformar(shiftRight);
+        dibujo.transformar(desplazarDerecha);
         QVERIFY(dibujo.sinGrabar());
-        dibujo.transformar(shiftLeft); // back to what was read
+        dibujo.transformar(desplazarIzquierda); // back to what was read
         QVERIFY(!dibujo.sinGrabar());
         dibujo.cambiar(0); // a blank grid loses nothing, even after a read
         QVERIFY(!dibujo.sinGrabar());
@@ -717,7 +717,7 @@ private Q_SLOTS:
     // pastes back whole.
     void copiedDrawingGoesIntoAFontSource()
     {
-        const GlyphGrid a = glyphToGrid(kDrawn), ene = drawn({"##", "", "#.#", "##.#", "#..#"});
+        const GlyphGrid a = grillaDeGlifo(kDrawn), ene = drawn({"##", "", "#.#", "##.#", "#..#"});
         const QString fuente = QStringLiteral("; a source\n\n") +
                                dibujoComoTexto(a, QStringLiteral("A")) + QStringLiteral("\n") +
                                dibujoComoTexto(ene, QStringLiteral("ñ"));
