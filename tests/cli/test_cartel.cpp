@@ -6,6 +6,7 @@
 #include "cli/Ordenes.h"
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
+#include "recording/core/Resultado.h"
 #include "recording/core/Turnero.h"
 #include "shared/core/Fuente.h"
 #include "shared/render/DibujoCartel.h"
@@ -37,6 +38,29 @@
 
 namespace
 {
+
+// What the command line tells of a sign whose recording ended so: the words come from
+// recording::consejo, whose table (in test_grabacion) checks them; here the outcome is what is
+// checked.
+QString consejoDe(recording::Desenlace desenlace,
+                  recording::Causa causa = recording::Causa::Ninguna, const QString &puerto = {})
+{
+    recording::Resultado r;
+    r.desenlace = desenlace;
+    r.causa = causa;
+    r.puerto = puerto;
+    return recording::consejo(r, recording::EleccionPuerto::LineaDeOrdenes).texto;
+}
+
+QString grabado()
+{
+    return consejoDe(recording::Desenlace::SinErrores);
+}
+
+QString puertoInexistente(const QString &puerto)
+{
+    return consejoDe(recording::Desenlace::Detenida, recording::Causa::PuertoInexistente, puerto);
+}
 
 const QList<shared::FontRecord> kFuente = recordingFont();
 
@@ -309,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(c.errores, QString());
         QCOMPARE(c.estado, 0);
         QCOMPARE(c.salida, texto(conPrefijo(QStringLiteral("COM3: "), log) +
-                                 QStringList{QStringLiteral("COM3: El cartel quedó grabado.")}));
+                                 QStringList{QStringLiteral("COM3: ") + grabado()}));
         QCOMPARE(cartel.recibidos(), sesionCompleta(datos));
     }
 
@@ -382,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(p4.value("sinRespuesta").toInt(-1), 0);
         QVERIFY(p4.value("segundos").toDouble() > 0);
         QCOMPARE(p4.value("grabado").toBool(), true);
-        QCOMPARE(p4.value("consejo").toString(), QStringLiteral("El cartel quedó grabado."));
+        QCOMPARE(p4.value("consejo").toString(), grabado());
         QCOMPARE(p4.value("registro").toString(), QDir(registros).filePath("COM4.log"));
         QCOMPARE(p5.value("puerto").toInt(), 5);
         QCOMPARE(p5.value("desenlace").toString(), QStringLiteral("detenida"));
@@ -390,7 +414,8 @@ private Q_SLOTS:
         QCOMPARE(p5.value("etapa").toString(), QStringLiteral("datos"));
         QCOMPARE(p5.value("bytes").toInt(), 6);
         QCOMPARE(p5.value("grabado").toBool(true), false);
-        QVERIFY(p5.value("consejo").toString().startsWith("El cartel NO quedó grabado: "));
+        QCOMPARE(p5.value("consejo").toString(),
+                 consejoDe(recording::Desenlace::Detenida, recording::Causa::SinRespuesta, "5"));
         QCOMPARE(p7.value("puerto").toInt(), 7);
         QCOMPARE(p7.value("causa").toString(), QStringLiteral("puerto-inexistente"));
         QCOMPARE(p7.value("etapa").toString(), QStringLiteral("apertura"));
@@ -403,11 +428,8 @@ private Q_SLOTS:
             correr(carpeta(), {"grabar", "--texto", "I", "--fuente", "f.ffg", "--puerto", "4",
                                "--puerto", "7", "--registro", registros});
         QCOMPARE(sinJson.estado, 1);
-        QCOMPARE(sinJson.salida,
-                 texto({"COM4: El cartel quedó grabado.",
-                        "COM7: El cartel NO quedó grabado: el puerto COM 7 no existe en este "
-                        "equipo. ¿Está conectado el adaptador? Revise el número dado con "
-                        "--puerto (cartel puertos los lista)."}));
+        QCOMPARE(sinJson.salida, texto({QStringLiteral("COM4: ") + grabado(),
+                                        QStringLiteral("COM7: ") + puertoInexistente("7")}));
         // The logs are kept: each run adds its own after a heading.
         QFile com4(QDir(registros).filePath(QStringLiteral("COM4.log")));
         QVERIFY(com4.open(QIODevice::ReadOnly));
@@ -638,8 +660,7 @@ private Q_SLOTS:
         if (estado == 2)
             QCOMPARE(c.salida, QString());
         if (estado == 3)
-            QVERIFY2(c.salida.contains(QStringLiteral("COM7: El cartel NO quedó grabado: el "
-                                                      "puerto COM 7 no existe en este equipo.")),
+            QVERIFY2(c.salida.contains(QStringLiteral("COM7: ") + puertoInexistente("7")),
                      qPrintable(c.salida));
         QVERIFY(intacta(linea));
     }

@@ -55,14 +55,19 @@ class TestFrmGraba : public QObject, public PasacorDePrueba
     Q_OBJECT
 
     std::unique_ptr<CartelDePrueba> m_cartel;
+    recording::Resultado m_dicho; ///< the outcome of the window's last recording
     frmGraba *graba() const { return m_w->estadoGrabacion(); }
     QLabel *lblResultado() const { return ctl<QLabel>("lblResultado", graba()); }
     QProgressBar *barra() const { return ctl<QProgressBar>("barProgreso", graba()); }
 
-    // The advice under the log: its text, and in green when the sign took the message, in red
-    // when it did not, readable on the window's palette.
-    void verificarConsejo(const QString &texto, bool grabado) const
+    // The advice under the log: the words recording::consejo gives for the recording's
+    // outcome (their wording is checked in its table, in test_grabacion), in green when the
+    // sign took the message, in red when it did not, readable on the window's palette.
+    void verificarConsejo(const recording::Resultado &resultado) const
     {
+        const QString texto = recording::consejo(resultado).texto;
+        const bool grabado = resultado.sinErrores();
+        QVERIFY(!texto.isEmpty());
         QCOMPARE(graba()->resultado(), texto);
         QCOMPARE(lblResultado()->text(), texto);
         QCOMPARE(graba()->grabado(), grabado);
@@ -111,6 +116,9 @@ private Q_SLOTS:
         QVERIFY(m_cartel->listo());
         abrirVentana();
         QVERIFY(m_w->puedeContinuar());
+        m_dicho = {};
+        QObject::connect(m_w->grabador(), &recording::Grabador::terminada, m_w.get(),
+                         [this](const recording::Resultado &r) { m_dicho = r; });
     }
     void cleanup()
     {
@@ -147,7 +155,7 @@ private Q_SLOTS:
         graba()->terminar(bien);
         QVERIFY(cerrar->isVisible());
         // The outcome has a line of its own, under the log; the log is left as it was.
-        verificarConsejo(QStringLiteral("El cartel quedó grabado."), true);
+        verificarConsejo(bien);
         // On a dark palette the green is lifted to read on it, also when the palette changes
         // with the advice in view.
         QPalette oscura = graba()->palette();
@@ -157,7 +165,7 @@ private Q_SLOTS:
         oscura.setColor(QPalette::Text, Qt::white);
         graba()->setPalette(oscura);
         QVERIFY(shared::paletaOscura(graba()->palette()));
-        verificarConsejo(QStringLiteral("El cartel quedó grabado."), true);
+        verificarConsejo(bien);
         QVERIFY(lblResultado()->palette().color(QPalette::WindowText) != QColor(0, 128, 0));
         QCOMPARE(graba()->log(),
                  lineas({"Usando puerto COM 3.", "Grabando párrafo 1 de 2... OK."}));
@@ -202,7 +210,8 @@ private Q_SLOTS:
 
         QCOMPARE(graba()->log(), kEjemplo);
         QCOMPARE(graba()->progreso(), QStringLiteral("Grabación finalizada."));
-        verificarConsejo(QStringLiteral("El cartel quedó grabado."), true);
+        QCOMPARE(m_dicho.desenlace, recording::Desenlace::SinErrores);
+        verificarConsejo(m_dicho);
         verificarBarra(11, 11);
         auto *cerrar = ctl<QPushButton>("cmdCerrar", graba());
         QVERIFY(cerrar->isVisible());
@@ -301,17 +310,12 @@ private Q_SLOTS:
         QVERIFY(m_cartel->listo());
         escribir(QStringLiteral("I"));
         guardarParrafo();
-        recording::Resultado dicho;
-        QObject::connect(m_w->grabador(), &recording::Grabador::terminada, this,
-                         [&dicho](const recording::Resultado &r) { dicho = r; });
         ctl<QAction>(QStringLiteral("menGrabTotal"))->trigger();
         QVERIFY(graba()->log().contains(QStringLiteral("\nError de comparación. E: 127 R: 126\n")));
         QVERIFY(graba()->log().contains(QStringLiteral("\nHubo errores en la grabación.\n")));
-        QCOMPARE(dicho.desenlace, recording::Desenlace::ConErrores);
-        QCOMPARE(dicho.erroresComparacion, 1);
-        verificarConsejo(QStringLiteral("El cartel quedó grabado con errores de comparación: "
-                                        "vuelva a grabar."),
-                         false);
+        QCOMPARE(m_dicho.desenlace, recording::Desenlace::ConErrores);
+        QCOMPARE(m_dicho.erroresComparacion, 1);
+        verificarConsejo(m_dicho);
     }
 
     // A sign that does not answer: three tries of the attention byte, the advice in red.
@@ -324,10 +328,10 @@ private Q_SLOTS:
         m_w->grabador()->setDuraciones(duracionesSinRespuesta());
         escribir(QStringLiteral("I"));
         ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
-        verificarConsejo(QStringLiteral("El cartel NO quedó grabado: no responde. ¿Está "
-                                        "encendido y conectado? Revise el cable y el puerto "
-                                        "elegido en Opciones Avanzadas."),
-                         false);
+        QCOMPARE(m_dicho.desenlace, recording::Desenlace::Detenida);
+        QCOMPARE(m_dicho.causa, recording::Causa::SinRespuesta);
+        QCOMPARE(m_dicho.etapa, recording::Etapa::Atencion);
+        verificarConsejo(m_dicho);
         // The two tries after the first add a byte each.
         verificarBarra(3, 13);
         QCOMPARE(m_cartel->recibidos(), (QList<int>{195, 195, 195}));
@@ -354,9 +358,8 @@ private Q_SLOTS:
         QVERIFY(!cerrarVisible);
         QVERIFY(!m_w->grabador()->grabando());
         QVERIFY(!m_w->grabador()->MSComm1.PortOpen());
-        verificarConsejo(QStringLiteral("Grabación cancelada: el cartel puede haber quedado con "
-                                        "un mensaje incompleto."),
-                         false);
+        QCOMPARE(m_dicho.desenlace, recording::Desenlace::Cancelada);
+        verificarConsejo(m_dicho);
         QVERIFY(!cancelar->isVisible());
         QVERIFY(ctl<QPushButton>("cmdCerrar", graba())->isVisible());
         QVERIFY(graba()->log().endsWith(QStringLiteral("Hubo errores en la grabación.\n"
