@@ -5,6 +5,9 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolTip>
 
 namespace message
@@ -47,8 +50,58 @@ private:
     const VistaPrevia &m_vista;
 };
 
+// The preview's scroll bar: its range and value change at every keystroke of a long paragraph,
+// by a cell or less, which mostly leaves the handle where it stood. The bar is painted again
+// only when its handle moves; a bar takes longer to paint than the dots it scrolls.
+class VistaPrevia::Barra : public QScrollBar
+{
+public:
+    Barra() : QScrollBar(Qt::Horizontal) {}
+
+protected:
+    void sliderChange(SliderChange cambio) override
+    {
+        if ((cambio == SliderValueChange || cambio == SliderRangeChange) && m_pintada &&
+            aspecto() == m_aspecto)
+            return;
+        QScrollBar::sliderChange(cambio);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_aspecto = aspecto();
+        m_pintada = true;
+        QScrollBar::paintEvent(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        m_pintada = false;
+        QScrollBar::resizeEvent(event);
+    }
+
+private:
+    // What the bar shows: where its handle stands, and whether its arrows can move it.
+    struct Aspecto {
+        QRect asa;
+        bool alPrincipio = false;
+        bool alFinal = false;
+        friend bool operator==(const Aspecto &, const Aspecto &) = default;
+    };
+    Aspecto aspecto() const
+    {
+        QStyleOptionSlider opcion;
+        initStyleOption(&opcion);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &opcion, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    Aspecto m_aspecto;
+    bool m_pintada = false;
+};
+
 VistaPrevia::VistaPrevia(QWidget *parent) : QScrollArea(parent), m_lienzo(new Lienzo(*this))
 {
+    setHorizontalScrollBar(new Barra);
     setWidget(m_lienzo);
     setWidgetResizable(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -36,6 +36,7 @@ private:
     void ajustarLienzo();
 
     class Lienzo;
+    class Barra;
     Lienzo *m_lienzo;
     sign::Plan m_plan;
 };
