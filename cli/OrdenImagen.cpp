@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 
 namespace cli
 {
@@ -78,9 +77,7 @@ int ordenImagen(const QStringList &argumentos)
         return Bien;
     }
     // The picture Pasacor saves.
-    const QImage imagen = shared::dibujarCartel(datos);
-    if (!shared::guardarArchivo(
-            absoluta, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo)) {
+    if (!shared::guardarImagen(absoluta, datos, &motivo)) {
         error(QStringLiteral("No se pudo guardar la imagen \"%1\"")
                   .arg(QDir::toNativeSeparators(ruta)) +
               shared::conMotivo(motivo));

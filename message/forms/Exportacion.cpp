@@ -3,16 +3,15 @@
 #include "message/core/Documento.h"
 #include "message/core/Grabaciones.h"
 #include "shared/core/Archivos.h"
+#include "shared/forms/MsgBox.h"
 #include "shared/render/Animacion.h"
 #include "shared/render/DibujoCartel.h"
-#include "shared/forms/MsgBox.h"
 #include "sign/core/Reproduccion.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
 
 namespace message
 {
@@ -51,10 +50,8 @@ void Exportacion::pedirImagen()
 
 bool Exportacion::guardarImagen(const QString &path)
 {
-    const QImage imagen = shared::dibujarCartel(m_documento.datosDelMensaje());
     QString motivo;
-    if (shared::guardarArchivo(
-            path, [&imagen](QIODevice &d) { return imagen.save(&d, "PNG"); }, &motivo))
+    if (shared::guardarImagen(path, m_documento.datosDelMensaje(), &motivo))
         return true;
     MsgBox(
         m_ventana,

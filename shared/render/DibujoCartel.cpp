@@ -1,6 +1,10 @@
 #include "shared/render/DibujoCartel.h"
 
+#include "shared/core/Archivos.h"
 #include "sign/core/Lenguaje.h"
+
+#include <QFileDevice>
+#include <QImageWriter>
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -125,6 +129,28 @@ QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo)
     QPainter pintor(&imagen);
     pintarCartel(pintor, datos, 0, datos.size(), estilo.margen, estilo);
     return imagen;
+}
+
+bool guardarImagen(const QString &archivo, QByteArrayView datos, QString *motivo)
+{
+    QString delCodificador;
+    const bool ok = guardarArchivo(
+        archivo,
+        [&](QIODevice &salida) {
+            QImageWriter escritor(&salida, "png");
+            if (escritor.write(dibujarCartel(datos)))
+                return true;
+            // A write the disk refused is told by guardarArchivo, in Spanish; the encoder's own
+            // failure only by the encoder.
+            const auto *destino = qobject_cast<const QFileDevice *>(&salida);
+            if (!destino || destino->error() == QFileDevice::NoError)
+                delCodificador = escritor.errorString();
+            return false;
+        },
+        motivo);
+    if (!ok && motivo && !delCodificador.isEmpty())
+        *motivo = delCodificador;
+    return ok;
 }
 
 } // namespace shared

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QImage>
+#include <QString>
 
 class QPainter;
 
@@ -37,5 +38,11 @@ void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsize
 
 /// The whole drawing of `datos` as a picture: what a preview shows and what the sign holds.
 QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo = {});
+
+/// Replaces `archivo` in one step with the PNG drawing of `datos` (dibujarCartel): the picture
+/// Pasacor and the command line save of a message and the virtual sign of what it received.
+/// A failure leaves the old file whole; `motivo` then says why, in Spanish, to follow the
+/// file's name after a colon.
+bool guardarImagen(const QString &archivo, QByteArrayView datos, QString *motivo = nullptr);
 
 } // namespace shared

@@ -1,8 +1,8 @@
 #include "tools/cartel/core/Linea.h"
-#include "tools/cartel/core/Imagen.h"
-#include "tools/cartel/core/Memoria.h"
 
 #include "shared/core/Archivos.h"
+#include "shared/render/DibujoCartel.h"
+#include "tools/cartel/core/Memoria.h"
 
 #include <QDir>
 #include <QFile>
@@ -538,7 +538,7 @@ void Linea::completada()
     // The picture first: whoever waits for the memory file then finds the picture too.
     if (!m_opciones.imagen.isEmpty()) {
         QString error;
-        if (!guardarImagen(m_opciones.imagen, m_protocolo.datos(), &error))
+        if (!shared::guardarImagen(m_opciones.imagen, m_protocolo.datos(), &error))
             aviso(QStringLiteral("no se pudo escribir la imagen %1: %2")
                       .arg(m_opciones.imagen, error));
     }
