@@ -240,7 +240,8 @@ private Q_SLOTS:
         QVERIFY(separaciones.size() >= 2);
     }
 
-    // The help pages are whole: every picture and page they point at is there.
+    // The help pages are whole: every picture and page they point at is there, and every place
+    // in a page that a link names.
     void ayuda_data()
     {
         QTest::addColumn<QString>("pagina");
@@ -264,6 +265,28 @@ private Q_SLOTS:
             ++vistos;
         }
         QVERIFY(vistos > 0);
+
+        // A link to "#lugar" or "pagina.html#lugar" lands on the one element with that id.
+        const auto lugares = [&carpeta](const QString &archivo) {
+            static const QRegularExpression id(QStringLiteral("\\sid=\"([^\"]+)\""));
+            QStringList ids;
+            for (const auto &m : id.globalMatch(leerTexto(carpeta.filePath(archivo))))
+                ids << m.captured(1);
+            return ids;
+        };
+        const QStringList propios = lugares(pagina);
+        for (const QString &lugar : propios)
+            QVERIFY2(propios.count(lugar) == 1,
+                     qPrintable(QStringLiteral("id repetido: ") + lugar));
+        static const QRegularExpression ancla(QStringLiteral("href=\"([^\"#]*)#([^\"]*)\""));
+        int anclas = 0;
+        for (const auto &m : ancla.globalMatch(html)) {
+            const QString destino = m.captured(1).isEmpty() ? pagina : m.captured(1);
+            QVERIFY2(lugares(destino).contains(m.captured(2)),
+                     qPrintable(destino + QLatin1Char('#') + m.captured(2)));
+            ++anclas;
+        }
+        QVERIFY(anclas > 0);
         QVERIFY(!QFileInfo::exists(carpeta.filePath(QStringLiteral("Archivos/marca.txt"))));
         QVERIFY(!QFileInfo::exists(carpeta.filePath(QStringLiteral("Archivos/logo.jpg"))));
     }
