@@ -38,6 +38,7 @@ int ordenImportar(const QStringList &argumentos)
         QStringLiteral("importar"),
         {QCommandLineOption(QStringLiteral("umbral"), QString(), QStringLiteral("N")),
          QCommandLineOption(QStringLiteral("mayusculas")),
+         QCommandLineOption(QStringLiteral("completa")),
          QCommandLineOption(QStringLiteral("solo"), QString(), QStringLiteral("CARACTERES")),
          QCommandLineOption(QStringLiteral("forzar"))});
     if (const auto fin = linea.leer(argumentos))
@@ -51,7 +52,11 @@ int ordenImportar(const QStringList &argumentos)
     if (!umbral)
         return Invalido;
     opciones.umbral = *umbral;
-    opciones.mayusculas = linea.tiene(QStringLiteral("mayusculas"));
+    // The capitals fill the rows unless --completa asks for the whole letter.
+    const bool completa = linea.tiene(QStringLiteral("completa"));
+    if (completa && linea.tiene(QStringLiteral("mayusculas")))
+        return linea.errorDeUso(QStringLiteral("--mayusculas y --completa no van juntas."));
+    opciones.mayusculas = !completa;
 
     // The characters: Glifora's list, or those of it given with --solo.
     const QStringList editables = glyph::mdlArchivos::caracteresEditables();
@@ -175,9 +180,12 @@ int ordenImportar(const QStringList &argumentos)
             .arg(t.nombre.isEmpty() ? origen : t.nombre,
                  t.mapa ? QStringLiteral("mapa de bits de %1 puntos de alto").arg(t.alto)
                         : QStringLiteral("contornos dibujados a %1 píxeles").arg(t.alto));
-    if (t.mapa && (linea.tiene(QStringLiteral("umbral")) || opciones.mayusculas))
-        texto += QStringLiteral("Sus puntos se toman tal como son: --umbral y --mayusculas son "
-                                "para tipografías de contornos.\n");
+    if (t.mapa && (linea.tiene(QStringLiteral("umbral")) ||
+                   linea.tiene(QStringLiteral("mayusculas")) || completa))
+        texto += QStringLiteral("Sus puntos se toman tal como son: --umbral, --mayusculas y "
+                                "--completa son para tipografías de contornos.\n");
+    for (const QString &aviso : t.avisos)
+        texto += aviso + QLatin1Char('\n');
     if (!faltan.isEmpty())
         texto += QStringLiteral("Sin diseño en la tipografía (%1): %2\n")
                      .arg(faltan.size())

@@ -116,7 +116,7 @@ _cartel()
         turnero) opciones+=" --puerto --registro --json" ;;
         puertos) opciones+=" --libres --solo-numeros" ;;
         imagen) opciones+=" --ancho" ;;
-        importar) opciones+=" --umbral --mayusculas --solo --forzar" ;;
+        importar) opciones+=" --umbral --completa --mayusculas --solo --forzar" ;;
     esac
     if [[ $actual == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$opciones" -- "$actual")

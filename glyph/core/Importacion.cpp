@@ -6,19 +6,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BDF_H
 #include FT_BITMAP_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,12 +206,64 @@ Propuesta propuesta(const QString &caracter, const std::vector<quint8> &columnas
     return p;
 }
 
-// The code of `caracter` in the face's chosen character map; 0 when it has none.
-FT_UInt indice(FT_Face cara, const QString &caracter)
+// Where a face keeps each character: at Unicode's code, or, for a bitmap font kept in a
+// character set of its own (ISO 8859-15, KOI8-R...), at that set's code for it.
+struct Juego {
+    bool propio = false;
+    QHash<char32_t, FT_ULong> codigos; ///< Unicode's code to the font's, when `propio`
+};
+
+// The character set of a bitmap font whose character map is not Unicode's, as its charset
+// registry and encoding name it, read byte by byte through iconv. A set iconv does not know, or
+// a font that names none, keeps Unicode's codes (a bitmap font of no known set is mostly
+// Latin-1, whose codes are Unicode's).
+Juego juegoDe(FT_Face cara)
+{
+    Juego juego;
+    if (FT_IS_SCALABLE(cara) || !cara->charmap || cara->charmap->encoding == FT_ENCODING_UNICODE)
+        return juego;
+    const char *codificacion = nullptr;
+    const char *registro = nullptr;
+    if (FT_Get_BDF_Charset_ID(cara, &codificacion, &registro) != 0 || !codificacion || !registro)
+        return juego;
+    // "ISO8859" and "15", "KOI8" and "R"; Microsoft's sets are named by their encoding alone
+    // ("MICROSOFT" and "CP1252").
+    iconv_t cd = iconv_open("UTF-32LE", (QByteArray(registro) + '-' + codificacion).constData());
+    if (cd == iconv_t(-1))
+        cd = iconv_open("UTF-32LE", codificacion);
+    if (cd == iconv_t(-1))
+        return juego;
+    for (int b = 0; b < 256; ++b) {
+        char entrada = char(b);
+        unsigned char salida[4] = {};
+        char *de = &entrada;
+        char *a = reinterpret_cast<char *>(salida);
+        std::size_t quedan = 1;
+        std::size_t lugar = sizeof salida;
+        if (iconv(cd, &de, &quedan, &a, &lugar) == std::size_t(-1) || lugar != 0) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            continue;
+        }
+        const char32_t unicode = char32_t(salida[0]) | char32_t(salida[1]) << 8 |
+                                 char32_t(salida[2]) << 16 | char32_t(salida[3]) << 24;
+        if (!juego.codigos.contains(unicode))
+            juego.codigos.insert(unicode, FT_ULong(b));
+    }
+    iconv_close(cd);
+    juego.propio = !juego.codigos.isEmpty();
+    return juego;
+}
+
+// The glyph of `caracter` in the face's chosen character map; 0 when it has none.
+FT_UInt indice(FT_Face cara, const Juego &juego, const QString &caracter)
 {
     const QList<uint> codigos = caracter.toUcs4();
     if (codigos.size() != 1)
         return 0;
+    if (juego.propio) {
+        const auto propio = juego.codigos.constFind(char32_t(codigos.first()));
+        return propio == juego.codigos.cend() ? 0 : FT_Get_Char_Index(cara, *propio);
+    }
     const FT_ULong codigo = codigos.first();
     if (FT_UInt i = FT_Get_Char_Index(cara, codigo))
         return i;
@@ -237,8 +293,21 @@ QString nombreDe(FT_Face cara)
     return partes.join(QLatin1Char(' '));
 }
 
+// "2 filas de arriba y 4 de abajo", "1 fila de abajo": the rows a tall strike loses.
+QString filasQuitadas(int arriba, int abajo)
+{
+    const auto filas = [](int n) {
+        return n == 1 ? QStringLiteral("1 fila") : QStringLiteral("%1 filas").arg(n);
+    };
+    if (arriba > 0 && abajo > 0)
+        return QStringLiteral("%1 de arriba y %2 de abajo").arg(filas(arriba)).arg(abajo);
+    return arriba > 0 ? QStringLiteral("%1 de arriba").arg(filas(arriba))
+                      : QStringLiteral("%1 de abajo").arg(filas(abajo));
+}
+
 // A bitmap font: the tallest strike of at most seven rows, else the smallest.
-void importarMapa(FT_Library biblioteca, FT_Face cara, const QStringList &caracteres, Tipografia &t)
+void importarMapa(FT_Library biblioteca, FT_Face cara, const Juego &juego,
+                  const QStringList &caracteres, Tipografia &t)
 {
     int elegido = -1;
     for (int i = 0; i < cara->num_fixed_sizes; ++i) {
@@ -272,15 +341,28 @@ void importarMapa(FT_Library biblioteca, FT_Face cara, const QStringList &caract
     if (ascenso + descenso > Filas) {
         int letras = 0;
         for (char16_t c : u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") {
-            if (c != 0 && cargar(indice(cara, QString(QChar(c)))))
+            if (c != 0 && cargar(indice(cara, juego, QString(QChar(c)))))
                 letras = std::max(letras, alturaTinta(biblioteca, cara->glyph, umbral));
         }
         sobreLinea = std::clamp(letras > 0 ? letras : ascenso, 1, Filas);
+        // The strike's rows counted from its top: the first kept is the one that stands
+        // sobreLinea rows above the baseline.
+        const int arriba = std::max(0, ascenso - sobreLinea);
+        const int abajo = std::max(0, descenso - (Filas - sobreLinea));
+        if (arriba + abajo > 0)
+            t.avisos << QStringLiteral("La tipografía mide %1 puntos de alto y el cartel %2: se "
+                                       "tomaron sus filas %3 a %4, contadas desde arriba, y se "
+                                       "quitaron %5.")
+                            .arg(ascenso + descenso)
+                            .arg(Filas)
+                            .arg(arriba + 1)
+                            .arg(arriba + Filas)
+                            .arg(filasQuitadas(arriba, abajo));
     }
     for (const QString &caracter : caracteres) {
         Propuesta p;
         p.caracter = caracter;
-        if (cargar(indice(cara, caracter))) {
+        if (cargar(indice(cara, juego, caracter))) {
             if (const auto dibujo = dibujar(biblioteca, cara->glyph, sobreLinea, umbral))
                 p = propuesta(caracter, *dibujo);
         }
@@ -369,12 +451,42 @@ void importarContorno(FT_Library biblioteca, FT_Face cara, const QStringList &ca
     for (const QString &caracter : caracteres) {
         Propuesta p;
         p.caracter = caracter;
-        if (const FT_UInt i = indice(cara, caracter); i != 0 && cargarContorno(cara, i)) {
+        if (const FT_UInt i = indice(cara, {}, caracter); i != 0 && cargarContorno(cara, i)) {
             if (const auto dibujo = dibujar(biblioteca, cara->glyph, sobreLinea, umbral))
                 p = propuesta(caracter, *dibujo);
         }
         t.propuestas << p;
     }
+}
+
+// Designs of one or two dots do not read on the sign: when they are most of those with a dot,
+// says so, and what to try.
+void avisarPocosPuntos(Tipografia &t, const Opciones &opciones)
+{
+    int conPuntos = 0;
+    int pocos = 0;
+    for (const Propuesta &p : std::as_const(t.propuestas)) {
+        if (!p.presente || p.enBlanco())
+            continue;
+        ++conPuntos;
+        int puntos = 0;
+        for (qint16 c : p.glifo)
+            puntos += std::popcount(quint16(c));
+        pocos += puntos <= 2;
+    }
+    if (pocos == 0 || 2 * pocos <= conPuntos)
+        return;
+    QString texto = QStringLiteral("La mayoría de los dibujos (%1 de %2) quedan de uno o dos "
+                                   "puntos y no se leen en el cartel")
+                        .arg(pocos)
+                        .arg(conPuntos);
+    if (!t.mapa)
+        texto += opciones.mayusculas ? QStringLiteral(": pruebe con un umbral más bajo.")
+                                     : QStringLiteral(": pruebe con las mayúsculas en las 7 filas "
+                                                      "o con un umbral más bajo.");
+    else
+        texto += QLatin1Char('.');
+    t.avisos << texto;
 }
 
 } // namespace
@@ -406,13 +518,16 @@ Tipografia importar(const QString &ruta, const QStringList &caracteres, const Op
     if (FT_IS_SCALABLE(face))
         importarContorno(biblioteca, face, caracteres, opciones, t);
     else if (face->num_fixed_sizes > 0)
-        importarMapa(biblioteca, face, caracteres, t);
+        importarMapa(biblioteca, face, juegoDe(face), caracteres, t);
     else
         t.error = QStringLiteral("no tiene ningún tamaño que se pueda usar");
     if (!t.error.isEmpty()) {
         t.error = QStringLiteral("La tipografía \"%1\" %2.").arg(nombre, t.error);
         t.propuestas.clear();
+        t.avisos.clear();
+        return t;
     }
+    avisarPocosPuntos(t, opciones);
     return t;
 }
 

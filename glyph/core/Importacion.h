@@ -16,9 +16,10 @@ namespace glyph::importacion
 struct Opciones {
     /// A dot is lit where the rendered coverage reaches this percent (1 to 99).
     int umbral = 50;
-    /// The capitals fill the seven rows (descenders and marks above them are cut), instead of
-    /// the font's ascent and descent together.
-    bool mayusculas = false;
+    /// The capitals fill the seven rows (descenders and marks above them are cut), which gives
+    /// letters that read on the sign; false: the font's ascent and descent together fill them,
+    /// which keeps descenders and marks whole but leaves the capitals four or five rows high.
+    bool mayusculas = true;
 };
 
 /// The design proposed for one character.
@@ -48,10 +49,16 @@ struct Tipografia {
     /// the smallest, cut on the baseline), or the size in pixels an outline font was rendered at.
     int alto = 0;
     QList<Propuesta> propuestas; ///< one for each character asked for, in that order
+    /// What the user should know about the designs, each a sentence in Spanish: a bitmap font
+    /// taller than the sign cut to seven of its rows (which ones), most designs left with one
+    /// or two dots. The window and the command line show them as they are.
+    QStringList avisos;
 };
 
 /// Reads the font file `ruta` and proposes a design for each of `caracteres` (usually
-/// mdlArchivos::caracteresEditables()).
+/// mdlArchivos::caracteresEditables()). A bitmap font kept in a character set of its own
+/// (ISO 8859-15, KOI8-R...) is looked up through that set, so that each character is found at
+/// the font's code for it.
 Tipografia importar(const QString &ruta, const QStringList &caracteres,
                     const Opciones &opciones = {});
 

@@ -300,4 +300,15 @@ void TiraFuente::mousePressEvent(QMouseEvent *event)
         Q_EMIT caracterElegido(indice);
 }
 
+// The second press of a double-click chooses as a click does, then asks for the character.
+void TiraFuente::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int indice = indiceEn(event->position().toPoint());
+    if (indice >= 0)
+        Q_EMIT caracterPedido(indice);
+}
+
 } // namespace glyph

@@ -14,7 +14,8 @@ namespace glyph
 
 /// The characters of the work file at a glance: every character of the editor's list, in the
 /// list's order, as a small dot drawing over its label. A character the file does not hold has
-/// an empty cell and a grey label. A click on a cell chooses that character; it reads nothing.
+/// an empty cell and a grey label. A click on a cell chooses that character; it reads nothing. A
+/// double-click chooses it and asks for it (the editor reads it).
 /// The strip follows its file on disk: it reads it again whenever the file or its folder changes.
 ///
 /// The strip shows designs that are in no file as well: the proposals of an import, with marks
@@ -74,12 +75,15 @@ public:
 Q_SIGNALS:
     /// The user clicked the cell of the character at `indice`.
     void caracterElegido(int indice);
+    /// The user double-clicked the cell of the character at `indice` (after its click).
+    void caracterPedido(int indice);
     /// The file was read again.
     void refrescada();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

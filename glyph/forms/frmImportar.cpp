@@ -106,6 +106,11 @@ void frmImportar::crearControles()
     lblDescripcion->setObjectName(QStringLiteral("lblDescripcion"));
     lblDescripcion->setWordWrap(true);
     raiz->addWidget(lblDescripcion);
+    lblAvisos = new QLabel(this);
+    lblAvisos->setObjectName(QStringLiteral("lblAvisos"));
+    lblAvisos->setWordWrap(true);
+    lblAvisos->setVisible(false);
+    raiz->addWidget(lblAvisos);
 
     fraContorno = new QGroupBox(QStringLiteral("Tipografía de contorno"), this);
     fraContorno->setObjectName(QStringLiteral("fraContorno"));
@@ -130,6 +135,7 @@ void frmImportar::crearControles()
     chkMayusculas =
         new QCheckBox(QStringLiteral("Las &mayúsculas ocupan las 7 filas"), fraContorno);
     chkMayusculas->setObjectName(QStringLiteral("chkMayusculas"));
+    chkMayusculas->setChecked(importacion::Opciones{}.mayusculas);
     chkMayusculas->setToolTip(QStringLiteral(
         "Las mayúsculas llenan la altura del cartel; se cortan las colas de g, j, p, q, y y los "
         "acentos que suben más."));
@@ -138,6 +144,13 @@ void frmImportar::crearControles()
     filaUmbral->addWidget(spnUmbral);
     opciones->addLayout(filaUmbral);
     opciones->addWidget(chkMayusculas);
+    auto *lblSinMayusculas = new QLabel(
+        QStringLiteral("Sin marcar, entra la letra entera, con sus colas y sus acentos, pero las "
+                       "mayúsculas quedan de 4 o 5 puntos de alto y muchas letras no se leen."),
+        fraContorno);
+    lblSinMayusculas->setObjectName(QStringLiteral("lblSinMayusculas"));
+    lblSinMayusculas->setWordWrap(true);
+    opciones->addWidget(lblSinMayusculas);
     // The strip on the left; the options, what the font lacks and the choice on the right.
     auto *centro = new QHBoxLayout;
     auto *derecha = new QVBoxLayout;
@@ -265,6 +278,8 @@ void frmImportar::renderizar()
     }
     tiraPropuestas->setPropuestas(glifos);
     tiraPropuestas->setCortados(cortados);
+    lblAvisos->setText(m_tipografia.avisos.join(QLatin1Char('\n')));
+    lblAvisos->setVisible(!m_tipografia.avisos.isEmpty());
     if (!m_tipografia.error.isEmpty()) {
         lblDescripcion->setText(m_tipografia.error);
     } else {

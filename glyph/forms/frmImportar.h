@@ -73,6 +73,7 @@ private:
     QLineEdit *txtTipografia;
     QPushButton *cmdElegir;
     QLabel *lblDescripcion;
+    QLabel *lblAvisos;
     QGroupBox *fraContorno;
     QSlider *sldUmbral;
     QSpinBox *spnUmbral;

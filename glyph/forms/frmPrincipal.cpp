@@ -96,14 +96,16 @@ QString estiloGrilla(int paso)
     // Round at any size: half the dot with its ring, and not a pixel more, or the style draws a
     // square.
     const int radio = (punto + 2 * borde) / 2;
+    // Only the grid's cells (property "celda"): the window's dialogs keep the platform's check
+    // boxes.
     return QStringLiteral(
-               "QCheckBox::indicator { width: %1px; height: %1px; border-radius: %2px;"
-               " border: %3px solid #6b5b55; background: #3b2c26; }"
-               "QCheckBox::indicator:checked { border: %3px solid #b06d00;"
+               "QCheckBox[celda=\"true\"]::indicator { width: %1px; height: %1px;"
+               " border-radius: %2px; border: %3px solid #6b5b55; background: #3b2c26; }"
+               "QCheckBox[celda=\"true\"]::indicator:checked { border: %3px solid #b06d00;"
                " background: qradialgradient(cx:0.4, cy:0.4, radius:0.6, fx:0.35, fy:0.35,"
                " stop:0 #fff2c0, stop:0.5 #ffbe3c, stop:1 #e08a00); }"
-               "QCheckBox::indicator:focus { border: %4px solid #2a7fff; }"
-               "QCheckBox::indicator:hover { border: %3px solid #2a7fff; }")
+               "QCheckBox[celda=\"true\"]::indicator:focus { border: %4px solid #2a7fff; }"
+               "QCheckBox[celda=\"true\"]::indicator:hover { border: %3px solid #2a7fff; }")
         .arg(punto)
         .arg(radio)
         .arg(borde)
@@ -183,6 +185,7 @@ void frmPrincipal::crearControles()
             auto *cell = control<QCheckBox>(this, name.constData(), 1680 + 240 * (c - 1),
                                             1680 + 240 * (r - 1), 255, 255);
             cell->setAccessibleName(QStringLiteral("Fila %1, columna %2").arg(r).arg(c));
+            cell->setProperty("celda", true);
             chk[r - 1][c - 1] = cell;
         }
     }
@@ -365,13 +368,20 @@ void frmPrincipal::changeEvent(QEvent *event)
 // Closing asks only when something would be lost (Dibujo::sinGrabar).
 void frmPrincipal::closeEvent(QCloseEvent *event)
 {
-    if (m_dibujo.sinGrabar() &&
-        MsgBox(this, QStringLiteral("El dibujo no se grabó en la fuente. ¿Desea salir igualmente?"),
-               MsgBoxButtons::YesNo, {}, MsgBoxResult::No) == MsgBoxResult::No) {
+    if (!dejarDibujo(QStringLiteral("salir"))) {
         event->ignore();
         return;
     }
     event->accept();
+}
+
+bool frmPrincipal::dejarDibujo(const QString &accion)
+{
+    return !m_dibujo.sinGrabar() ||
+           MsgBox(this,
+                  QStringLiteral("El dibujo no se grabó en la fuente. ¿Desea %1 igualmente?")
+                      .arg(accion),
+                  MsgBoxButtons::YesNo, {}, MsgBoxResult::No) != MsgBoxResult::No;
 }
 
 void frmPrincipal::ordenTeclado()
@@ -430,6 +440,7 @@ void frmPrincipal::conectar()
     atajo(QKeySequence::Copy, &frmPrincipal::cmdCopiar_Click);
     atajo(QKeySequence::Paste, &frmPrincipal::cmdPegar_Click);
     connect(tiraFuente, &TiraFuente::caracterElegido, this, &frmPrincipal::tiraFuente_Click);
+    connect(tiraFuente, &TiraFuente::caracterPedido, this, &frmPrincipal::tiraFuente_DblClick);
     connect(cboCarac, &QComboBox::currentIndexChanged, tiraFuente, &TiraFuente::setElegido);
     connect(tiraFuente, &TiraFuente::refrescada, this, &frmPrincipal::rotularTira);
     connect(txtArch, &QLineEdit::textChanged, this, &frmPrincipal::seguirArchivo);
@@ -627,6 +638,14 @@ void frmPrincipal::tiraFuente_Click(int indice)
     cboCarac->setCurrentIndex(indice);
 }
 
+// A double-click reads the character it chose, as "Leer" does, but a drawing that was not stored
+// is not lost without asking.
+void frmPrincipal::tiraFuente_DblClick(int indice)
+{
+    cboCarac->setCurrentIndex(indice);
+    leer(true);
+}
+
 void frmPrincipal::cambiar(qint16 valor)
 {
     cambiarDibujo([&] { m_dibujo.cambiar(valor); });
@@ -724,7 +743,12 @@ void frmPrincipal::filArchivos_Click(const QString &nombre)
         return;
     }
     txtArch->setText(nombre);
-    // Marked in the list too when the name comes from elsewhere than a click in it.
+    marcarEnLista(nombre);
+}
+
+// Marked in the list too when the name comes from elsewhere than a click in it.
+void frmPrincipal::marcarEnLista(const QString &nombre)
+{
     const auto items = filArchivos->findItems(nombre, Qt::MatchExactly);
     if (!items.isEmpty() && filArchivos->currentItem() != items.first())
         filArchivos->setCurrentItem(items.first());
@@ -741,6 +765,7 @@ void frmPrincipal::cmdCrear_Click()
     const mdlArchivos::Resultado resultado = mdlArchivos::crearArchivo(m_carpetaFuentes, nombre);
     if (resultado == mdlArchivos::Resultado::Hecho) {
         filArchivos->refresh();
+        marcarEnLista(nombre);
         seguirArchivo();
     }
     mostrarResultado(resultado, nombre);
@@ -775,12 +800,20 @@ void frmPrincipal::cmdGrabar_Click()
 
 void frmPrincipal::cmdLeer_Click()
 {
+    leer(false);
+}
+
+void frmPrincipal::leer(bool preguntar)
+{
     const QString nombre = txtArch->text();
     const QString caracter = caracterElegido();
     const mdlArchivos::Lectura lectura =
         mdlArchivos::leerCaracter(m_carpetaFuentes, nombre, caracter);
-    if (lectura.resultado == mdlArchivos::Resultado::Hecho)
+    if (lectura.resultado == mdlArchivos::Resultado::Hecho) {
+        if (preguntar && !dejarDibujo(QStringLiteral("leer el carácter %1").arg(caracter)))
+            return;
         cambiarDibujo([&] { m_dibujo.leer(lectura.glifo); });
+    }
     mostrarResultado(lectura.resultado, nombre, caracter);
 }
 

@@ -70,6 +70,7 @@ public:
     void cmdDeshacer_Click();
     void cmdRehacer_Click();
     void tiraFuente_Click(int indice);
+    void tiraFuente_DblClick(int indice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,6 +120,14 @@ private:
     void mostrarResultado(mdlArchivos::Resultado resultado, const QString &nombre = {},
                           const QString &caracter = {});
     QString caracterElegido() const;
+    /// Asks, when the drawing was changed and not stored, whether to go on with `accion` ("salir")
+    /// and lose it; true when there is nothing to lose or the answer is Sí.
+    bool dejarDibujo(const QString &accion);
+    /// Reads the chosen character into the grid ("Leer"); with `preguntar`, asks first when that
+    /// loses a drawing that was not stored.
+    void leer(bool preguntar);
+    /// Marks the file `nombre` in the file list, as a click on it does.
+    void marcarEnLista(const QString &nombre);
 
     QString m_carpetaTrabajo;
     QString m_carpetaFuentes;

@@ -18,6 +18,31 @@
 namespace shared
 {
 
+namespace
+{
+
+// Qt's texts that its Spanish translation lacks: the type column of its own file dialog names a
+// folder through QAbstractFileIconProvider, which qtbase_es does not hold.
+class TraduccionFaltante : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char *contexto, const char *texto, const char * = nullptr,
+                      int = -1) const override
+    {
+        if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(texto, "Folder") == 0 || qstrcmp(texto, "File Folder") == 0)
+            return QStringLiteral("Carpeta");
+        if (qstrcmp(texto, "Drive") == 0)
+            return QStringLiteral("Unidad");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 QPalette paletaTemaOscuro()
 {
     const QColor ventana(0x2d, 0x2d, 0x2d);
@@ -79,6 +104,7 @@ bool prepararAplicacion(QApplication &app)
         return false;
     }
     QApplication::installTranslator(traduccion);
+    QApplication::installTranslator(new TraduccionFaltante(&app));
     return true;
 }
 

@@ -15,8 +15,9 @@ namespace shared
 {
 
 /// Qt's own dialogs and standard buttons in Spanish (Qt's translation qtbase_es, when it is
-/// installed), the Fusion style, and a dark palette when the environment variable CARTEL_TEMA
-/// is "oscuro"; otherwise the desktop's palette stays. Returns whether the translation loaded.
+/// installed, and the few texts of Qt's file dialog it lacks), the Fusion style, and a dark palette
+/// when the environment variable CARTEL_TEMA is "oscuro"; otherwise the desktop's palette stays.
+/// Returns whether the translation loaded.
 bool prepararAplicacion(QApplication &app);
 
 /// The dark palette that CARTEL_TEMA=oscuro gives, for the Fusion style.

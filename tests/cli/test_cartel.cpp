@@ -851,16 +851,18 @@ private Q_SLOTS:
         QCOMPARE(c.estado, 0);
         QCOMPARE(c.salida, QStringLiteral("Tipografía: Prueba Regular (mapa de bits de 7 puntos "
                                           "de alto)\n"
-                                          "Sus puntos se toman tal como son: --umbral y "
-                                          "--mayusculas son para tipografías de contornos.\n"
+                                          "Sus puntos se toman tal como son: --umbral, "
+                                          "--mayusculas y --completa son para tipografías de "
+                                          "contornos.\n"
                                           "Sin diseño en la tipografía (2): ñ z\n"
                                           "Se guardó 1 diseño en tipografias/nueva.ffg.\n"));
         QCOMPARE(readBytes(nueva),
                  *shared::codificarRegistro({QStringLiteral("A"), glyphOf({60, 10, 9, 10, 60})}));
 
-        // An outline font, its capitals on the seven rows: the stems of "H" and "I" fill them.
+        // An outline font, by default its capitals on the seven rows: the stems of "H" and "I"
+        // fill them.
         c = correr(trabajo.path(), {"importar", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                    "contorno", "--mayusculas", "--solo", "IH"});
+                                    "contorno", "--solo", "IH"});
         QCOMPARE(c.errores, QString());
         QCOMPARE(c.estado, 0);
         QVERIFY2(c.salida.startsWith(QStringLiteral("Tipografía: DejaVu Sans Book (contornos "
@@ -873,6 +875,30 @@ private Q_SLOTS:
         QCOMPARE(contorno.registros[0]->columns[0], qint16(127));
         QCOMPARE(contorno.registros[1]->character, QStringLiteral("I"));
         QCOMPARE(contorno.registros[1]->columns, glyphOf({127}));
+        // With --completa the font's ascent and descent fill them: the capitals are shorter.
+        c = correr(trabajo.path(), {"importar", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    "completa", "--completa", "--solo", "H"});
+        QCOMPARE(c.estado, 0);
+        const shared::Fuente completa = shared::leerFuente(
+            QDir(trabajo.path()).filePath(QStringLiteral("tipografias/completa.ffg")));
+        QCOMPARE(completa.registros.size(), 1);
+        QVERIFY(completa.registros[0]->columns[0] != 0 && completa.registros[0]->columns[0] < 127);
+        c = correr(trabajo.path(),
+                   {"importar", "prueba.bdf", "ambas", "--completa", "--mayusculas"});
+        QCOMPARE(c.estado, 2);
+        QVERIFY2(c.errores.contains(QStringLiteral("--mayusculas y --completa no van juntas.")),
+                 qPrintable(c.errores));
+
+        // A bitmap font taller than the sign: the rows kept are told, as in Glifora's dialog.
+        QVERIFY(writeBytes(QDir(trabajo.path()).filePath(QStringLiteral("alta.bdf")),
+                           fuenteBdf(8, 2, {{QStringLiteral("H"), QStringList(8, "#.#")}})));
+        c = correr(trabajo.path(), {"importar", "alta.bdf", "alta", "--solo", "H"});
+        QCOMPARE(c.estado, 0);
+        QVERIFY2(c.salida.contains(QStringLiteral("\nLa tipografía mide 10 puntos de alto y el "
+                                                  "cartel 7: se tomaron sus filas 2 a 8, contadas "
+                                                  "desde arriba, y se quitaron 1 fila de arriba y "
+                                                  "2 de abajo.\n")),
+                 qPrintable(c.salida));
 
         // With the capitals on the seven rows "_" falls below them: a design with no dot is
         // named and not stored, as in Glifora's dialog.

@@ -14,12 +14,16 @@ struct GlifoBdf {
     QStringList filas; ///< none: a blank glyph (a space)
     int abajo = 0;
     int izquierda = 0;
+    int codigo = -1; ///< its code in the font's character set; -1: its Unicode code
 };
 
 /// A bitmap font in BDF, the desktop's text form of one: a single strike `ascenso` +
-/// `descenso` pixels high, its characters keyed by Unicode.
+/// `descenso` pixels high, its characters keyed by Unicode, or by the codes of the character
+/// set that `registro` and `codificacion` name.
 inline QByteArray fuenteBdf(int ascenso, int descenso, const QList<GlifoBdf> &glifos,
-                            const QString &familia = QStringLiteral("Prueba"))
+                            const QString &familia = QStringLiteral("Prueba"),
+                            const QString &registro = QStringLiteral("ISO10646"),
+                            const QString &codificacion = QStringLiteral("1"))
 {
     int anchoMaximo = 1;
     for (const GlifoBdf &g : glifos) {
@@ -29,10 +33,11 @@ inline QByteArray fuenteBdf(int ascenso, int descenso, const QList<GlifoBdf> &gl
     const int alto = ascenso + descenso;
     QString t;
     t += QStringLiteral("STARTFONT 2.1\n");
-    t += QStringLiteral("FONT -misc-%1-medium-r-normal--%2-%3-75-75-c-60-iso10646-1\n")
+    t += QStringLiteral("FONT -misc-%1-medium-r-normal--%2-%3-75-75-c-60-%4-%5\n")
              .arg(familia.toLower())
              .arg(alto)
-             .arg(alto * 10);
+             .arg(alto * 10)
+             .arg(registro.toLower(), codificacion);
     t += QStringLiteral("SIZE %1 75 75\n").arg(alto);
     t += QStringLiteral("FONTBOUNDINGBOX %1 %2 0 %3\n").arg(anchoMaximo).arg(alto).arg(-descenso);
     t += QStringLiteral("STARTPROPERTIES 7\n");
@@ -41,12 +46,12 @@ inline QByteArray fuenteBdf(int ascenso, int descenso, const QList<GlifoBdf> &gl
     t += QStringLiteral("PIXEL_SIZE %1\n").arg(alto);
     t += QStringLiteral("FONT_ASCENT %1\n").arg(ascenso);
     t += QStringLiteral("FONT_DESCENT %1\n").arg(descenso);
-    t += QStringLiteral("CHARSET_REGISTRY \"ISO10646\"\n");
-    t += QStringLiteral("CHARSET_ENCODING \"1\"\n");
+    t += QStringLiteral("CHARSET_REGISTRY \"%1\"\n").arg(registro);
+    t += QStringLiteral("CHARSET_ENCODING \"%1\"\n").arg(codificacion);
     t += QStringLiteral("ENDPROPERTIES\n");
     t += QStringLiteral("CHARS %1\n").arg(glifos.size());
     for (const GlifoBdf &g : glifos) {
-        const uint codigo = g.caracter.toUcs4().value(0);
+        const uint codigo = g.codigo >= 0 ? uint(g.codigo) : g.caracter.toUcs4().value(0);
         int ancho = 1;
         for (const QString &fila : g.filas)
             ancho = std::max<int>(ancho, int(fila.size()));

@@ -1115,6 +1115,96 @@ private Q_SLOTS:
         QVERIFY(m_boxes->calls.isEmpty());
     }
 
+    // A double-click on the strip chooses and reads; a drawing that was not stored is not lost
+    // without the question.
+    void stripDoubleClickReads_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<MsgBoxResult>("answer");
+        QTest::addColumn<QStringList>("prompts");
+        QTest::addColumn<bool>("read");
+        const QString question =
+            QStringLiteral("El dibujo no se grabó en la fuente. ¿Desea leer el carácter A "
+                           "igualmente?");
+        QTest::newRow("a blank grid")
+            << QStringList{} << "A" << MsgBoxResult::No << QStringList{} << true;
+        QTest::newRow("a drawing not stored, Sí")
+            << QStringList{"#"} << "A" << MsgBoxResult::Yes << QStringList{question} << true;
+        QTest::newRow("a drawing not stored, No")
+            << QStringList{"#"} << "A" << MsgBoxResult::No << QStringList{question} << false;
+        QTest::newRow("a character the file lacks")
+            << QStringList{"#"} << "b" << MsgBoxResult::Yes
+            << QStringList{QStringLiteral("El carácter b no está en el archivo.")} << false;
+    }
+    void stripDoubleClickReads()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, character);
+        QFETCH(MsgBoxResult, answer);
+        QFETCH(QStringList, prompts);
+        QFETCH(bool, read);
+        QVERIFY(
+            writeFont(font(QStringLiteral("f.ffg")), {{QStringLiteral("A"), kCapitalAColumns}}));
+        open();
+        chooseFile(QStringLiteral("f.ffg"));
+        draw(before);
+        m_boxes->answer(answer);
+        QTest::mouseDClick(strip(), Qt::LeftButton, {},
+                           strip()->celda(indexOf(character)).center());
+        QCOMPARE(ctl<QComboBox>(QStringLiteral("cboCarac"))->currentText(), character);
+        QCOMPARE(m_boxes->prompts(), prompts);
+        if (!prompts.isEmpty() && prompts[0].contains(u'¿'))
+            QCOMPARE(m_boxes->calls[0].defaultButton, MsgBoxResult::No);
+        QCOMPARE(m_w->grid(), read ? drawn(kCapitalA) : drawn(before));
+    }
+
+    // "Crear" marks the new file in the list, where another was marked.
+    void createMarksTheNewFile()
+    {
+        QVERIFY(writeBytes(font(QStringLiteral("vieja.ffg")), {}));
+        open();
+        chooseFile(QStringLiteral("vieja.ffg"));
+        typeName(QStringLiteral("nueva"));
+        click(QStringLiteral("cmdCrear"));
+        auto *list = ctl<shared::FileListBox>(QStringLiteral("filArchivos"));
+        QCOMPARE(list->fileNames(), (QStringList{"nueva.ffg", "vieja.ffg"}));
+        QVERIFY(list->currentItem());
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("nueva.ffg"));
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(workFile(), QStringLiteral("nueva.ffg"));
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+
+    // The importer proposes letters that read: an outline font's capitals on the seven rows. It
+    // says which rows of a bitmap font taller than the sign it kept.
+    void importerDefaultsAndWarnings()
+    {
+        QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), {}));
+        const QString alta = m_work->filePath(QStringLiteral("alta.bdf"));
+        QVERIFY(writeBytes(alta, fuenteBdf(8, 2, {{QStringLiteral("H"), QStringList(8, "#.#")}})));
+        frmImportar d(fonts(), QStringLiteral("f.ffg"));
+        d.show();
+        auto *mayusculas = d.findChild<QCheckBox *>(QStringLiteral("chkMayusculas"));
+        auto *avisos = d.findChild<QLabel *>(QStringLiteral("lblAvisos"));
+        QVERIFY(mayusculas->isChecked());
+        d.abrir(alta);
+        QVERIFY(avisos->isVisible());
+        QCOMPARE(avisos->text(),
+                 QStringLiteral("La tipografía mide 10 puntos de alto y el cartel 7: se tomaron "
+                                "sus filas 2 a 8, contadas desde arriba, y se quitaron 1 fila de "
+                                "arriba y 2 de abajo."));
+        d.abrir(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        QVERIFY(!avisos->isVisible());
+        auto *proposed = d.findChild<TiraFuente *>(QStringLiteral("tiraPropuestas"));
+        const int letraI = int(mdlArchivos::caracteresEditables().indexOf(QStringLiteral("I")));
+        QCOMPARE(proposed->glifo(letraI), std::optional(shared::Glifo{127}));
+        // Unchecked, the whole letter fits: the "I" is shorter.
+        mayusculas->click();
+        const auto i = proposed->glifo(letraI);
+        QVERIFY(i && (*i)[0] != 0 && (*i)[0] != 127);
+    }
+
     void stripFollowsTheFile()
     {
         QVERIFY(

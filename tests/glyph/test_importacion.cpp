@@ -120,9 +120,7 @@ private Q_SLOTS:
         QFETCH(int, ancho);
         QFETCH(bool, cortado);
         const QString ruta = escribir(QStringLiteral("siete.bdf"), fuenteBdfDePrueba());
-        // The options are for outline fonts: a bitmap font's dots are its own.
-        const Tipografia t =
-            importacion::importar(ruta, {QStringLiteral("x"), caracter}, {90, true});
+        const Tipografia t = importacion::importar(ruta, {QStringLiteral("x"), caracter});
         QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
         QVERIFY(t.mapa);
         QCOMPARE(t.alto, 7);
@@ -139,6 +137,12 @@ private Q_SLOTS:
             for (int c = ancho; c < shared::ColumnasPorGlifo; ++c)
                 QCOMPARE(p.glifo[std::size_t(c)], qint16(0));
         }
+        QCOMPARE(t.avisos, QStringList());
+        // The options are for outline fonts: a bitmap font's dots are its own, whatever they say.
+        for (const importacion::Opciones &opciones :
+             {importacion::Opciones{90, true}, importacion::Opciones{10, false}})
+            QCOMPARE(importacion::importar(ruta, {caracter}, opciones).propuestas[0].glifo,
+                     p.glifo);
     }
 
     // PCF, the form bitmap fonts are installed in, compressed as they usually are: the same
@@ -176,22 +180,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("altoH");
         QTest::addColumn<QStringList>("H");
         QTest::addColumn<QStringList>("j");
+        // A strike taller than the sign is cut, and the rows kept are told.
+        QTest::addColumn<QString>("aviso");
+        const auto cortada = [](int alto, int primera, const char *quitadas) {
+            return QStringLiteral("La tipografía mide %1 puntos de alto y el cartel 7: se tomaron "
+                                  "sus filas %2 a %3, contadas desde arriba, y se quitaron %4.")
+                .arg(alto)
+                .arg(primera)
+                .arg(primera + 6)
+                .arg(QString::fromUtf8(quitadas));
+        };
         QTest::newRow("5 rows, 4 + 1: at the bottom")
             << 4 << 1 << 4 << QStringList{"...", "...", "#.#", "#.#", "###", "#.#", "..."}
-            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
+            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"} << QString();
         // The hook of "j" is cut, and the column only it lit is dropped.
         QTest::newRow("9 rows, 7 + 2, capitals of 7: the descent cut")
             << 7 << 2 << 7 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "#.#"}
-            << QStringList{".", ".", ".", "#", ".", "#", "#"};
+            << QStringList{".", ".", ".", "#", ".", "#", "#"} << cortada(9, 1, "2 filas de abajo");
         QTest::newRow("9 rows, 7 + 2, capitals of 6: one row of descent left")
             << 7 << 2 << 6 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "..."}
-            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
+            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"}
+            << cortada(9, 2, "1 fila de arriba y 1 de abajo");
         QTest::newRow("9 rows, 6 + 3: one row of descent left")
             << 6 << 3 << 6 << QStringList{"#.#", "#.#", "#.#", "###", "#.#", "#.#", "..."}
-            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"};
+            << QStringList{"..", "..", ".#", "..", ".#", ".#", "##"}
+            << cortada(9, 1, "2 filas de abajo");
         QTest::newRow("12 rows, 10 + 2, capitals of 9: their tops cut")
             << 10 << 2 << 9 << QStringList{"#.#", "#.#", "###", "#.#", "#.#", "#.#", "#.#"}
-            << QStringList{".", ".", ".", "#", ".", "#", "#"};
+            << QStringList{".", ".", ".", "#", ".", "#", "#"}
+            << cortada(12, 4, "3 filas de arriba y 2 de abajo");
     }
     void mapaDeOtraAltura()
     {
@@ -200,6 +217,7 @@ private Q_SLOTS:
         QFETCH(int, altoH);
         QFETCH(QStringList, H);
         QFETCH(QStringList, j);
+        QFETCH(QString, aviso);
         // "H" with its bar in the middle, "j" with a descender of two rows.
         QStringList h;
         for (int r = 0; r < altoH; ++r)
@@ -215,21 +233,119 @@ private Q_SLOTS:
         QCOMPARE(t.alto, ascenso + descenso);
         QCOMPARE(filas(t.propuestas[0]), H);
         QCOMPARE(filas(t.propuestas[1]), j);
+        QCOMPARE(t.avisos, aviso.isEmpty() ? QStringList() : QStringList{aviso});
+    }
+
+    // A bitmap font kept in a character set of its own is read through that set: each character
+    // is found at the set's code for it, as in the same font keyed by Unicode, and a character
+    // the set lacks is missing.
+    void juegoPropio_data()
+    {
+        QTest::addColumn<QString>("propia");
+        QTest::addColumn<QString>("unicode");
+        QTest::addColumn<QString>("caracteres");
+        QTest::addColumn<QString>("faltan");
+        // "€" at 0xA4 and "Š" at 0xA6 of ISO 8859-15, where Latin-1 has "¤" and "¦".
+        QTest::newRow("BDF in ISO 8859-15") << "bdf-8859-15"
+                                            << "bdf-10646"
+                                            << "€ŠA¤"
+                                            << "¤";
+        const QString x11 = QStringLiteral("/usr/share/fonts/X11/misc/");
+        QTest::newRow("5x7 of X11, ISO 8859-15")
+            << x11 + "5x7-ISO8859-15.pcf.gz" << x11 + "5x7.pcf.gz"
+            << "€ŠœA¤"
+            << "¤";
+        QTest::newRow("5x7 of X11, KOI8-R") << x11 + "5x7-KOI8-R.pcf.gz" << x11 + "5x7.pcf.gz"
+                                            << "ЖяA"
+                                            << "";
+    }
+    void juegoPropio()
+    {
+        QFETCH(QString, propia);
+        QFETCH(QString, unicode);
+        QFETCH(QString, caracteres);
+        QFETCH(QString, faltan);
+        const QList<GlifoBdf> glifos{
+            {QStringLiteral("€"), {".##", "#..", "###", "#..", ".##"}, 0, 0, 0xA4},
+            {QStringLiteral("Š"), {"#.#", ".#.", "###", "#..", "###"}, 0, 0, 0xA6},
+            {QStringLiteral("A"), {".#.", "#.#", "###", "#.#", "#.#"}}};
+        if (propia.startsWith(u'b')) {
+            propia = escribir(QStringLiteral("latin9.bdf"),
+                              fuenteBdf(5, 1, glifos, QStringLiteral("Prueba"),
+                                        QStringLiteral("ISO8859"), QStringLiteral("15")));
+            QList<GlifoBdf> enUnicode = glifos;
+            for (GlifoBdf &g : enUnicode)
+                g.codigo = -1;
+            enUnicode << GlifoBdf{QStringLiteral("¤"), {"#.#", ".#.", "#.#"}};
+            unicode = escribir(QStringLiteral("unicode.bdf"), fuenteBdf(5, 1, enUnicode));
+        }
+        QVERIFY2(QFile::exists(propia), "the X11 fonts are part of the build's packages "
+                                        "(xfonts-base)");
+        const QStringList lista = letras(caracteres);
+        const Tipografia t = importacion::importar(propia, lista);
+        const Tipografia u = importacion::importar(unicode, lista);
+        QVERIFY2(t.error.isEmpty() && u.error.isEmpty(), qPrintable(t.error + u.error));
+        QStringList ausentes;
+        for (qsizetype i = 0; i < lista.size(); ++i) {
+            const Propuesta &p = t.propuestas[i];
+            if (!p.presente) {
+                ausentes << p.caracter;
+                continue;
+            }
+            QVERIFY2(!p.enBlanco(), qPrintable(p.caracter));
+            QCOMPARE(p.glifo, u.propuestas[i].glifo);
+        }
+        QCOMPARE(ausentes.join(QString()), faltan);
+    }
+
+    // Most designs of one or two dots do not read on the sign: the import says so.
+    void pocosPuntos_data()
+    {
+        QTest::addColumn<QStringList>("disenos");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("three of four") << QStringList{"#", "#.#", "#\n#", "###"}
+                                       << "La mayoría de los dibujos (3 de 4) quedan de uno o dos "
+                                          "puntos y no se leen en el cartel.";
+        QTest::newRow("half: no warning") << QStringList{"#", "#.#", "###", "###"} << "";
+        QTest::newRow("blank designs left out") << QStringList{"#", "...", "...", "###"} << "";
+    }
+    void pocosPuntos()
+    {
+        QFETCH(QStringList, disenos);
+        QFETCH(QString, aviso);
+        QList<GlifoBdf> glifos;
+        QStringList caracteres;
+        for (qsizetype i = 0; i < disenos.size(); ++i) {
+            caracteres << QString(QChar(char16_t(u'a' + i)));
+            glifos << GlifoBdf{caracteres.last(), disenos[i].split(u'\n')};
+        }
+        const Tipografia t = importacion::importar(
+            escribir(QStringLiteral("puntos.bdf"), fuenteBdf(6, 1, glifos)), caracteres);
+        QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
+        QCOMPARE(t.avisos, aviso.isEmpty() ? QStringList() : QStringList{aviso});
     }
 
     // DejaVu Sans, with the font's ascent and descent or with its capitals filling the rows:
     // every capital a design of its own, and the capitals' height as asked.
     void contorno_data()
     {
+        QTest::addColumn<bool>("porOmision");
         QTest::addColumn<bool>("mayusculas");
-        QTest::newRow("ascent and descent") << false;
-        QTest::newRow("capitals") << true;
+        QTest::newRow("ascent and descent") << false << false;
+        QTest::newRow("capitals") << false << true;
+        // Letters that read on the sign: the capitals fill the rows unless asked otherwise.
+        QTest::newRow("by default: capitals") << true << true;
     }
     void contorno()
     {
+        QFETCH(bool, porOmision);
         QFETCH(bool, mayusculas);
+        importacion::Opciones opciones;
+        if (!porOmision)
+            opciones.mayusculas = mayusculas;
         const Tipografia t = importacion::importar(
-            kDejaVu, kMayusculas + QStringList{QStringLiteral("g")}, {50, mayusculas});
+            kDejaVu, kMayusculas + QStringList{QStringLiteral("g")}, opciones);
+        QCOMPARE(t.avisos, QStringList());
         QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
         QVERIFY(!t.mapa);
         QCOMPARE(t.nombre, QStringLiteral("DejaVu Sans Book"));

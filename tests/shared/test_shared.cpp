@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -719,6 +720,8 @@ private Q_SLOTS:
         box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save);
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancelar"));
         QCOMPARE(box.button(QMessageBox::Save)->text(), QStringLiteral("Guardar"));
+        // The type column of Qt's own file dialog, which qtbase_es lacks.
+        QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Carpeta"));
     }
 
     // CARTEL_TEMA=oscuro gives a dark palette; without it, or with another value, the palette
