@@ -14,6 +14,13 @@ namespace cli
 /// Writes a program's lines straight to a file descriptor, whole, unbuffered.
 void escribir(int fd, const QString &texto);
 
+/// Whether `fd` shows what is written to it as a terminal does (not a "dumb" one).
+bool esTerminal(int fd);
+
+/// Whether what goes to `fd` may be coloured: it is a terminal and the environment does not
+/// set NO_COLOR to a text.
+bool conColor(int fd);
+
 /// The output of recordings under way. Log lines go out as they come, each whole, on the
 /// standard output (or the standard error when the standard output is kept for a summary).
 /// When a terminal shows the output, a block of progress bars stands below them and is drawn
@@ -31,8 +38,10 @@ public:
     /// Whether progress bars are drawn: one of the outputs is a terminal (not a "dumb" one).
     bool conBarras() const { return m_fdBarras >= 0; }
 
-    /// The lines of the bar block, for a terminal `columnas` wide.
-    void setBarras(std::function<QStringList(int columnas)> barras)
+    /// The lines of the bar block, for a terminal `columnas` wide (each at most that wide, not
+    /// counting escape codes), coloured or not. The width is asked of the terminal at each
+    /// drawing, so that the bars follow it when it is resized.
+    void setBarras(std::function<QStringList(int columnas, bool color)> barras)
     {
         m_barras = std::move(barras);
     }
@@ -49,10 +58,11 @@ private:
     void borrar();
     int columnas() const;
 
-    std::function<QStringList(int)> m_barras;
+    std::function<QStringList(int, bool)> m_barras;
     int m_fdLog = 1;
     int m_fdBarras = -1;
     bool m_mismaTerminal = false; ///< log lines and bars share a terminal
+    bool m_color = false;         ///< the bars may be coloured
     int m_dibujadas = 0;          ///< lines of the bar block on the screen now
     bool m_terminada = false;
     QTimer m_refresco;
