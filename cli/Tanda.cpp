@@ -230,26 +230,30 @@ QString lineaDeBarra(const EstadoDeBarra &estado, int ancho, bool color)
     const qint64 total = std::max<qint64>(a.total, 1);
     const qint64 hechos = std::clamp<qint64>(a.enviados, 0, total);
     const QString nombre = nombrePuerto(estado.puerto).leftJustified(5) + QLatin1Char(' ');
+    // The port, a bar `largo` long and the percentage.
+    const auto cabeza = [&](int largo) {
+        const int llenos = int(hechos * largo / total);
+        return nombre + QLatin1Char('[') + QString(llenos, QLatin1Char('#')) +
+               QString(largo - llenos, QLatin1Char('.')) + QLatin1Char(']') +
+               QStringLiteral("%1%").arg(a.total > 0 ? int(hechos * 100 / total) : 0, 4);
+    };
+    constexpr int LargoMinimo = 10;
     // The bar keeps about fifty characters for the words.
-    const int largo = std::clamp(ancho - int(nombre.size()) - 2 - 50, 10, 30);
-    const int llenos = int(hechos * largo / total);
-    const QString linea = nombre + QLatin1Char('[') + QString(llenos, QLatin1Char('#')) +
-                          QString(largo - llenos, QLatin1Char('.')) + QLatin1Char(']') +
-                          QStringLiteral("%1%").arg(a.total > 0 ? int(hechos * 100 / total) : 0, 4);
+    const QString linea = cabeza(std::clamp(ancho - int(nombre.size()) - 2 - 50, LargoMinimo, 30));
     const QString bytes =
         a.total > 0 ? QLatin1Char(' ') + recording::textoAvance(a, estado.terminada) : QString();
     const auto cabe = [ancho](const QString &texto) { return texto.size() <= ancho; };
 
     if (estado.terminada && !estado.resultado.sinErrores()) {
         const QString desenlace = recording::textoResultado(estado.resultado);
+        const QString separador = QStringLiteral("  ");
         const auto rojo = [color](const QString &texto) {
             return color ? QStringLiteral("\x1b[31m") + texto + QStringLiteral("\x1b[0m") : texto;
         };
-        const QString separador = QStringLiteral("  ");
-        if (cabe(linea + bytes + separador + desenlace))
-            return linea + bytes + separador + rojo(desenlace);
-        if (cabe(linea + separador + desenlace))
-            return linea + separador + rojo(desenlace);
+        for (const QString &antes : {linea + bytes, linea, cabeza(LargoMinimo)}) {
+            if (cabe(antes + separador + desenlace))
+                return antes + separador + rojo(desenlace);
+        }
         // The port and its outcome.
         const qsizetype sitio = ancho - nombre.size();
         if (sitio <= 0)
