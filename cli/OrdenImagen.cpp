@@ -78,11 +78,9 @@ int ordenImagen(const QStringList &argumentos)
     const Formato *formato = formatoDe(ruta);
     if (!formato) {
         const QString extension = QFileInfo(ruta).suffix();
-        return linea.errorDeUso(
-            extension.isEmpty() ? QStringLiteral("\"%1\": la imagen lleva la extensión %2.")
-                                      .arg(ruta, extensiones())
-                                : QStringLiteral("\"%1\": la imagen lleva la extensión %2, no .%3.")
-                                      .arg(ruta, extensiones(), extension));
+        const QString dada = extension.isEmpty() ? QString() : QStringLiteral(", no .") + extension;
+        return linea.errorDeUso(QStringLiteral("\"%1\": la imagen lleva la extensión %2%3.")
+                                    .arg(ruta, extensiones(), dada));
     }
     const bool animacion = !formato->escritor;
     if (linea.tiene(QStringLiteral("ancho")) && !animacion)

@@ -17,6 +17,23 @@ namespace
 
 constexpr int RefrescoMs = 200;
 
+// Whether `fd` shows what is written to it as a terminal does (not a "dumb" one).
+bool esTerminal(int fd)
+{
+    if (!::isatty(fd))
+        return false;
+    const char *term = std::getenv("TERM");
+    return !(term && std::strcmp(term, "dumb") == 0);
+}
+
+// Whether what goes to the terminal `fd` may be coloured: the environment does not set
+// NO_COLOR to a text.
+bool conColor(int fd)
+{
+    const char *sinColor = std::getenv("NO_COLOR");
+    return esTerminal(fd) && !(sinColor && *sinColor);
+}
+
 void escribirBytes(int fd, const QByteArray &bytes)
 {
     qsizetype hecho = 0;
@@ -35,20 +52,6 @@ void escribirBytes(int fd, const QByteArray &bytes)
 void escribir(int fd, const QString &texto)
 {
     escribirBytes(fd, texto.toUtf8());
-}
-
-bool esTerminal(int fd)
-{
-    if (!::isatty(fd))
-        return false;
-    const char *term = std::getenv("TERM");
-    return !(term && std::strcmp(term, "dumb") == 0);
-}
-
-bool conColor(int fd)
-{
-    const char *sinColor = std::getenv("NO_COLOR");
-    return esTerminal(fd) && !(sinColor && *sinColor);
 }
 
 Pantalla::Pantalla(bool salidaReservada, QObject *parent) : QObject(parent)

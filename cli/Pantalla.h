@@ -14,18 +14,12 @@ namespace cli
 /// Writes a program's lines straight to a file descriptor, whole, unbuffered.
 void escribir(int fd, const QString &texto);
 
-/// Whether `fd` shows what is written to it as a terminal does (not a "dumb" one).
-bool esTerminal(int fd);
-
-/// Whether what goes to `fd` may be coloured: it is a terminal and the environment does not
-/// set NO_COLOR to a text.
-bool conColor(int fd);
-
 /// The output of recordings under way. Log lines go out as they come, each whole, on the
 /// standard output (or the standard error when the standard output is kept for a summary).
 /// When a terminal shows the output, a block of progress bars stands below them and is drawn
 /// again in place (ANSI), at most five times a second; otherwise there are only plain lines,
-/// with no escape codes. The outputs are those of the run under way (entorno()).
+/// with no escape codes. The bars are coloured unless the environment sets NO_COLOR to a
+/// text. The outputs are those of the run under way (entorno()).
 class Pantalla : public QObject
 {
     Q_OBJECT

@@ -44,9 +44,9 @@ struct EstadoDeBarra {
 /// 35% completado". The bar is 10 to 30 long, as the width allows; the words that do not fit
 /// are left out whole, the progress label first, then the bytes. A recording that ended
 /// otherwise than without errors ends its line with its outcome (recording::textoResultado),
-/// in red when `color`, instead of the progress label; where the outcome does not fit beside
-/// the bar, the line is the port and its outcome, cut short with "…" when even that is too
-/// wide.
+/// in red when `color`, instead of the progress label: the bytes are left out first, then the
+/// bar shortened to 10; where the outcome does not fit beside even that, the line is the port
+/// and its outcome, cut short with "…" when still too wide.
 QString lineaDeBarra(const EstadoDeBarra &estado, int ancho, bool color);
 
 /// Checks that every port's log can be written (when the logs go to files). The error, ready
