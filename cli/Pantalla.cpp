@@ -17,12 +17,21 @@ namespace
 
 constexpr int RefrescoMs = 200;
 
+// Whether `fd` shows what is written to it as a terminal does (not a "dumb" one).
 bool esTerminal(int fd)
 {
     if (!::isatty(fd))
         return false;
     const char *term = std::getenv("TERM");
     return !(term && std::strcmp(term, "dumb") == 0);
+}
+
+// Whether what goes to the terminal `fd` may be coloured: the environment does not set
+// NO_COLOR to a text.
+bool conColor(int fd)
+{
+    const char *sinColor = std::getenv("NO_COLOR");
+    return esTerminal(fd) && !(sinColor && *sinColor);
 }
 
 void escribirBytes(int fd, const QByteArray &bytes)
@@ -54,6 +63,7 @@ Pantalla::Pantalla(bool salidaReservada, QObject *parent) : QObject(parent)
     else if (!salidaReservada && esTerminal(e.salida))
         m_fdBarras = e.salida;
     m_mismaTerminal = m_fdBarras >= 0 && (m_fdBarras == m_fdLog || esTerminal(m_fdLog));
+    m_color = m_fdBarras >= 0 && conColor(m_fdBarras);
     m_refresco.setSingleShot(true);
     m_refresco.setInterval(RefrescoMs);
     connect(&m_refresco, &QTimer::timeout, this, &Pantalla::dibujar);
@@ -116,9 +126,9 @@ void Pantalla::dibujar()
     if (m_dibujadas > 0)
         salida +=
             QByteArrayLiteral("\r\x1b[") + QByteArray::number(m_dibujadas) + QByteArrayLiteral("A");
-    const QStringList lineas = m_barras(ancho);
+    const QStringList lineas = m_barras(ancho, m_color);
     for (const QString &l : lineas)
-        salida += QByteArrayLiteral("\r\x1b[2K") + l.left(ancho).toUtf8() + '\n';
+        salida += QByteArrayLiteral("\r\x1b[2K") + l.toUtf8() + '\n';
     salida += QByteArrayLiteral("\x1b[J");
     escribirBytes(m_fdBarras, salida);
     m_dibujadas = int(lineas.size());

@@ -18,7 +18,8 @@ void escribir(int fd, const QString &texto);
 /// standard output (or the standard error when the standard output is kept for a summary).
 /// When a terminal shows the output, a block of progress bars stands below them and is drawn
 /// again in place (ANSI), at most five times a second; otherwise there are only plain lines,
-/// with no escape codes. The outputs are those of the run under way (entorno()).
+/// with no escape codes. The bars are coloured unless the environment sets NO_COLOR to a
+/// text. The outputs are those of the run under way (entorno()).
 class Pantalla : public QObject
 {
     Q_OBJECT
@@ -31,8 +32,10 @@ public:
     /// Whether progress bars are drawn: one of the outputs is a terminal (not a "dumb" one).
     bool conBarras() const { return m_fdBarras >= 0; }
 
-    /// The lines of the bar block, for a terminal `columnas` wide.
-    void setBarras(std::function<QStringList(int columnas)> barras)
+    /// The lines of the bar block, for a terminal `columnas` wide (each at most that wide, not
+    /// counting escape codes), coloured or not. The width is asked of the terminal at each
+    /// drawing, so that the bars follow it when it is resized.
+    void setBarras(std::function<QStringList(int columnas, bool color)> barras)
     {
         m_barras = std::move(barras);
     }
@@ -49,10 +52,11 @@ private:
     void borrar();
     int columnas() const;
 
-    std::function<QStringList(int)> m_barras;
+    std::function<QStringList(int, bool)> m_barras;
     int m_fdLog = 1;
     int m_fdBarras = -1;
     bool m_mismaTerminal = false; ///< log lines and bars share a terminal
+    bool m_color = false;         ///< the bars may be coloured
     int m_dibujadas = 0;          ///< lines of the bar block on the screen now
     bool m_terminada = false;
     QTimer m_refresco;

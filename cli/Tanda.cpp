@@ -53,7 +53,7 @@ public:
     void iniciar() override {}
     void setProgreso(const QString &texto) override
     {
-        progreso = texto;
+        barra.progreso = texto;
         m_alCambio();
     }
     // A line is whole once the next one begins (a paragraph's line gets its " OK." at its
@@ -71,21 +71,18 @@ public:
     }
     void setAvance(const Avance &a) override
     {
-        avance = a;
+        barra.avance = a;
         m_alCambio();
     }
     void terminar(const Resultado &r) override
     {
         cerrarLinea();
-        resultado = r;
-        terminado = true;
+        barra.resultado = r;
+        barra.terminada = true;
         m_alCambio();
     }
 
-    QString progreso;
-    Avance avance;
-    Resultado resultado;
-    bool terminado = false;
+    EstadoDeBarra barra;
 
 private:
     void cerrarLinea()
@@ -111,26 +108,6 @@ struct Puerto {
     QElapsedTimer reloj;
     qint64 ms = 0;
 };
-
-// "COM3  [#######.............]  35% 210 de 596 bytes, quedan 1 s  Grabando: 35% completado":
-// the bar keeps about fifty characters for the words, and is 10 to 30 long.
-QString barra(const Puerto &p, int ancho)
-{
-    const Avance &a = p.estado->avance;
-    const qint64 total = std::max<qint64>(a.total, 1);
-    const qint64 hechos = std::clamp<qint64>(a.enviados, 0, total);
-    QString cola = QStringLiteral("%1%").arg(a.total > 0 ? int(hechos * 100 / total) : 0, 4);
-    if (a.total > 0)
-        cola += QLatin1Char(' ') + recording::textoAvance(a, p.estado->terminado);
-    if (!p.estado->progreso.isEmpty())
-        cola += QStringLiteral("  ") + p.estado->progreso;
-    const QString nombre = nombrePuerto(p.numero).leftJustified(5) + QLatin1Char(' ');
-    const int largo = std::clamp(ancho - int(nombre.size()) - 2 - 50, 10, 30);
-    const int llenos = int(hechos * largo / total);
-    const QString linea = nombre + QLatin1Char('[') + QString(llenos, QLatin1Char('#')) +
-                          QString(largo - llenos, QLatin1Char('.')) + QLatin1Char(']') + cola;
-    return linea.left(ancho);
-}
 
 QString texto(Desenlace d)
 {
@@ -195,7 +172,7 @@ QString texto(Etapa e)
 
 QJsonObject resumen(const Puerto &p, const Tanda &tanda)
 {
-    const Resultado &r = p.estado->resultado;
+    const Resultado &r = p.estado->barra.resultado;
     QJsonObject o;
     o[QStringLiteral("puerto")] = p.numero;
     o[QStringLiteral("dispositivo")] = r.dispositivo;
@@ -206,7 +183,7 @@ QJsonObject resumen(const Puerto &p, const Tanda &tanda)
     if (r.codigo >= 0)
         o[QStringLiteral("codigo")] = r.codigo;
     o[QStringLiteral("bytes")] = r.enviados;
-    o[QStringLiteral("total")] = std::max(p.estado->avance.total, r.enviados);
+    o[QStringLiteral("total")] = std::max(p.estado->barra.avance.total, r.enviados);
     o[QStringLiteral("erroresComparacion")] = r.erroresComparacion;
     o[QStringLiteral("sinRespuesta")] = r.sinRespuesta;
     o[QStringLiteral("cerrada")] = r.cerrada;
@@ -237,8 +214,8 @@ int salida(const std::vector<std::unique_ptr<Puerto>> &puertos, bool interrumpid
     bool todosBien = true;
     bool ningunoAbierto = true;
     for (const auto &p : puertos) {
-        todosBien = todosBien && p->estado->resultado.sinErrores();
-        ningunoAbierto = ningunoAbierto && sinAbrir(p->estado->resultado);
+        todosBien = todosBien && p->estado->barra.resultado.sinErrores();
+        ningunoAbierto = ningunoAbierto && sinAbrir(p->estado->barra.resultado);
     }
     if (todosBien)
         return Bien;
@@ -246,6 +223,52 @@ int salida(const std::vector<std::unique_ptr<Puerto>> &puertos, bool interrumpid
 }
 
 } // namespace
+
+QString lineaDeBarra(const EstadoDeBarra &estado, int ancho, bool color)
+{
+    const Avance &a = estado.avance;
+    const qint64 total = std::max<qint64>(a.total, 1);
+    const qint64 hechos = std::clamp<qint64>(a.enviados, 0, total);
+    const QString nombre = nombrePuerto(estado.puerto).leftJustified(5) + QLatin1Char(' ');
+    // The port, a bar `largo` long and the percentage.
+    const auto cabeza = [&](int largo) {
+        const int llenos = int(hechos * largo / total);
+        return nombre + QLatin1Char('[') + QString(llenos, QLatin1Char('#')) +
+               QString(largo - llenos, QLatin1Char('.')) + QLatin1Char(']') +
+               QStringLiteral("%1%").arg(a.total > 0 ? int(hechos * 100 / total) : 0, 4);
+    };
+    constexpr int LargoMinimo = 10;
+    // The bar keeps about fifty characters for the words.
+    const QString linea = cabeza(std::clamp(ancho - int(nombre.size()) - 2 - 50, LargoMinimo, 30));
+    const QString bytes =
+        a.total > 0 ? QLatin1Char(' ') + recording::textoAvance(a, estado.terminada) : QString();
+    const auto cabe = [ancho](const QString &texto) { return texto.size() <= ancho; };
+
+    if (estado.terminada && !estado.resultado.sinErrores()) {
+        const QString desenlace = recording::textoResultado(estado.resultado);
+        const QString separador = QStringLiteral("  ");
+        const auto rojo = [color](const QString &texto) {
+            return color ? QStringLiteral("\x1b[31m") + texto + QStringLiteral("\x1b[0m") : texto;
+        };
+        for (const QString &antes : {linea + bytes, linea, cabeza(LargoMinimo)}) {
+            if (cabe(antes + separador + desenlace))
+                return antes + separador + rojo(desenlace);
+        }
+        // The port and its outcome.
+        const qsizetype sitio = ancho - nombre.size();
+        if (sitio <= 0)
+            return nombre.left(ancho);
+        return nombre + rojo(desenlace.size() <= sitio ? desenlace
+                                                       : desenlace.left(sitio - 1) + QChar(0x2026));
+    }
+    const QString conProgreso =
+        estado.progreso.isEmpty() ? QString() : QStringLiteral("  ") + estado.progreso;
+    if (cabe(linea + bytes + conProgreso))
+        return linea + bytes + conProgreso;
+    if (cabe(linea + bytes))
+        return linea + bytes;
+    return linea.left(ancho);
+}
 
 QString prepararRegistros(const Tanda &tanda)
 {
@@ -303,15 +326,16 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
             };
         }
         p->estado = std::make_unique<EstadoPuerto>(alLinea, [&pantalla] { pantalla.cambio(); });
+        p->estado->barra.puerto = n;
         p->grabador = std::make_unique<recording::Grabador>(tanda.carpeta);
         p->grabador->setDuraciones(entorno().duraciones);
         p->grabador->mostrarEn(*p->estado);
         puertos.push_back(std::move(p));
     }
-    pantalla.setBarras([&puertos](int ancho) {
+    pantalla.setBarras([&puertos](int ancho, bool color) {
         QStringList lineas;
         for (const auto &p : puertos)
-            lineas << barra(*p, ancho);
+            lineas << lineaDeBarra(p->estado->barra, ancho, color);
         return lineas;
     });
 
@@ -360,7 +384,7 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
         for (const auto &p : puertos)
             escribir(entorno().salida,
                      nombrePuerto(p->numero) + QStringLiteral(": ") +
-                         recording::consejo(p->estado->resultado,
+                         recording::consejo(p->estado->barra.resultado,
                                             recording::EleccionPuerto::LineaDeOrdenes)
                              .texto +
                          QLatin1Char('\n'));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording/core/Resultado.h"
 #include "sign/core/Plan.h"
 
 #include <QList>
@@ -28,6 +29,25 @@ struct Tanda {
     QString orden;       ///< "grabar" or "turnero", for the summary and the logs
     QString descripcion; ///< what is recorded, in a few words
 };
+
+/// What one port's progress bar shows.
+struct EstadoDeBarra {
+    int puerto = 0;                 ///< the COM number
+    recording::Avance avance;       ///< bytes sent of the total
+    QString progreso;               ///< the status window's progress label
+    bool terminada = false;         ///< the recording has ended, as `resultado` says
+    recording::Resultado resultado; ///< once it has ended
+};
+
+/// One port's progress bar on a terminal `ancho` columns wide, never wider (the escape codes
+/// of colour aside): "COM3  [#######.............]  35% 210 de 596 bytes, quedan 1 s  Grabando:
+/// 35% completado". The bar is 10 to 30 long, as the width allows; the words that do not fit
+/// are left out whole, the progress label first, then the bytes. A recording that ended
+/// otherwise than without errors ends its line with its outcome (recording::textoResultado),
+/// in red when `color`, instead of the progress label: the bytes are left out first, then the
+/// bar shortened to 10; where the outcome does not fit beside even that, the line is the port
+/// and its outcome, cut short with "…" when still too wide.
+QString lineaDeBarra(const EstadoDeBarra &estado, int ancho, bool color);
 
 /// Checks that every port's log can be written (when the logs go to files). The error, ready
 /// to print, or empty.

@@ -132,8 +132,10 @@ _cartel()
                 _cartel_archivos "$carpeta/mensajes" fmg "$actual"
             elif ((posicion == 1)); then
                 compopt -o filenames 2>/dev/null
-                mapfile -t COMPREPLY < <(compgen -f -X '!*.png' -- "$actual"
-                    compgen -f -X '!*.gif' -- "$actual"
+                local extension
+                mapfile -t COMPREPLY < <(for extension in png jpg jpeg gif PNG JPG JPEG GIF; do
+                        compgen -f -X "!*.$extension" -- "$actual"
+                    done
                     compgen -d -- "$actual")
             fi
             ;;

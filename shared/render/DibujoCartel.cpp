@@ -131,13 +131,14 @@ QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo)
     return imagen;
 }
 
-bool guardarImagen(const QString &archivo, QByteArrayView datos, QString *motivo)
+bool guardarImagen(const QString &archivo, QByteArrayView datos, QString *motivo,
+                   const char *formato)
 {
     QString delCodificador;
     const bool ok = guardarArchivo(
         archivo,
         [&](QIODevice &salida) {
-            QImageWriter escritor(&salida, "png");
+            QImageWriter escritor(&salida, formato);
             if (escritor.write(dibujarCartel(datos)))
                 return true;
             // A write the disk refused is told by guardarArchivo, in Spanish; the encoder's own

@@ -39,10 +39,12 @@ void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsize
 /// The whole drawing of `datos` as a picture: what a preview shows and what the sign holds.
 QImage dibujarCartel(QByteArrayView datos, const EstiloPuntos &estilo = {});
 
-/// Replaces `archivo` in one step with the PNG drawing of `datos` (dibujarCartel): the picture
-/// Pasacor and the command line save of a message and the virtual sign of what it received.
-/// A failure leaves the old file whole; `motivo` then says why, in Spanish, to follow the
-/// file's name after a colon.
-bool guardarImagen(const QString &archivo, QByteArrayView datos, QString *motivo = nullptr);
+/// Replaces `archivo` in one step with the drawing of `datos` (dibujarCartel) in the image
+/// format `formato` as Qt's image writers name it ("png", "jpeg"): the picture Pasacor and the
+/// command line save of a message and the virtual sign of what it received. A failure leaves
+/// the old file whole; `motivo` then says why, in Spanish, to follow the file's name after a
+/// colon.
+bool guardarImagen(const QString &archivo, QByteArrayView datos, QString *motivo = nullptr,
+                   const char *formato = "png");
 
 } // namespace shared

@@ -4,6 +4,7 @@
 // ports another process holds, the shell's completion) runs the program itself.
 
 #include "cli/Ordenes.h"
+#include "cli/Tanda.h"
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
 #include "recording/core/Resultado.h"
@@ -14,20 +15,26 @@
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
+#include "tests/support/Gif.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -180,14 +187,15 @@ void guardarMensaje(QtMsgType, const QMessageLogContext &, const QString &texto)
 }
 
 // The commands run inside the test, in `carpeta` as the current folder, their outputs caught
-// whole and their recordings with the engine tests' short waits.
-Corrida correr(const QString &carpeta, const QStringList &argumentos)
+// whole (or both on `terminal`, when one is given) and their recordings with the engine tests'
+// short waits.
+Corrida correr(const QString &carpeta, const QStringList &argumentos, int terminal = -1)
 {
     Captura salida;
     Captura errores;
     cli::Entorno entorno;
-    entorno.salida = salida.fd();
-    entorno.errores = errores.fd();
+    entorno.salida = terminal >= 0 ? terminal : salida.fd();
+    entorno.errores = terminal >= 0 ? terminal : errores.fd();
     entorno.duraciones = duracionesDePrueba();
     const QString antes = QDir::currentPath();
     Corrida c;
@@ -235,7 +243,110 @@ QStringList registro(const QString &ruta)
     return lineas;
 }
 
+// A terminal `columnas` wide for a run inside the test: what the run writes on it, as the
+// terminal receives it, is gathered while the event loop runs.
+class Terminal
+{
+public:
+    explicit Terminal(int columnas)
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        m_esclava = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        winsize tamano{};
+        tamano.ws_row = 24;
+        tamano.ws_col = static_cast<unsigned short>(columnas);
+        if (m_esclava < 0 || ::ioctl(m_esclava, TIOCSWINSZ, &tamano) != 0)
+            return;
+        ::fcntl(m_master, F_SETFL, O_NONBLOCK);
+        m_aviso = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_aviso.get(), &QSocketNotifier::activated, [this] { leer(); });
+    }
+    ~Terminal()
+    {
+        m_aviso.reset();
+        if (m_esclava >= 0)
+            ::close(m_esclava);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    Terminal(const Terminal &) = delete;
+    Terminal &operator=(const Terminal &) = delete;
+
+    bool ok() const { return m_aviso != nullptr; }
+    int fd() const { return m_esclava; }
+    QString texto()
+    {
+        leer();
+        return QString::fromUtf8(m_recibido);
+    }
+
+private:
+    void leer()
+    {
+        char trozo[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_master, trozo, sizeof trozo)) > 0)
+            m_recibido.append(trozo, n);
+    }
+
+    int m_master = -1;
+    int m_esclava = -1;
+    std::unique_ptr<QSocketNotifier> m_aviso;
+    QByteArray m_recibido;
+};
+
+// An environment variable set (or, with a null value, unset) for as long as it lives.
+class Variable
+{
+public:
+    Variable(const char *nombre, const char *valor)
+        : m_nombre(nombre), m_habia(qEnvironmentVariableIsSet(nombre)), m_antes(qgetenv(nombre))
+    {
+        if (valor)
+            qputenv(nombre, valor);
+        else
+            qunsetenv(nombre);
+    }
+    ~Variable()
+    {
+        if (m_habia)
+            qputenv(m_nombre, m_antes);
+        else
+            qunsetenv(m_nombre);
+    }
+    Variable(const Variable &) = delete;
+    Variable &operator=(const Variable &) = delete;
+
+private:
+    const char *m_nombre;
+    bool m_habia;
+    QByteArray m_antes;
+};
+
+const QString kRojo = QStringLiteral("\x1b[31m");
+const QString kFinColor = QStringLiteral("\x1b[0m");
+
+// A line as the terminal shows it: without its colours.
+QString sinColor(QString linea)
+{
+    return linea.remove(kRojo).remove(kFinColor);
+}
+
+recording::Resultado resultado(recording::Desenlace desenlace, recording::Causa causa,
+                               const QString &puerto = QStringLiteral("3"))
+{
+    recording::Resultado r;
+    r.desenlace = desenlace;
+    r.causa = causa;
+    r.puerto = puerto;
+    return r;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(cli::EstadoDeBarra)
 
 class TestCartel : public QObject
 {
@@ -804,6 +915,194 @@ private Q_SLOTS:
         QVERIFY(readBytes(dir.filePath(QStringLiteral("quieta.png"))).startsWith("\x89PNG"));
     }
 
+    // The name's extension, in either case, chooses what is written; any other, or none, is
+    // refused before anything is written. One line tells what was written, as the file shows.
+    void formatos_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QByteArray>("formato"); // as Qt's readers name it; empty: refused
+        QTest::addColumn<QString>("dice");       // what was written; or the error, "%1" the name
+        const QString refusada =
+            QStringLiteral("cartel: \"%1\": la imagen lleva la extensión .png, .jpg, .jpeg o .gif "
+                           "(animación)");
+        QTest::newRow("png") << "t.png" << QByteArray("png") << "imagen PNG";
+        QTest::newRow("jpg") << "t.jpg" << QByteArray("jpeg") << "imagen JPEG";
+        QTest::newRow("jpeg") << "t.jpeg" << QByteArray("jpeg") << "imagen JPEG";
+        QTest::newRow("upper-case PNG") << "T.PNG" << QByteArray("png") << "imagen PNG";
+        QTest::newRow("mixed-case Jpeg") << "t.Jpeg" << QByteArray("jpeg") << "imagen JPEG";
+        QTest::newRow("gif") << "t.gif" << QByteArray("gif") << "animación GIF";
+        QTest::newRow("bmp") << "t.bmp" << QByteArray() << refusada + ", no .bmp.";
+        QTest::newRow("txt") << "t.txt" << QByteArray() << refusada + ", no .txt.";
+        QTest::newRow("no extension") << "t" << QByteArray() << refusada + ".";
+        QTest::newRow("a name ending in a dot") << "t.png." << QByteArray() << refusada + ".";
+    }
+    void formatos()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QByteArray, formato);
+        QFETCH(QString, dice);
+        QTemporaryDir salidas; // only what the run writes is there
+        QVERIFY(salidas.isValid());
+        const QString ruta = QDir(salidas.path()).filePath(nombre);
+        const Corrida c = correr(carpeta(), {"imagen", "tres.fmg", ruta});
+        const QStringList escritos = QDir(salidas.path()).entryList(QDir::Files | QDir::Hidden);
+        if (formato.isEmpty()) {
+            QCOMPARE(c.estado, 2);
+            QCOMPARE(c.salida, QString());
+            QCOMPARE(c.errores.section(QLatin1Char('\n'), 0, 0), dice.arg(ruta));
+            QCOMPARE(escritos, QStringList());
+            return;
+        }
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(escritos, QStringList{nombre});
+        QImageReader lector(ruta);
+        lector.setDecideFormatFromContent(true);
+        QCOMPARE(lector.format(), formato);
+        QString cuadros;
+        if (formato == "gif") {
+            const GifLeido gif = leerGif(ruta);
+            QCOMPARE(gif.error, QString());
+            QVERIFY(gif.cuadros.size() > 1);
+            QCOMPARE(gif.cuadros.first().size(), lector.size());
+            cuadros = QStringLiteral(", %1 cuadros").arg(gif.cuadros.size());
+        } else {
+            // The picture of the bytes the whole message sends.
+            QCOMPARE(lector.size(), shared::dibujarCartel(bytes(I1 + QList<int>{201} + I1 + I1 +
+                                                                I1 + QList<int>{201}))
+                                        .size());
+        }
+        QCOMPARE(c.salida, QStringLiteral("Se guardó \"%1\": %2 de %3×%4 píxeles%5.\n")
+                               .arg(ruta, dice)
+                               .arg(lector.size().width())
+                               .arg(lector.size().height())
+                               .arg(cuadros));
+    }
+
+    // A port's bar on a terminal of a given width: never wider; the words that do not fit left
+    // out whole; a port that did not record without errors ends with its outcome, in red when
+    // colour is on.
+    void barras_data()
+    {
+        using recording::Causa;
+        using recording::Desenlace;
+        QTest::addColumn<cli::EstadoDeBarra>("estado");
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("color");
+        QTest::addColumn<QString>("esperada");
+        cli::EstadoDeBarra enCurso;
+        enCurso.puerto = 3;
+        enCurso.avance = {210, 596, 2500};
+        enCurso.progreso = QStringLiteral("Grabando: 35% completado");
+        const QString bytes = QStringLiteral(" 210 de 596 bytes, quedan 3 s");
+        QTest::newRow("under way, 120 wide")
+            << enCurso << 120 << true
+            << "COM3  [##########....................]  35%" + bytes + "  Grabando: 35% completado";
+        QTest::newRow("under way, 80 wide: the label left out")
+            << enCurso << 79 << true << "COM3  [#######..............]  35%" + bytes;
+        QTest::newRow("under way, 40 wide: the bar alone")
+            << enCurso << 39 << true << "COM3  [###.......]  35%";
+
+        cli::EstadoDeBarra bien = enCurso;
+        bien.avance = {596, 596, 0};
+        bien.progreso = QStringLiteral("Grabación finalizada.");
+        bien.terminada = true;
+        bien.resultado = resultado(Desenlace::SinErrores, Causa::Ninguna);
+        QTest::newRow("recorded, 120 wide: not coloured")
+            << bien << 120 << true
+            << "COM3  [##############################] 100% 596 de 596 bytes enviados  Grabación "
+               "finalizada.";
+        QTest::newRow("recorded, 60 wide")
+            << bien << 59 << true << "COM3  [##########] 100% 596 de 596 bytes enviados";
+
+        cli::EstadoDeBarra falta = bien;
+        falta.avance = {0, 596, 0};
+        falta.resultado = resultado(Desenlace::Detenida, Causa::PuertoInexistente);
+        const QString desenlace = recording::textoResultado(falta.resultado);
+        const QString rojo = kRojo + desenlace + kFinColor;
+        const QString vacia = QStringLiteral("[..............................]   0%");
+        QTest::newRow("a missing port, 120 wide")
+            << falta << 120 << true << "COM3  " + vacia + " 0 de 596 bytes enviados  " + rojo;
+        QTest::newRow("a missing port, no colour")
+            << falta << 120 << false << "COM3  " + vacia + " 0 de 596 bytes enviados  " + desenlace;
+        QTest::newRow("a missing port, 100 wide: the bytes left out")
+            << falta << 99 << true << "COM3  " + vacia + "  " + rojo;
+        QTest::newRow("a missing port, 80 wide: the bar at its shortest")
+            << falta << 79 << true << "COM3  [..........]   0%  " + rojo;
+        QTest::newRow("a missing port, 60 wide: the port and its outcome")
+            << falta << 59 << true << "COM3  " + rojo;
+        QTest::newRow("a missing port, 40 wide: the outcome cut")
+            << falta << 39 << false << "COM3  " + desenlace.left(32) + QChar(0x2026);
+
+        cli::EstadoDeBarra conErrores = bien;
+        conErrores.resultado = resultado(Desenlace::ConErrores, Causa::Ninguna);
+        conErrores.resultado.erroresComparacion = 2;
+        QTest::newRow("recorded with errors")
+            << conErrores << 120 << true
+            << "COM3  [##############################] 100% 596 de 596 bytes enviados  " + kRojo +
+                   recording::textoResultado(conErrores.resultado) + kFinColor;
+    }
+    void barras()
+    {
+        QFETCH(cli::EstadoDeBarra, estado);
+        QFETCH(int, ancho);
+        QFETCH(bool, color);
+        QFETCH(QString, esperada);
+        const QString linea = cli::lineaDeBarra(estado, ancho, color);
+        QCOMPARE(linea, esperada);
+        QVERIFY2(sinColor(linea).size() <= ancho, qPrintable(linea));
+    }
+
+    // `cartel grabar` on a terminal, with a sign and a missing port: the bars fit the
+    // terminal's width, and the missing port's ends with its outcome, red unless NO_COLOR.
+    void terminal_data()
+    {
+        QTest::addColumn<int>("columnas");
+        QTest::addColumn<QByteArray>("sinColor"); // NO_COLOR's value; null: unset
+        QTest::addColumn<bool>("rojo");
+        QTest::newRow("60 columns") << 60 << QByteArray() << true;
+        QTest::newRow("120 columns") << 120 << QByteArray() << true;
+        QTest::newRow("NO_COLOR") << 60 << QByteArray("1") << false;
+        QTest::newRow("NO_COLOR empty") << 60 << QByteArray("") << true;
+    }
+    void terminal()
+    {
+        QFETCH(int, columnas);
+        QFETCH(QByteArray, sinColor);
+        QFETCH(bool, rojo);
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        Terminal pantalla(columnas);
+        QVERIFY(pantalla.ok());
+        const Variable term("TERM", "xterm");
+        const Variable noColor("NO_COLOR", sinColor.isNull() ? nullptr : sinColor.constData());
+        const Corrida c = correr(
+            carpeta(), {"grabar", "tres.fmg", "--puerto", "3", "--puerto", "7"}, pantalla.fd());
+        QCOMPARE(c.estado, 1);
+        const QString todo = pantalla.texto();
+        // Each bar is drawn on a cleared line.
+        QStringList com3;
+        QStringList com7;
+        const QStringList trozos = todo.split(QStringLiteral("\x1b[2K"));
+        for (const QString &trozo : trozos.mid(1)) {
+            const QString barra = trozo.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+            QVERIFY2(::sinColor(barra).size() < columnas, qPrintable(barra));
+            (barra.startsWith(QLatin1String("COM3 ")) ? com3 : com7) << barra;
+        }
+        QVERIFY(!com3.isEmpty() && !com7.isEmpty());
+        QVERIFY2(com3.last().contains(QStringLiteral("] 100% ")) && !com3.last().contains(kRojo),
+                 qPrintable(com3.last()));
+        recording::Resultado falta =
+            resultado(recording::Desenlace::Detenida, recording::Causa::PuertoInexistente, "7");
+        const QString desenlace = recording::textoResultado(falta);
+        QVERIFY2(com7.last().startsWith(QLatin1String("COM7 ")), qPrintable(com7.last()));
+        QVERIFY2(com7.last().endsWith(rojo ? kRojo + desenlace + kFinColor : "  " + desenlace),
+                 qPrintable(com7.last()));
+        QCOMPARE(todo.contains(QLatin1String("\x1b[31m")), rojo);
+        QCOMPARE(cartel.recibidos(),
+                 sesionCompleta(I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201}));
+    }
+
     // A new font from a bitmap font: each design of Glifora's list that the font has, the
     // characters it lacks and those cut told.
     void importar()
@@ -967,6 +1266,7 @@ private Q_SLOTS:
             << QStringList{"ayuda", "importar"} << "Uso: cartel importar TIPOGRAFIA SALIDA.ffg";
         QTest::newRow("help of imagen") << QStringList{"imagen", "--help"}
                                         << "Uso: cartel imagen MENSAJE.fmg SALIDA.png\n"
+                                           "     cartel imagen MENSAJE.fmg SALIDA.jpg\n"
                                            "     cartel imagen MENSAJE.fmg SALIDA.gif [--ancho N]";
         QTest::newRow("version") << QStringList{"--version"} << "cartel " CARTEL_VERSION "\n";
     }
