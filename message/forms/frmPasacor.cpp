@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -108,7 +109,8 @@ frmPasacor::frmPasacor(const QString &carpetaTrabajo, QWidget *parent)
     conectar();
     Form_Load();
     // The laid-out size, or the screen when it is smaller: the controls then scroll.
-    shared::encuadrarEnPantalla(this, sizeHint());
+    shared::encuadrarEnPantalla(this, sizeHint(),
+                                desplazable->verticalScrollBar()->sizeHint().width());
 }
 
 frmPasacor::~frmPasacor() = default;
@@ -813,7 +815,12 @@ void frmPasacor::menGrabTotal_Click()
     // paragraphs take most, is in view beside the message.
     if (!pedido.plan && m_documento->CapacityExceeded()) {
         actualizarVistaPrevia();
-        desplazable->ensureWidgetVisible(lblColumnas);
+        // Its beginning, as much of it as the window shows.
+        const QPoint sitio = lblColumnas->mapTo(cliente, QPoint(0, 0));
+        const QSize vista = desplazable->viewport()->size() - QSize(20, 20);
+        const int ancho = std::min(lblColumnas->width(), vista.width()) / 2;
+        const int alto = std::min(lblColumnas->height(), vista.height()) / 2;
+        desplazable->ensureVisible(sitio.x() + ancho, sitio.y() + alto, ancho + 10, alto + 10);
     }
     m_grabacion->grabar(pedido, puerto());
     enfocarSinTexto();

@@ -28,7 +28,7 @@ void Anclas::ajustar(QSize extra)
     }
 }
 
-void encuadrarEnPantalla(QWidget *ventana, QSize deseado)
+void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra)
 {
     const QScreen *pantalla = ventana->screen();
     if (!pantalla)
@@ -36,7 +36,10 @@ void encuadrarEnPantalla(QWidget *ventana, QSize deseado)
     const QRect area = pantalla->availableGeometry();
     // The title bar and the borders, which the window's own size does not include.
     const QSize marco(16, 48);
-    ventana->resize(deseado.boundedTo(area.size() - marco));
+    const QSize lugar = area.size() - marco;
+    if (deseado.height() > lugar.height())
+        deseado.rwidth() += barra;
+    ventana->resize(deseado.boundedTo(lugar));
     if (!ventana->isVisible())
         return;
     const QRect fuera = ventana->frameGeometry();

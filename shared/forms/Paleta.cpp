@@ -32,9 +32,11 @@ EstiloLegible::EstiloLegible() : QProxyStyle(QStyleFactory::create(QStringLitera
 
 QColor EstiloLegible::bordeCasilla(const QPalette &paleta, bool habilitada)
 {
-    const QColor fondo = paleta.color(QPalette::Window);
-    const QColor texto = paleta.color(QPalette::WindowText);
-    const double parte = habilitada ? 0.55 : 0.3;
+    const auto grupo = habilitada ? QPalette::Active : QPalette::Disabled;
+    const QColor fondo = paleta.color(grupo, QPalette::Window);
+    const QColor texto = paleta.color(grupo, QPalette::WindowText);
+    // The disabled text colour is itself fainter: the same share of it gives a fainter edge.
+    const double parte = 0.6;
     return QColor::fromRgbF(float(fondo.redF() + (texto.redF() - fondo.redF()) * parte),
                             float(fondo.greenF() + (texto.greenF() - fondo.greenF()) * parte),
                             float(fondo.blueF() + (texto.blueF() - fondo.blueF()) * parte));

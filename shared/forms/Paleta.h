@@ -28,7 +28,7 @@ public:
     EstiloLegible();
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
-    /// The edge of a check box's square on `paleta`, enabled or not (tests look at it).
+    /// The edge of a check box's square on `paleta`, in use or not.
     static QColor bordeCasilla(const QPalette &paleta, bool habilitada);
 };
 
