@@ -100,12 +100,14 @@ frmMovimiento::frmMovimiento(std::function<QByteArray()> datos, QWidget *princip
     pie->addWidget(cmdCerrar);
 
     auto *disposicion = new QVBoxLayout(this);
-    disposicion->addWidget(pantalla, 1);
+    disposicion->addWidget(pantalla);
     disposicion->addWidget(lblAviso);
     disposicion->addWidget(lblPosicion);
     disposicion->addLayout(controles);
     disposicion->addSpacing(6);
     disposicion->addLayout(pie);
+    // A taller window leaves the room below, the display and its lines together above.
+    disposicion->addStretch(1);
     // The two lines under a narrow display keep a readable width.
     setMinimumWidth(shared::tw(8400));
 

@@ -27,7 +27,9 @@ void PantallaCartel::setAjustable(bool ajustable)
     if (ajustable) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        QSizePolicy politica(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        politica.setHeightForWidth(true);
+        setSizePolicy(politica);
         updateGeometry();
     } else {
         setFixedSize(tamanoDibujo(m_columnas.size(), m_estilo));
@@ -50,6 +52,12 @@ QSize PantallaCartel::sizeHint() const
 QSize PantallaCartel::minimumSizeHint() const
 {
     return m_ajustable ? tamanoDibujo(m_columnas.size(), estiloPantallaMinimo()) : sizeHint();
+}
+
+int PantallaCartel::heightForWidth(int ancho) const
+{
+    const int n = int(m_columnas.size());
+    return tamanoDibujo(n, estiloQueCabe(n, QSize(ancho, QWIDGETSIZE_MAX / 2))).height();
 }
 
 EstiloPuntos PantallaCartel::estiloMostrado() const

@@ -32,6 +32,9 @@ public:
     /// The size of its dots; an adjustable face can be as small as its smallest dots.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    /// An adjustable face is as high as its dots at a width need: no higher.
+    bool hasHeightForWidth() const override { return m_ajustable; }
+    int heightForWidth(int ancho) const override;
     /// The dots as painted now.
     EstiloPuntos estiloMostrado() const;
 
