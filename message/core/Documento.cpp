@@ -101,11 +101,20 @@ Vista Documento::vistaEditor() const
 Capacidad Documento::columnasConEditor(int columnas) const
 {
     QList<ParagraphRecord> parrafos = m_mensaje.paragraphs;
-    if (m_estado.edicion && m_parrafoEnEditor >= 1 && m_parrafoEnEditor <= parrafos.size()) {
+    const bool conEditor =
+        m_estado.edicion && m_parrafoEnEditor >= 1 && m_parrafoEnEditor <= parrafos.size();
+    if (conEditor) {
         parrafos[m_parrafoEnEditor - 1].columnCount = columnas;
         parrafos[m_parrafoEnEditor - 1].ignore = m_borrador.ignore;
     }
-    return columnasLibres(CapacidadOcupada(parrafos, m_mensaje.joined));
+    Capacidad libres = columnasLibres(CapacidadOcupada(parrafos, m_mensaje.joined));
+    // The capacity label counts the stored paragraphs; this line counts the editor's as it
+    // stands, and says so.
+    if (conEditor)
+        libres.texto.prepend(QStringLiteral("Con este párrafo: "));
+    if (const QString largos = parrafosMasLargos(parrafos); libres.excedida && !largos.isEmpty())
+        libres.texto += QLatin1Char('\n') + largos;
+    return libres;
 }
 
 void Documento::setTexto(const QString &texto)

@@ -116,7 +116,9 @@ public:
     /// What the preview shows of the editor's paragraph as it stands.
     Vista vistaEditor() const;
     /// The message's columns as if the editor's paragraph, counting `columnas`, were stored as
-    /// it stands: "1830 de 2046 columnas, quedan 216".
+    /// it stands: "Con este párrafo: 1830 de 2046 columnas, quedan 216" (without the first
+    /// words when no paragraph is in the editor). Past the capacity a second line names the
+    /// largest paragraphs (parrafosMasLargos).
     Capacidad columnasConEditor(int columnas) const;
 
     // The user's actions ---------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "message/core/mdlParrafos.h"
 
+#include "sign/core/Efectos.h"
+
+#include <QStringList>
+
 #include <algorithm>
 
 namespace message
@@ -50,6 +54,53 @@ Capacidad columnasLibres(int total)
     return {de +
                 (libres == 1 ? QStringLiteral("queda 1") : QStringLiteral("quedan %1").arg(libres)),
             false};
+}
+
+QString parrafosMasLargos(const QList<ParagraphRecord> &paragraphs, int cuantos)
+{
+    QList<const ParagraphRecord *> contados;
+    for (const ParagraphRecord &p : paragraphs) {
+        if (!p.ignore && p.columnCount > 0)
+            contados << &p;
+    }
+    std::stable_sort(contados.begin(), contados.end(),
+                     [](const ParagraphRecord *a, const ParagraphRecord *b) {
+                         return a->columnCount > b->columnCount;
+                     });
+    contados = contados.mid(0, std::max(cuantos, 0));
+    if (contados.isEmpty())
+        return {};
+    QStringList nombrados;
+    for (const ParagraphRecord *p : std::as_const(contados))
+        nombrados << QStringLiteral("párrafo %1 (%2 %3)")
+                         .arg(p->number)
+                         .arg(p->columnCount)
+                         .arg(p->columnCount == 1 ? QStringLiteral("columna")
+                                                  : QStringLiteral("columnas"));
+    return (contados.size() == 1 ? QStringLiteral("El más largo: ")
+                                 : QStringLiteral("Los más largos: ")) +
+           nombrados.join(QStringLiteral(", "));
+}
+
+QString primerasPalabras(const QString &text, int maximo)
+{
+    QString limpio;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (sign::esCodigoEfecto(text, i)) {
+            i += 2;
+            limpio += QLatin1Char(' ');
+            continue;
+        }
+        limpio += text[i].isSpace() ? QChar(QLatin1Char(' ')) : text[i];
+    }
+    limpio = limpio.simplified();
+    if (limpio.size() <= maximo)
+        return limpio;
+    // Cut at the last space that leaves room for the ellipsis, or in the word when there is none.
+    qsizetype corte = limpio.lastIndexOf(QLatin1Char(' '), maximo - 1);
+    if (corte <= 0)
+        corte = maximo - 1;
+    return limpio.left(corte).trimmed() + QChar(0x2026);
 }
 
 QString InsertarEfecto(const QString &code, const QString &text, qsizetype position)

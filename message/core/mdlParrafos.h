@@ -62,6 +62,18 @@ QString capacidadInicial(); ///< "Capacidad ocupada: 0%"
 /// column is said in the singular ("queda 1", "sobra 1 columna").
 Capacidad columnasLibres(int total);
 
+/// The paragraphs that take most of the sign, for a message past its capacity: "Los más
+/// largos: párrafo 3 (900 columnas), párrafo 1 (850 columnas)", at most `cuantos`, the
+/// largest first (on a tie, the first in the message); "El más largo: párrafo 1 (2100
+/// columnas)" when only one counts. Ignored paragraphs and those that count nothing are left
+/// out; empty when none is left.
+QString parrafosMasLargos(const QList<ParagraphRecord> &paragraphs, int cuantos = 3);
+
+/// The first words of a paragraph's text, to tell it from the others: effect codes left out,
+/// line breaks and runs of spaces as one space; at most `maximo` characters, cut at a word with
+/// "…" when it is longer. Empty for a text with nothing but codes and spaces.
+QString primerasPalabras(const QString &text, int maximo = 40);
+
 // Effect codes ("<", an effect letter, ">") and their table are the sign's: sign/core/Efectos.h.
 
 /// The first `position` characters of `text`, then `code`, then the rest. A position outside

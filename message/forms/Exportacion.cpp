@@ -9,18 +9,43 @@
 #include "sign/core/Reproduccion.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace message
 {
 
 using shared::MsgBox;
 
-Exportacion::Exportacion(const Documento &documento, QWidget *ventana)
-    : QObject(ventana), m_documento(documento), m_ventana(ventana)
+Exportacion::Exportacion(const Documento &documento, const QString &carpetaTrabajo,
+                         QWidget *ventana)
+    : QObject(ventana), m_documento(documento), m_carpetaTrabajo(carpetaTrabajo), m_ventana(ventana)
 {
+}
+
+QString Exportacion::carpetaImagenes() const
+{
+    return QDir(m_carpetaTrabajo).filePath(QStringLiteral("imagenes"));
+}
+
+QString Exportacion::archivoPropuesto(const QString &extension) const
+{
+    const QString nombre = m_documento.nombre();
+    return QDir(carpetaImagenes())
+        .filePath(
+            (nombre.isEmpty() ? QStringLiteral("mensaje") : QFileInfo(nombre).completeBaseName()) +
+            extension);
+}
+
+void Exportacion::avisarGuardado(QWidget *donde, const QString &que, const QString &path)
+{
+    const QString carpeta = QFileInfo(path).absolutePath();
+    if (MsgBox(donde, que + QStringLiteral(" se guardó en:\n") + QDir::toNativeSeparators(path),
+               shared::MsgBoxButtons::OkOpenFolder) == shared::MsgBoxResult::OpenFolder)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta));
 }
 
 QString Exportacion::pedirArchivo(QWidget *donde, const QString &titulo, const QString &extension,
@@ -30,13 +55,16 @@ QString Exportacion::pedirArchivo(QWidget *donde, const QString &titulo, const Q
         MsgBox(donde, QStringLiteral("El mensaje no tiene párrafos guardados."));
         return {};
     }
-    // Beside the message, named after it.
-    const QString nombre = m_documento.nombre();
-    const QString propuesto =
-        (nombre.isEmpty() ? QStringLiteral("mensaje") : QFileInfo(nombre).completeBaseName()) +
-        extension;
-    return QFileDialog::getSaveFileName(
-        donde, titulo, QDir(m_documento.MessageFolder()).filePath(propuesto), filtro);
+    // The folder is made for the dialog to open in; when the picture goes elsewhere (or
+    // nowhere) and it is left empty, it goes again.
+    const QString carpeta = carpetaImagenes();
+    const bool hecha = !QFileInfo::exists(carpeta) && QDir().mkpath(carpeta);
+    const QString path =
+        QFileDialog::getSaveFileName(donde, titulo, archivoPropuesto(extension), filtro);
+    const bool alli = !path.isEmpty() && QFileInfo(path).absoluteDir() == QDir(carpeta);
+    if (hecha && !alli && QDir(carpeta).isEmpty())
+        QDir().rmdir(carpeta);
+    return path;
 }
 
 void Exportacion::pedirImagen()
@@ -44,8 +72,8 @@ void Exportacion::pedirImagen()
     const QString path =
         pedirArchivo(m_ventana, QStringLiteral("Guardar imagen del mensaje"),
                      QStringLiteral(".png"), QStringLiteral("Imágenes PNG (*.png)"));
-    if (!path.isEmpty())
-        guardarImagen(path);
+    if (!path.isEmpty() && guardarImagen(path))
+        avisarGuardado(m_ventana, QStringLiteral("La imagen"), path);
 }
 
 bool Exportacion::guardarImagen(const QString &path)
@@ -65,8 +93,8 @@ void Exportacion::pedirAnimacion(QWidget *donde, int ancho)
     const QString path =
         pedirArchivo(donde, QStringLiteral("Guardar animación del mensaje"), QStringLiteral(".gif"),
                      QStringLiteral("Animaciones GIF (*.gif)"));
-    if (!path.isEmpty())
-        guardarAnimacion(path, ancho, donde);
+    if (!path.isEmpty() && guardarAnimacion(path, ancho, donde))
+        avisarGuardado(donde, QStringLiteral("La animación"), path);
 }
 
 bool Exportacion::guardarAnimacion(const QString &path, int ancho, QWidget *donde)

@@ -11,14 +11,23 @@ namespace message
 class Documento;
 
 /// The stored message as pictures: the still picture of what a total recording leaves in the
-/// sign (PNG) and one pass of it in motion (animated GIF). Asks where each goes, beside the
-/// messages and named after the message, and says what went wrong.
+/// sign (PNG) and one pass of it in motion (animated GIF). Asks where each goes, proposing the
+/// working folder's `imagenes` and the message's name, says where it went (with a button that
+/// opens the folder) or what went wrong.
 class Exportacion : public QObject
 {
     Q_OBJECT
 public:
-    /// `ventana` is the window the questions and messages appear over by default.
-    Exportacion(const Documento &documento, QWidget *ventana);
+    /// `ventana` is the window the questions and messages appear over by default;
+    /// `carpetaTrabajo` the folder that holds `imagenes`.
+    Exportacion(const Documento &documento, const QString &carpetaTrabajo, QWidget *ventana);
+
+    /// Where pictures go unless the user chooses another place: `imagenes` in the working
+    /// folder, made when a picture is to be saved.
+    QString carpetaImagenes() const;
+    /// The file proposed for a picture with `extension` (".png", ".gif"): in carpetaImagenes,
+    /// named after the message ("mensaje" while it has no name).
+    QString archivoPropuesto(const QString &extension) const;
 
     /// "Guardar imagen del mensaje...": asks for the file, then writes the picture.
     void pedirImagen();
@@ -38,8 +47,12 @@ private:
     /// (which it says).
     QString pedirArchivo(QWidget *donde, const QString &titulo, const QString &extension,
                          const QString &filtro);
+    /// After a picture was saved: `que` ("La imagen", "La animación") and where it went, with a
+    /// button that opens its folder through the desktop.
+    void avisarGuardado(QWidget *donde, const QString &que, const QString &path);
 
     const Documento &m_documento;
+    QString m_carpetaTrabajo;
     QWidget *m_ventana;
 };
 

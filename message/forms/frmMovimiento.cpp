@@ -2,6 +2,7 @@
 
 #include "message/core/Grabaciones.h"
 
+#include "shared/forms/Anclas.h"
 #include "shared/forms/Controles.h"
 #include "shared/forms/PantallaCartel.h"
 #include "sign/core/Lenguaje.h"
@@ -47,6 +48,8 @@ frmMovimiento::frmMovimiento(std::function<QByteArray()> datos, QWidget *princip
 
     pantalla = new shared::PantallaCartel(sign::AnchoPantalla, this);
     pantalla->setObjectName(QStringLiteral("pantalla"));
+    // A larger window shows larger dots; the lines and buttons stay under the display.
+    pantalla->setAjustable(true);
     pantalla->setAccessibleName(QStringLiteral("El cartel"));
 
     // The sign's own times are not known: the virtual sign's are the reference.
@@ -97,12 +100,14 @@ frmMovimiento::frmMovimiento(std::function<QByteArray()> datos, QWidget *princip
     pie->addWidget(cmdCerrar);
 
     auto *disposicion = new QVBoxLayout(this);
-    disposicion->addWidget(pantalla, 0, Qt::AlignHCenter);
+    disposicion->addWidget(pantalla);
     disposicion->addWidget(lblAviso);
     disposicion->addWidget(lblPosicion);
     disposicion->addLayout(controles);
     disposicion->addSpacing(6);
     disposicion->addLayout(pie);
+    // A taller window leaves the room below, the display and its lines together above.
+    disposicion->addStretch(1);
     // The two lines under a narrow display keep a readable width.
     setMinimumWidth(shared::tw(8400));
 
@@ -242,12 +247,17 @@ void frmMovimiento::cboAncho_Click()
     ajustarTamano();
 }
 
-// Not adjustSize(), which keeps a window within part of the screen: the display is whole.
+// Not adjustSize(), which keeps a window within part of the screen: the display is whole
+// where the screen has room for it, and its dots smaller where it has not. A maximised window
+// keeps its size.
 void frmMovimiento::ajustarTamano()
 {
+    if (isMaximized() || isFullScreen())
+        return;
     layout()->activate();
     const QSize tamano = sizeHint().expandedTo(minimumSize());
-    resize(tamano.width(), std::max(tamano.height(), heightForWidth(tamano.width())));
+    shared::encuadrarEnPantalla(
+        this, {tamano.width(), std::max(tamano.height(), heightForWidth(tamano.width()))});
 }
 
 void frmMovimiento::showEvent(QShowEvent *event)

@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -46,17 +48,36 @@ namespace
 {
 
 const QString kTitulo = QStringLiteral("Pasacor");
-// The two top frames are a little taller than drawn, so that the three lines of the ignore
-// check box fit in this font; what lies below moves down as much.
-constexpr int kMarcosAltos = 105;
-// The editing frame has one more line, under the capacity: the columns left on the sign.
-constexpr int kLineaColumnas = 180;
+// The two top frames are taller than drawn, so that the three lines of the ignore check box
+// fit in this font and, under the paragraph list, a line with the chosen paragraph's first
+// words; what lies below moves down as much.
+constexpr int kMarcosAltos = 225;
+// The editing frame has three more lines across its width, under the font file and the
+// capacity: the columns of the message with the editor's paragraph and, past the capacity, the
+// largest paragraphs.
+constexpr int kTopColumnas = 2550;
+constexpr int kAltoColumnas = 765;
+constexpr int kLineaColumnas = kTopColumnas + kAltoColumnas + 75 - 2655;
 constexpr int kDebajo = kMarcosAltos + kLineaColumnas;
 // Below the composing controls: the characters without a glyph and the dot preview.
 constexpr int kVistaPrevia = 6825 + kDebajo;
 constexpr int kAltoVistaPrevia = 1500;
 // Under the preview, a row for the button that shows the message in motion.
 constexpr int kFilaMovimiento = 450;
+
+/// The window's controls in their laid-out places, with scroll bars when the window is
+/// smaller than that (a small screen, a large scale): the layout is the size it asks for.
+class Desplazable : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int marco = 2 * frameWidth();
+        return widget() ? widget()->minimumSize() + QSize(marco, marco) : QScrollArea::sizeHint();
+    }
+};
+
 QGroupBox *marco(QWidget *parent, const char *name, const QString &caption, int left, int top,
                  int width, int height, const QString &tooltip = {})
 {
@@ -87,19 +108,28 @@ frmPasacor::frmPasacor(const QString &carpetaTrabajo, QWidget *parent)
     m_frmAvanzadas = new recording::frmAvanzadas(m_carpetaTrabajo, this);
     conectar();
     Form_Load();
+    // The laid-out size, or the screen when it is smaller: the controls then scroll.
+    shared::encuadrarEnPantalla(this, sizeHint(),
+                                desplazable->verticalScrollBar()->sizeHint().width());
 }
 
 frmPasacor::~frmPasacor() = default;
 
 void frmPasacor::crearControles()
 {
-    cliente = new QWidget(this);
+    desplazable = new Desplazable(this);
+    desplazable->setObjectName(QStringLiteral("desplazable"));
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setWidgetResizable(true);
+    cliente = new QWidget;
     cliente->setObjectName(QStringLiteral("cliente"));
-    // The layout is the smallest size; a larger window gives the editor and the preview the room.
+    // The layout is its smallest size; a larger window gives the editor and the preview the
+    // room, a smaller one scrolls.
     cliente->setMinimumSize(shared::tw(8520),
                             shared::tw(kVistaPrevia + kAltoVistaPrevia + kFilaMovimiento));
     cliente->setStyleSheet(shared::estiloMarcos());
-    setCentralWidget(cliente);
+    desplazable->setWidget(cliente);
+    setCentralWidget(desplazable);
 
     Image1 = control<QLabel>(cliente, "Image1", 120, 120, 7710, 795);
     Image1->setPixmap(
@@ -127,6 +157,10 @@ void frmPasacor::crearControles()
     chkMsjIgnora->setText(
         shared::partirEnLineas(chkMsjIgnora->fontMetrics(), ignora, chkMsjIgnora->width() - 30));
     chkMsjIgnora->setAccessibleName(ignora);
+    // The list shows numbers; the chosen paragraph's first words say which one it is.
+    lblParTexto = control<QLabel>(frmParrafos, "lblParTexto", 120, 660, 3900, 255,
+                                  QStringLiteral("El comienzo del párrafo elegido en la lista."));
+    lblParTexto->setTextFormat(Qt::PlainText);
 
     frmMensaje = marco(cliente, "frmMensaje", QStringLiteral("Edición de Mensaje"), 120,
                        1800 + kMarcosAltos, 8295, 2655 + kLineaColumnas);
@@ -162,10 +196,14 @@ void frmPasacor::crearControles()
 
     lblMsjCapacidad = control<QLabel>(frmMensaje, "lblMsjCapacidad", 4440, 2160, 2055, 255);
     lblMsjCapacidad->setText(capacidadInicial());
+    // Across the frame, so that the whole count fits however narrow the window.
     lblColumnas = control<QLabel>(
-        frmMensaje, "lblColumnas", 4440, 2160 + 255, 3735, 255,
-        QStringLiteral("Las columnas del mensaje con el párrafo tal como está en el editor."));
+        frmMensaje, "lblColumnas", 240, kTopColumnas, 8295 - 240 - 120, kAltoColumnas,
+        QStringLiteral("Las columnas del mensaje con el párrafo tal como está en el editor; "
+                       "la capacidad ocupada cuenta los párrafos guardados."));
     lblColumnas->setTextFormat(Qt::PlainText);
+    lblColumnas->setWordWrap(true);
+    lblColumnas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     frmArchivos = marco(cliente, "frmArchivos", QStringLiteral("Archivos de Fuentes"), 120,
                         4560 + kDebajo, 3375, 2055);
@@ -234,10 +272,10 @@ void frmPasacor::crearControles()
     for (QWidget *w : {static_cast<QWidget *>(frmEfectos), static_cast<QWidget *>(frmSepar)})
         m_anclas.anclar(w, Ancla{.moverX = 1});
     for (QWidget *w :
-         {static_cast<QWidget *>(lblMsjCapacidad), static_cast<QWidget *>(lblColumnas),
-          static_cast<QWidget *>(imgArchPondeco), static_cast<QWidget *>(lblArchPondeco),
-          static_cast<QWidget *>(lblSinDiseno)})
+         {static_cast<QWidget *>(lblMsjCapacidad), static_cast<QWidget *>(imgArchPondeco),
+          static_cast<QWidget *>(lblArchPondeco), static_cast<QWidget *>(lblSinDiseno)})
         m_anclas.anclar(w, Ancla{.moverX = 1, .moverY = 0.5});
+    m_anclas.anclar(lblColumnas, Ancla{.moverY = 0.5, .crecerX = 1});
     for (QWidget *w : {static_cast<QWidget *>(frmArchivos), static_cast<QWidget *>(lblVistaPrevia)})
         m_anclas.anclar(w, Ancla{.moverY = 0.5});
     m_anclas.anclar(vistaPrevia, Ancla{.moverY = 0.5, .crecerX = 1, .crecerY = 0.5});
@@ -344,6 +382,7 @@ void frmPasacor::conectar()
     });
     // The preview and the columns left follow the editor and the message.
     connect(m_documento, &Documento::mensajeCambiado, this, &frmPasacor::programarVista);
+    connect(m_documento, &Documento::mensajeCambiado, this, &frmPasacor::mostrarComienzos);
     connect(m_documento, &Documento::opcionesCambiadas, this, &frmPasacor::programarVista);
     // "Ver en movimiento" follows what the message sends.
     connect(m_documento, &Documento::mensajeCambiado, this, [this] {
@@ -385,7 +424,7 @@ void frmPasacor::Form_Load()
     connect(m_frmArchivo, &frmArchivo::cerrado, this, [this] { activateWindow(); });
     connect(m_frmArchivo, &frmArchivo::abrir, this, &frmPasacor::AbrirMensaje);
     connect(m_frmArchivo, &frmArchivo::guardar, this, &frmPasacor::guardarDesdeDialogo);
-    m_exportacion = new Exportacion(*m_documento, this);
+    m_exportacion = new Exportacion(*m_documento, m_carpetaTrabajo, this);
     m_frmMovimiento = new frmMovimiento([this] { return m_documento->datosDelMensaje(); }, this);
     connect(m_frmMovimiento, &frmMovimiento::guardarPedido, this,
             [this] { m_exportacion->pedirAnimacion(m_frmMovimiento, m_frmMovimiento->ancho()); });
@@ -497,6 +536,28 @@ void frmPasacor::mostrarParrafos()
             cboParParrafos->addItem(QString::number(k));
     }
     cboParParrafos->setCurrentIndex(m_documento->parrafoEnEditor() - 1);
+    mostrarComienzos();
+}
+
+void frmPasacor::mostrarComienzos()
+{
+    const QList<ParagraphRecord> &parrafos = m_documento->Paragraphs();
+    const auto comienzo = [](const ParagraphRecord &p) {
+        const QString palabras = primerasPalabras(p.text, 60);
+        return palabras.isEmpty() ? QStringLiteral("(sin texto guardado)") : palabras;
+    };
+    for (int i = 0; i < cboParParrafos->count() && i < parrafos.size(); ++i)
+        cboParParrafos->setItemData(i, comienzo(parrafos[i]), Qt::ToolTipRole);
+    const int k = m_documento->parrafoEnEditor();
+    if (k < 1 || k > parrafos.size()) {
+        lblParTexto->clear();
+        lblParTexto->setToolTip({});
+        return;
+    }
+    const QString texto = QStringLiteral("Párrafo %1: %2").arg(k).arg(comienzo(parrafos[k - 1]));
+    lblParTexto->setText(
+        lblParTexto->fontMetrics().elidedText(texto, Qt::ElideRight, lblParTexto->width()));
+    lblParTexto->setToolTip(texto);
 }
 
 // The editor shows the paragraph anew: its text replaces the editor's whole text, as a
@@ -749,7 +810,19 @@ void frmPasacor::menAyudaGeneral_Click()
 
 void frmPasacor::menGrabTotal_Click()
 {
-    m_grabacion->grabar(m_documento->grabacionTotal(), puerto());
+    const PedidoGrabacion pedido = m_documento->grabacionTotal();
+    // Refused for capacity: the line that says how many columns are over, and which
+    // paragraphs take most, is in view beside the message.
+    if (!pedido.plan && m_documento->CapacityExceeded()) {
+        actualizarVistaPrevia();
+        // Its beginning, as much of it as the window shows.
+        const QPoint sitio = lblColumnas->mapTo(cliente, QPoint(0, 0));
+        const QSize vista = desplazable->viewport()->size() - QSize(20, 20);
+        const int ancho = std::min(lblColumnas->width(), vista.width()) / 2;
+        const int alto = std::min(lblColumnas->height(), vista.height()) / 2;
+        desplazable->ensureVisible(sitio.x() + ancho, sitio.y() + alto, ancho + 10, alto + 10);
+    }
+    m_grabacion->grabar(pedido, puerto());
     enfocarSinTexto();
 }
 

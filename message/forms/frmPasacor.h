@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 
 namespace shared
@@ -120,6 +121,9 @@ private:
     /// separation, ignore box.
     void mostrarBorrador();
     void mostrarParrafos();
+    /// The first words of each stored paragraph on its entry of the list, and of the one
+    /// chosen beside the list.
+    void mostrarComienzos();
     void mostrarCapacidad();
     /// Shows each of the document's messages in a message box. Whether the action took place.
     bool mostrar(const Respuesta &respuesta);
@@ -164,6 +168,7 @@ private:
     MenuGrabacion *m_grabacion = nullptr;
     ResaltadorEfectos *m_resaltador = nullptr;
 
+    QScrollArea *desplazable = nullptr;
     QWidget *cliente = nullptr;
     QLabel *Image1;
     QGroupBox *frmNomMensaje;
@@ -173,6 +178,7 @@ private:
     QPushButton *cmdParGuardar;
     QComboBox *cboParParrafos;
     QCheckBox *chkMsjIgnora;
+    QLabel *lblParTexto;
     QGroupBox *frmMensaje;
     QTextEdit *txtMsjMensaje;
     QLabel *lblMsjArchivo;

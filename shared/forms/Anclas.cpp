@@ -1,5 +1,8 @@
 #include "shared/forms/Anclas.h"
 
+#include <QScreen>
+
+#include <algorithm>
 #include <cmath>
 
 namespace shared
@@ -23,6 +26,28 @@ void Anclas::ajustar(QSize extra)
                               c.base.width() + parte(a.crecerX, dx),
                               c.base.height() + parte(a.crecerY, dy));
     }
+}
+
+void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra)
+{
+    const QScreen *pantalla = ventana->screen();
+    if (!pantalla)
+        return;
+    const QRect area = pantalla->availableGeometry();
+    // The title bar and the borders, which the window's own size does not include.
+    const QSize marco(16, 48);
+    const QSize lugar = area.size() - marco;
+    if (deseado.height() > lugar.height())
+        deseado.rwidth() += barra;
+    ventana->resize(deseado.boundedTo(lugar));
+    if (!ventana->isVisible())
+        return;
+    const QRect fuera = ventana->frameGeometry();
+    if (area.contains(fuera))
+        return;
+    ventana->move(
+        std::clamp(fuera.left(), area.left(), std::max(area.left(), area.right() - fuera.width())),
+        std::clamp(fuera.top(), area.top(), std::max(area.top(), area.bottom() - fuera.height())));
 }
 
 } // namespace shared

@@ -39,4 +39,11 @@ private:
     QList<Control> m_controles;
 };
 
+/// Gives the window `ventana` the size `deseado`, or less where the screen it opens on has
+/// less room (a small screen, a large scale), keeping room for the title bar and borders the
+/// window manager adds; a shown window is moved back inside that screen. The window's
+/// contents must take the smaller size (a layout, or scroll bars). When the height is cut,
+/// the width grows by `barra`, the vertical scroll bar that then appears.
+void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra = 0);
+
 } // namespace shared

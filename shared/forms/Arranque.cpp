@@ -2,6 +2,7 @@
 
 #include "shared/core/Archivos.h"
 #include "shared/forms/MsgBox.h"
+#include "shared/forms/Paleta.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,7 +84,7 @@ QPalette paletaTemaOscuro()
 bool prepararAplicacion(QApplication &app)
 {
     // Setting a style puts its own palette back: the palette comes after.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new EstiloLegible); // Fusion, with check boxes readable when dark
     const QString tema = qEnvironmentVariable("CARTEL_TEMA");
     if (tema == QLatin1String("oscuro"))
         QApplication::setPalette(paletaTemaOscuro());

@@ -41,7 +41,9 @@ MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons button
                     const QString &title, MsgBoxResult defaultButton)
 {
     MsgBoxCall call{prompt, title.isEmpty() ? programTitle() : title, buttons,
-                    buttons == MsgBoxButtons::Ok ? MsgBoxResult::Ok : defaultButton};
+                    buttons == MsgBoxButtons::Ok || buttons == MsgBoxButtons::OkOpenFolder
+                        ? MsgBoxResult::Ok
+                        : defaultButton};
     if (responderStore())
         return responderStore()(call);
 
@@ -75,6 +77,11 @@ MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons button
             {QStringLiteral("&Descartar"), QMessageBox::DestructiveRole, MsgBoxResult::Discard},
             {QStringLiteral("Cancelar"), QMessageBox::RejectRole, MsgBoxResult::Cancel}};
         break;
+    case MsgBoxButtons::OkOpenFolder:
+        botones = {
+            {QStringLiteral("Aceptar"), QMessageBox::AcceptRole, MsgBoxResult::Ok},
+            {QStringLiteral("Abrir &carpeta"), QMessageBox::ActionRole, MsgBoxResult::OpenFolder}};
+        break;
     }
     QList<QPushButton *> pulsables;
     for (const Boton &b : std::as_const(botones))
@@ -89,14 +96,20 @@ MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons button
     QPushButton *porDefecto = boton(call.defaultButton);
     box.setDefaultButton(porDefecto ? porDefecto : pulsables.first());
     QPushButton *escape = boton(MsgBoxResult::Cancel);
-    box.setEscapeButton(escape ? escape : boton(MsgBoxResult::No));
+    if (!escape)
+        escape = boton(MsgBoxResult::No);
+    box.setEscapeButton(escape ? escape : boton(MsgBoxResult::Ok));
     box.exec();
     for (qsizetype i = 0; i < botones.size(); ++i) {
         if (box.clickedButton() == pulsables[i])
             return botones[i].respuesta;
     }
     // Closed without a button: as the escape button.
-    return escape ? MsgBoxResult::Cancel : MsgBoxResult::No;
+    for (qsizetype i = 0; i < botones.size(); ++i) {
+        if (escape == pulsables[i])
+            return botones[i].respuesta;
+    }
+    return MsgBoxResult::No;
 }
 
 } // namespace shared

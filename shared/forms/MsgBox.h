@@ -11,8 +11,9 @@ namespace shared
 
 /// Ok: "Aceptar". YesNo: "Sí" / "No". YesNoCancel: "Sí" / "No" / "Cancelar".
 /// SaveDiscardCancel: "Guardar" / "Descartar" / "Cancelar".
-enum class MsgBoxButtons { Ok, YesNo, YesNoCancel, SaveDiscardCancel };
-enum class MsgBoxResult { Ok, Yes, No, Cancel, Save, Discard };
+/// OkOpenFolder: "Aceptar" / "Abrir carpeta", after a file was written somewhere.
+enum class MsgBoxButtons { Ok, YesNo, YesNoCancel, SaveDiscardCancel, OkOpenFolder };
+enum class MsgBoxResult { Ok, Yes, No, Cancel, Save, Discard, OpenFolder };
 
 struct MsgBoxCall {
     QString prompt;

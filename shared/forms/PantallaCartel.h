@@ -25,8 +25,18 @@ public:
     void setAncho(int ancho);
     int ancho() const { return int(m_columnas.size()); }
 
+    /// Whether the face takes the room its layout gives it: the largest dots that fit,
+    /// centred in it. Otherwise it keeps the size of its dots (the default).
+    void setAjustable(bool ajustable);
+
+    /// The size of its dots; an adjustable face can be as small as its smallest dots.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    /// An adjustable face is as high as its dots at a width need: no higher.
+    bool hasHeightForWidth() const override { return m_ajustable; }
+    int heightForWidth(int ancho) const override;
+    /// The dots as painted now.
+    EstiloPuntos estiloMostrado() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,6 +44,7 @@ protected:
 private:
     EstiloPuntos m_estilo;
     QByteArray m_columnas;
+    bool m_ajustable = false;
 };
 
 } // namespace shared

@@ -7,10 +7,34 @@
 namespace shared
 {
 
+namespace
+{
+
+constexpr int kPasoMinimo = 4;
+
+EstiloPuntos conPaso(int paso)
+{
+    return {paso, paso * 4 / 5, paso - 2};
+}
+
+} // namespace
+
 EstiloPuntos estiloPantalla(int ancho)
 {
-    const int paso = std::clamp(1200 / std::max(ancho, 1), 4, 10);
-    return {paso, paso * 4 / 5, paso - 2};
+    return conPaso(std::clamp(1200 / std::max(ancho, 1), kPasoMinimo, 10));
+}
+
+EstiloPuntos estiloPantallaMinimo()
+{
+    return conPaso(kPasoMinimo);
+}
+
+EstiloPuntos estiloQueCabe(int ancho, QSize lugar)
+{
+    // The drawing is (ancho + 2) steps wide and 9 high, less 4 (a margin is a step less 2).
+    const int paso = std::min((lugar.width() + 4) / (std::max(ancho, 1) + 2),
+                              (lugar.height() + 4) / (FilasCartel + 2));
+    return conPaso(std::max(paso, kPasoMinimo));
 }
 
 void pintarPantalla(QPainter &pintor, QByteArrayView columnas, const EstiloPuntos &estilo)

@@ -3,6 +3,7 @@
 #include "shared/render/DibujoCartel.h"
 
 #include <QByteArrayView>
+#include <QSize>
 
 class QPainter;
 
@@ -12,6 +13,13 @@ namespace shared
 /// The dot sizes for a display `ancho` columns wide: large dots for the usual widths, smaller
 /// ones keep a wide display within a screen.
 EstiloPuntos estiloPantalla(int ancho);
+
+/// The smallest dots estiloPantalla gives, for the widest displays.
+EstiloPuntos estiloPantallaMinimo();
+
+/// The largest dots, in the proportions of estiloPantalla, with which a display `ancho` columns
+/// wide fits within `lugar`; never smaller than estiloPantallaMinimo().
+EstiloPuntos estiloQueCabe(int ancho, QSize lugar);
 
 /// Paints the sign's face showing `columnas`, the first at the left, from (0, 0): the
 /// background over tamanoDibujo(columnas.size(), estilo), and the columns as pintarCartel draws

@@ -295,10 +295,10 @@ private Q_SLOTS:
         const Vista vista = d.vistaEditor();
         QCOMPARE(vista.columnas, 18);
         QCOMPARE(d.columnasConEditor(vista.columnas).texto,
-                 QStringLiteral("18 de 2046 columnas, quedan 2028"));
+                 QStringLiteral("Con este párrafo: 18 de 2046 columnas, quedan 2028"));
         d.setIgnorar(true);
         QCOMPARE(d.columnasConEditor(vista.columnas).texto,
-                 QStringLiteral("0 de 2046 columnas, quedan 2046"));
+                 QStringLiteral("Con este párrafo: 0 de 2046 columnas, quedan 2046"));
     }
 
     // Saving writes the file the message is read back from.

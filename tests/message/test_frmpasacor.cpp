@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -682,17 +684,30 @@ private Q_SLOTS:
         auto *label = ctl<QLabel>(QStringLiteral("lblMsjCapacidad"));
         auto *columnas = ctl<QLabel>(QStringLiteral("lblColumnas"));
         QCOMPARE(label->text(), QStringLiteral("Capacidad ocupada: 99%"));
-        QTRY_COMPARE(columnas->text(), QStringLiteral("2041 de 2046 columnas, quedan 5"));
-        // The columns follow the editor as it is typed, before anything is stored.
+        QTRY_COMPARE(columnas->text(),
+                     QStringLiteral("Con este párrafo: 2041 de 2046 columnas, quedan 5"));
+        // The columns follow the editor as it is typed, before anything is stored; past the
+        // capacity they name the largest paragraphs, the editor's as it stands.
         click(QStringLiteral("cmdParNuevo"));
-        QTRY_COMPARE(columnas->text(), QStringLiteral("2042 de 2046 columnas, quedan 4"));
+        QTRY_COMPARE(columnas->text(),
+                     QStringLiteral("Con este párrafo: 2042 de 2046 columnas, quedan 4"));
         QTest::keyClicks(editor(), QStringLiteral("B"));
         chooseFont(QStringLiteral("letras.ffg"));
-        QTRY_COMPARE(columnas->text(), QStringLiteral("2047 de 2046 columnas, sobra 1 columna"));
+        QTRY_COMPARE(columnas->text(),
+                     QStringLiteral("Con este párrafo: 2047 de 2046 columnas, sobra 1 columna\n"
+                                    "Los más largos: párrafo 1 (2040 columnas), párrafo 2 (5 "
+                                    "columnas)"));
         QCOMPARE(columnas->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QCOMPARE(label->text(), QStringLiteral("Capacidad ocupada: 99%"));
         QTest::keyClicks(editor(), QStringLiteral("B"));
-        QTRY_COMPARE(columnas->text(), QStringLiteral("2052 de 2046 columnas, sobran 6 columnas"));
+        QTRY_COMPARE(columnas->text(),
+                     QStringLiteral("Con este párrafo: 2052 de 2046 columnas, sobran 6 columnas\n"
+                                    "Los más largos: párrafo 1 (2040 columnas), párrafo 2 (10 "
+                                    "columnas)"));
+        // The whole line fits the smallest window: it wraps within its place.
+        m_w->resize(m_w->sizeHint());
+        QTRY_COMPARE(m_w->size(), m_w->sizeHint());
+        QVERIFY(columnas->heightForWidth(columnas->width()) <= columnas->height());
         click(QStringLiteral("cmdParGuardar"));
         QCOMPARE(m_w->documento().Paragraphs()[1].text, QStringLiteral("BB"));
         QTest::keyClick(editor(), Qt::Key_Backspace);
@@ -703,6 +718,30 @@ private Q_SLOTS:
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         QVERIFY(label->font().bold());
 
+        // The total recording refused for capacity says so in its own words, and the line that
+        // counts the columns over is brought into view in a window too small for the layout.
+        auto *area = ctl<QScrollArea>(QStringLiteral("desplazable"));
+        m_w->resize(360, 200);
+        QTRY_COMPARE(m_w->size(), QSize(360, 200));
+        area->verticalScrollBar()->setValue(0);
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        const auto enVista = [&] {
+            const QRect sitio(columnas->mapTo(area->viewport(), QPoint(0, 0)),
+                              QSize(columnas->fontMetrics().averageCharWidth() * 20,
+                                    columnas->fontMetrics().height()));
+            return area->viewport()->rect().contains(sitio);
+        };
+        QVERIFY(!enVista());
+        m_boxes->clear();
+        menu(QStringLiteral("menGrabTotal"))->trigger();
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{QStringLiteral(
+                     "No se puede grabar el mensaje porque excede la capacidad del cartel.")});
+        QVERIFY(enVista());
+        QVERIFY(columnas->text().endsWith(
+            QStringLiteral("Los más largos: párrafo 1 (2040 columnas), párrafo 2 (5 columnas)")));
+        m_w->resize(m_w->sizeHint());
+
         // Ignoring the second paragraph brings the total back under the capacity.
         ctl<QCheckBox>(QStringLiteral("chkMsjIgnora"))->setChecked(true);
         click(QStringLiteral("cmdParGuardar"));
@@ -710,8 +749,45 @@ private Q_SLOTS:
         QVERIFY(!m_w->documento().CapacityExceeded());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
         QVERIFY(!label->font().bold());
-        QTRY_COMPARE(columnas->text(), QStringLiteral("2041 de 2046 columnas, quedan 5"));
+        QTRY_COMPARE(columnas->text(),
+                     QStringLiteral("Con este párrafo: 2041 de 2046 columnas, quedan 5"));
         QCOMPARE(columnas->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    }
+
+    // The list shows numbers; beside it, the chosen paragraph's first words, and on each entry
+    // its own, as stored.
+    void comienzoDelParrafo()
+    {
+        addPort(4);
+        open();
+        auto *comienzo = ctl<QLabel>(QStringLiteral("lblParTexto"));
+        QVERIFY(comienzo->text().isEmpty());
+        storeParagraph(QStringLiteral("<0>Hola mundo"));
+        storeParagraph(QStringLiteral("Chau"));
+        QCOMPARE(comienzo->text(), QStringLiteral("Párrafo 2: Chau"));
+        QCOMPARE(parrafos()->itemText(0), QStringLiteral("1"));
+        QCOMPARE(parrafos()->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("Hola mundo"));
+        QCOMPARE(parrafos()->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Chau"));
+        parrafos()->setCurrentIndex(0);
+        QCOMPARE(comienzo->text(), QStringLiteral("Párrafo 1: Hola mundo"));
+        // What the editor holds is not the paragraph until it is stored.
+        QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor(), QStringLiteral(" y todos"));
+        QCOMPARE(comienzo->text(), QStringLiteral("Párrafo 1: Hola mundo"));
+        click(QStringLiteral("cmdParGuardar"));
+        QCOMPARE(comienzo->text(), QStringLiteral("Párrafo 1: Hola mundo y todos"));
+        click(QStringLiteral("cmdParNuevo"));
+        QCOMPARE(comienzo->text(), QStringLiteral("Párrafo 3: (sin texto guardado)"));
+        // A long beginning is cut to the label's width, whole in its tool tip.
+        editor()->setPlainText(QStringLiteral("Palabra ").repeated(12).trimmed());
+        chooseFont(QStringLiteral("letras.ffg"));
+        click(QStringLiteral("cmdParGuardar"));
+        QVERIFY(comienzo->text().endsWith(QChar(0x2026)));
+        QVERIFY(comienzo->fontMetrics().horizontalAdvance(comienzo->text()) <= comienzo->width());
+        QVERIFY(comienzo->toolTip().startsWith(QStringLiteral("Párrafo 3: Palabra Palabra")));
+        QCOMPARE(m_w->documento().ParagraphCount(), 3);
+        menu(QStringLiteral("menArchNuevo"))->trigger();
+        QVERIFY(comienzo->text().isEmpty());
     }
 
     void maximumParagraphs()
@@ -1282,7 +1358,8 @@ private Q_SLOTS:
     {
         addPort(4);
         open();
-        const QSize minimo = m_w->minimumSizeHint();
+        // The laid-out size, which a window opens at where the screen has room.
+        const QSize minimo = m_w->sizeHint();
         QVERIFY2(minimo.width() <= 1366 && minimo.height() <= 768 - 60,
                  qPrintable(QStringLiteral("%1x%2").arg(minimo.width()).arg(minimo.height())));
         m_w->resize(minimo);

@@ -1043,6 +1043,59 @@ private Q_SLOTS:
         QCOMPARE(capacidadInicial(), QStringLiteral("Capacidad ocupada: 0%"));
     }
 
+    // Past the capacity, the paragraphs that take most are named, the largest first; ignored
+    // and empty ones are not.
+    void parrafosMasLargos_data()
+    {
+        QTest::addColumn<QList<int>>("counts"); // a negative count: an ignored paragraph of -n
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QList<int>{} << "";
+        QTest::newRow("only empty or ignored") << QList<int>{0, -900} << "";
+        QTest::newRow("one") << QList<int>{2100} << "El más largo: párrafo 1 (2100 columnas)";
+        QTest::newRow("one column") << QList<int>{0, 1} << "El más largo: párrafo 2 (1 columna)";
+        QTest::newRow("largest three, ignored left out")
+            << QList<int>{850, 40, 900, -3000, 700, 120}
+            << "Los más largos: párrafo 3 (900 columnas), párrafo 1 (850 columnas), párrafo 5 "
+               "(700 columnas)";
+        QTest::newRow("a tie keeps the message's order")
+            << QList<int>{10, 300, 300}
+            << "Los más largos: párrafo 2 (300 columnas), párrafo 3 "
+               "(300 columnas), párrafo 1 (10 columnas)";
+    }
+    void parrafosMasLargos()
+    {
+        QFETCH(QList<int>, counts);
+        QList<ParagraphRecord> paragraphs;
+        for (int c : counts)
+            paragraphs << paragraph(int(paragraphs.size() + 1), "f.ffg", "x", std::abs(c), c < 0,
+                                    DefaultSeparation);
+        QTEST(message::parrafosMasLargos(paragraphs), "text");
+    }
+
+    // What tells a paragraph from the others: its first words, without effect codes or line
+    // breaks, cut at a word with an ellipsis.
+    void primerasPalabras_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maximo");
+        QTest::addColumn<QString>("palabras");
+        QTest::newRow("short") << "Hola" << 40 << "Hola";
+        QTest::newRow("codes and breaks")
+            << "<4>¡BIENVENIDOS!<3>\r\n  de 9<0>a 20" << 40 << "¡BIENVENIDOS! de 9 a 20";
+        QTest::newRow("only codes") << "<0><9>\r\n" << 40 << "";
+        QTest::newRow("cut at a word")
+            << "Abierto de lunes a sábado" << 14 << QStringLiteral("Abierto de\u2026");
+        QTest::newRow("one long word") << "ABCDEFGHIJ" << 5 << QStringLiteral("ABCD\u2026");
+        QTest::newRow("exactly the length") << "ABCDE" << 5 << "ABCDE";
+        QTest::newRow("a lone < stays") << "a < b" << 40 << "a < b";
+    }
+    void primerasPalabras()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maximo);
+        QTEST(message::primerasPalabras(text, maximo), "palabras");
+    }
+
     // Opening -----------------------------------------------------------------------------------
 
     // A message read from a file becomes what adding and storing each paragraph in turn

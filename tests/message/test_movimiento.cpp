@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <algorithm>
@@ -58,6 +60,16 @@ bool tieneOscuro(const QList<sign::Cuadro> &cuadros)
 }
 
 } // namespace
+
+// Receives what the window asks the desktop to open.
+class AbiertoEnEscritorio : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void abrir(const QUrl &url) { urls << url; }
+};
 
 class TestMovimiento : public QObject, public PasacorDePrueba
 {
@@ -297,17 +309,35 @@ private Q_SLOTS:
         click(QStringLiteral("cmdPaso"), mov());
         QVERIFY(mov()->enPausa());
 
+        // The window fits the display, as far as the screen has room for it.
+        const QRect pantallaLibre = mov()->screen()->availableGeometry();
         const int anchoVentana = mov()->width();
         elegirAncho(160);
         QCOMPARE(mov()->ancho(), 160);
         QCOMPARE(pantalla()->ancho(), 160);
         QCOMPARE(mov()->cuadros(), pasadaDelMensaje(160));
         QCOMPARE(mov()->cuadro(), 0);
-        QVERIFY(mov()->width() > anchoVentana);
+        QVERIFY(mov()->width() >= anchoVentana);
+        QVERIFY(mov()->width() <= pantallaLibre.width());
+        QVERIFY(mov()->height() <= pantallaLibre.height());
         elegirAncho(40);
         QCOMPARE(pantalla()->columnas().size(), 40);
         QCOMPARE(mov()->cuadros(), pasadaDelMensaje(40));
-        QVERIFY(mov()->width() <= anchoVentana);
+        QVERIFY(mov()->width() < anchoVentana);
+
+        // A larger window shows larger dots; the lines under the display stay under it.
+        auto *aviso = ctl<QLabel>(QStringLiteral("lblAviso"), mov());
+        const int paso = pantalla()->estiloMostrado().paso;
+        const int debajo = aviso->y() - pantalla()->geometry().bottom();
+        mov()->resize(mov()->size() + QSize(200, 200));
+        QTRY_VERIFY(pantalla()->estiloMostrado().paso > paso);
+        QCOMPARE(aviso->y() - pantalla()->geometry().bottom(), debajo);
+        const QSize dibujo = shared::tamanoDibujo(40, pantalla()->estiloMostrado());
+        QVERIFY(dibujo.width() <= pantalla()->width() && dibujo.height() <= pantalla()->height());
+        // Back to the display's own size when another width is chosen.
+        elegirAncho(60);
+        elegirAncho(40);
+        QCOMPARE(pantalla()->estiloMostrado().paso, paso);
         for (QPushButton *b : mov()->findChildren<QPushButton *>())
             QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(),
                      qPrintable(b->objectName()));
@@ -338,7 +368,7 @@ private Q_SLOTS:
         elegirAncho(40);
 
         QString propuesto;
-        const QString gif = m_work->filePath(QStringLiteral("mensajes/saludo.gif"));
+        const QString gif = m_work->filePath(QStringLiteral("imagenes/saludo.gif"));
         int intentos = 0;
         std::function<void()> responder = [&] {
             auto *dialogo = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -351,10 +381,24 @@ private Q_SLOTS:
             dialogo->selectFile(gif);
             static_cast<QDialog *>(dialogo)->accept();
         };
+        // Saved in the working folder's imagenes/, made for it; a box says where, and its
+        // button opens the folder on the desktop.
+        QVERIFY(!QFileInfo::exists(m_work->filePath(QStringLiteral("imagenes"))));
+        AbiertoEnEscritorio escritorio;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &escritorio, "abrir");
+        m_boxes->answer(shared::MsgBoxResult::OpenFolder);
         QTimer::singleShot(0, responder);
         click(QStringLiteral("cmdGuardar"), mov());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(QFileInfo(propuesto).absoluteFilePath(), QFileInfo(gif).absoluteFilePath());
-        QVERIFY(m_boxes->prompts().isEmpty());
+        QCOMPARE(m_w->exportacion()->archivoPropuesto(QStringLiteral(".png")),
+                 m_work->filePath(QStringLiteral("imagenes/saludo.png")));
+        QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("La animación se guardó en:\n") +
+                                                 QDir::toNativeSeparators(gif)});
+        QCOMPARE(m_boxes->calls.constFirst().buttons, shared::MsgBoxButtons::OkOpenFolder);
+        QCOMPARE(escritorio.urls,
+                 QList<QUrl>{QUrl::fromLocalFile(m_work->filePath(QStringLiteral("imagenes")))});
+        m_boxes->clear();
 
         QImageReader lector(gif);
         QCOMPARE(lector.format(), QByteArray("gif"));

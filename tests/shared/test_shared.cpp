@@ -13,14 +13,17 @@
 #include "tests/support/TestFiles.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -748,7 +751,9 @@ private Q_SLOTS:
             qputenv("CARTEL_TEMA", tema);
         prepararAplicacion(app);
         qunsetenv("CARTEL_TEMA");
-        QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+        auto *estilo = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(estilo);
+        QCOMPARE(estilo->baseStyle()->name(), QStringLiteral("fusion"));
         QCOMPARE(paletaOscura(QApplication::palette()), oscuro);
         if (!oscuro)
             QCOMPARE(QApplication::palette(), delEscritorio);
@@ -758,6 +763,24 @@ private Q_SLOTS:
         if (oscuro)
             QVERIFY(ventana.palette().color(QPalette::Disabled, QPalette::Text).lightnessF() <
                     ventana.palette().color(QPalette::Active, QPalette::Text).lightnessF());
+        // A check box's square stands out from the window, in use or not.
+        for (const bool habilitada : {true, false}) {
+            QCheckBox casilla(QStringLiteral("Ignorar"));
+            casilla.setEnabled(habilitada);
+            casilla.resize(casilla.sizeHint());
+            QStyleOptionButton opcion;
+            opcion.initFrom(&casilla);
+            const QRect cuadro =
+                casilla.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opcion, &casilla);
+            const QImage imagen = casilla.grab().toImage();
+            const QColor fondo = casilla.palette().color(QPalette::Window);
+            double contraste = 0;
+            for (int y = cuadro.top(); y <= cuadro.bottom(); ++y)
+                contraste = std::max<double>(
+                    contraste, std::abs(imagen.pixelColor(cuadro.left(), y).lightnessF() -
+                                        fondo.lightnessF()));
+            QVERIFY2(contraste > 0.12, qPrintable(QString::number(contraste)));
+        }
         QApplication::setPalette(delEscritorio);
     }
 
