@@ -171,7 +171,10 @@ Tarea<bool> Grabacion::StartRecordingOnce()
 Tarea<bool> Grabacion::RecordUnit(const sign::Plan &plan, const sign::Unidad &unidad)
 {
     const QByteArrayView propios = plan.de(unidad).first(unidad.columnas);
+    // A byte cut short by the user's cancel is no fault of the character.
     const auto fallo = [&](const QString &que) {
+        if (m_cancelada)
+            return;
         log(QStringLiteral("Error: caracter %1 (%2) no se grabó correctamente.")
                 .arg(unidad.posicion)
                 .arg(que));
@@ -254,6 +257,11 @@ Tarea<Resultado> Grabacion::FinishRecording(bool ok)
     }
     if (m_enlace.MSComm1.PortOpen())
         m_enlace.MSComm1.setPortOpen(false);
+    // A cancelled recording is told as such, in one line: it is no fault of the sign.
+    if (m_cancelada) {
+        paso(QStringLiteral("Grabación cancelada por el usuario."));
+        co_return desenlace(ok, r);
+    }
     log(ok && r != -1 && !m_enlace.RecordingErrorFlag
             ? QStringLiteral("La grabación se realizó sin errores.")
             : QStringLiteral("Hubo errores en la grabación."));

@@ -362,8 +362,9 @@ private Q_SLOTS:
         verificarConsejo(m_dicho);
         QVERIFY(!cancelar->isVisible());
         QVERIFY(ctl<QPushButton>("cmdCerrar", graba())->isVisible());
-        QVERIFY(graba()->log().endsWith(QStringLiteral("Hubo errores en la grabación.\n"
-                                                       "Grabación finalizada.")));
+        QVERIFY(graba()->log().endsWith(QStringLiteral("Grabando párrafo actual...\n"
+                                                       "Grabación cancelada por el usuario.")));
+        QVERIFY(!graba()->log().contains(QStringLiteral("Error")));
         const QList<int> recibidos = m_cartel->recibidos();
         // The byte in flight when Cancelar was pressed was the last.
         QCOMPARE(recibidos.size(), 31);
