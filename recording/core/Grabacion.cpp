@@ -35,6 +35,7 @@ Tarea<Resultado> Grabacion::ejecutar(sign::Plan plan)
             break;
         if (!tramo.encabezado.isEmpty())
             log(tramo.encabezado);
+        m_avisos.setParte(tramo.parte);
         m_enlace.CharErrorFlag = false;
         m_etapa = Etapa::Datos;
         for (qint32 k = tramo.primera; ok && k < tramo.ultima; ++k) {
@@ -242,6 +243,7 @@ Tarea<bool> Grabacion::enviarSinDetenerse(int b)
 
 Tarea<Resultado> Grabacion::FinishRecording(bool ok)
 {
+    m_avisos.setParte({});
     int r = -1;
     // A recording cut short sends no closing sequence.
     if (ok && !m_enlace.cortada()) {

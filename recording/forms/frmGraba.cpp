@@ -57,6 +57,14 @@ frmGraba::frmGraba(QWidget *principal)
     barProgreso->setRange(0, 1);
     barProgreso->setValue(0);
     barProgreso->setFormat({});
+    // The part being sent, as wide as the longest name of one, then the label that counts it.
+    lblParrafo = control<QLabel>(this, "lblParrafo", 120, 3900, 1335, 285);
+    lblParrafo->setTextFormat(Qt::PlainText);
+    lblParrafo->setFixedWidth(
+        qMax(lblParrafo->width(),
+             lblParrafo->fontMetrics().horizontalAdvance(QStringLiteral("Párrafo 50 de 50")) +
+                 lblParrafo->fontMetrics().averageCharWidth()));
+    lblParrafo->hide();
     lblProgreso = control<QLabel>(this, "lblProgreso", 120, 3900, 4935, 285);
     lblProgreso->setTextFormat(Qt::PlainText);
     lblProgreso->setText(QStringLiteral("Grabando"));
@@ -74,6 +82,7 @@ frmGraba::frmGraba(QWidget *principal)
     m_anclas.anclar(txtLog, Ancla{0, 0, 1, 1});
     m_anclas.anclar(lblResultado, Ancla{0, 1, 1, 0});
     m_anclas.anclar(barProgreso, Ancla{0, 1, 1, 0});
+    m_anclas.anclar(lblParrafo, Ancla{0, 1, 0, 0});
     m_anclas.anclar(lblProgreso, Ancla{0, 1, 1, 0});
     m_anclas.anclar(cmdCerrar, Ancla{1, 1, 0, 0});
     m_anclas.anclar(cmdCancelar, Ancla{1, 1, 0, 0});
@@ -100,6 +109,10 @@ void frmGraba::iniciar()
     m_refresco.stop();
     m_logPendiente.clear();
     m_hayProgreso = false;
+    m_hayParte = false;
+    lblParrafo->clear();
+    lblParrafo->hide();
+    colocarProgreso();
     m_hayAvance = false;
     m_avance = {};
     m_consejo = {};
@@ -118,6 +131,14 @@ void frmGraba::setProgreso(const QString &texto)
 {
     m_progresoPendiente = texto;
     m_hayProgreso = true;
+    if (!m_refresco.isActive())
+        m_refresco.start();
+}
+
+void frmGraba::setParte(const QString &parte)
+{
+    m_partePendiente = parte;
+    m_hayParte = true;
     if (!m_refresco.isActive())
         m_refresco.start();
 }
@@ -145,13 +166,19 @@ void frmGraba::mostrarPendiente()
         lblProgreso->setText(m_progresoPendiente);
         m_hayProgreso = false;
     }
+    if (m_hayParte) {
+        lblParrafo->setText(m_partePendiente);
+        lblParrafo->setVisible(!m_partePendiente.isEmpty());
+        colocarProgreso();
+        m_hayParte = false;
+    }
     if (m_hayAvance) {
         // One repaint for the three, with the rest of the window: a new value alone would
         // repaint the bar at once.
         barProgreso->setUpdatesEnabled(false);
         barProgreso->setRange(0, int(qMax<qint64>(1, m_avance.total)));
         barProgreso->setValue(int(qMin(m_avance.enviados, m_avance.total)));
-        barProgreso->setFormat(textoAvance(m_avance, !m_grabando));
+        barProgreso->setFormat(QStringLiteral("Mensaje: ") + textoAvance(m_avance, !m_grabando));
         barProgreso->setUpdatesEnabled(true);
         m_hayAvance = false;
     }
@@ -231,6 +258,27 @@ QString frmGraba::progreso()
     return lblProgreso->text();
 }
 
+QString frmGraba::parte()
+{
+    mostrarPendiente();
+    return lblParrafo->isVisibleTo(this) ? lblParrafo->text() : QString();
+}
+
+QString frmGraba::textoBarra()
+{
+    mostrarPendiente();
+    return barProgreso->text();
+}
+
+void frmGraba::colocarProgreso()
+{
+    const int derecha = lblProgreso->geometry().right();
+    const int izquierda =
+        lblParrafo->isVisibleTo(this) ? lblParrafo->geometry().right() + 1 : lblParrafo->x();
+    lblProgreso->setGeometry(izquierda, lblProgreso->y(), derecha - izquierda + 1,
+                             lblProgreso->height());
+}
+
 void frmGraba::cmdCerrar_Click()
 {
     mostrarPendiente();
@@ -264,6 +312,7 @@ void frmGraba::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_anclas.ajustar(size() - minimumSize());
+    colocarProgreso();
     mostrarConsejo();
 }
 

@@ -75,13 +75,14 @@ class TestFrmGraba : public QObject, public PasacorDePrueba
         QCOMPARE(color, shared::colorLegible(grabado ? QColor(0, 128, 0) : QColor(192, 0, 0),
                                              graba()->palette()));
     }
-    // The bar at the end of a recording: `enviados` of `total` bytes, with no time left.
+    // The bar at the end of a recording: `enviados` of `total` bytes of the message, with no
+    // time left.
     void verificarBarra(int enviados, int total) const
     {
         QCOMPARE(barra()->maximum(), total);
         QCOMPARE(barra()->value(), enviados);
         QCOMPARE(barra()->text(),
-                 QStringLiteral("%1 de %2 bytes enviados").arg(enviados).arg(total));
+                 QStringLiteral("Mensaje: %1 de %2 bytes enviados").arg(enviados).arg(total));
     }
     QTextEdit *editor() const { return ctl<QTextEdit>(QStringLiteral("txtMsjMensaje")); }
 
@@ -224,6 +225,59 @@ private Q_SLOTS:
         QVERIFY(graba()->progreso().isEmpty());
         QCOMPARE(m_w->focusWidget(), editor());
         QCOMPARE(m_cartel->recibidos(), sesionCompleta({65, 127, 65, 128}));
+    }
+
+    // Each figure names what it counts: the label's percentage, the part being sent, named
+    // beside it while its text goes; the bar, the whole message.
+    void partes_data()
+    {
+        QTest::addColumn<QStringList>("textos"); // stored paragraphs; none: a partial recording
+        QTest::addColumn<int>("seleccion");      // characters selected in the editor's "WI"
+        QTest::addColumn<QStringList>("partes"); // named beside the percentages, in turn
+        QTest::newRow("total de dos párrafos")
+            << QStringList{"I", "II"} << 0 << QStringList{"Párrafo 1 de 2", "Párrafo 2 de 2"};
+        QTest::newRow("párrafo actual") << QStringList{} << 0 << QStringList{"Párrafo actual"};
+        QTest::newRow("selección") << QStringList{} << 1 << QStringList{"Selección"};
+    }
+    void partes()
+    {
+        QFETCH(QStringList, textos);
+        QFETCH(int, seleccion);
+        QFETCH(QStringList, partes);
+        for (const QString &texto : std::as_const(textos)) {
+            escribir(texto);
+            guardarParrafo();
+        }
+        if (textos.isEmpty()) {
+            escribir(QStringLiteral("WI"));
+            QTextCursor cursor = editor()->textCursor();
+            cursor.setPosition(2 - seleccion);
+            cursor.setPosition(2, QTextCursor::KeepAnchor);
+            editor()->setTextCursor(cursor);
+        }
+        // The part named when each percentage is shown, and the bar's words meanwhile.
+        QStringList vistas;
+        bool barraDelMensaje = true;
+        QObject::connect(
+            m_w->grabador(), &recording::Grabador::progreso, this, [&](const QString &texto) {
+                if (!texto.startsWith(QStringLiteral("Grabando: ")))
+                    return;
+                QCOMPARE(graba()->progreso(), texto);
+                if (vistas.isEmpty() || vistas.last() != graba()->parte())
+                    vistas << graba()->parte();
+                barraDelMensaje = barraDelMensaje &&
+                                  graba()->textoBarra().startsWith(QStringLiteral("Mensaje: "));
+            });
+        ctl<QAction>(QString::fromLatin1(textos.isEmpty() ? "menGrabParcial" : "menGrabTotal"))
+            ->trigger();
+        QVERIFY(graba()->log().contains(QStringLiteral("sin errores.")));
+        QCOMPARE(vistas, partes);
+        QVERIFY(barraDelMensaje);
+        // Outside the text no part is named.
+        QVERIFY(graba()->parte().isEmpty());
+        QVERIFY(!ctl<QLabel>("lblParrafo", graba())->isVisible());
+        const int enviados = int(m_cartel->recibidos().size());
+        verificarBarra(enviados, enviados);
     }
 
     void seleccionDelEditor()
