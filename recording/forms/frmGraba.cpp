@@ -14,6 +14,7 @@
 #include <QTextCursor>
 
 #include <climits>
+#include <utility>
 
 namespace recording
 {
@@ -74,6 +75,14 @@ frmGraba::frmGraba(QWidget *principal)
     cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Cancelar"), 5295, 3840, 1215, 375,
                         QStringLiteral("Detiene la grabación: no se envía nada más al cartel."));
     cmdCancelar->hide();
+    // Left of Cerrar, over the end of the progress label, which is short by then.
+    cmdIniciarCartel =
+        boton(this, "cmdIniciarCartel", QStringLiteral("Iniciar el cartel virtual"), 2625, 3840,
+              2550, 375, QStringLiteral("Inicia el cartel virtual y vuelve a grabar en él."));
+    shared::ensanchar(cmdIniciarCartel);
+    cmdIniciarCartel->move(cmdCerrar->x() - shared::tw(120) - cmdIniciarCartel->width(),
+                           cmdIniciarCartel->y());
+    cmdIniciarCartel->hide();
 
     // The layout is the smallest size; the log takes whatever the window grows by.
     setMinimumSize(shared::tw(6630), shared::tw(4560));
@@ -86,9 +95,11 @@ frmGraba::frmGraba(QWidget *principal)
     m_anclas.anclar(lblProgreso, Ancla{0, 1, 1, 0});
     m_anclas.anclar(cmdCerrar, Ancla{1, 1, 0, 0});
     m_anclas.anclar(cmdCancelar, Ancla{1, 1, 0, 0});
+    m_anclas.anclar(cmdIniciarCartel, Ancla{1, 1, 0, 0});
 
     connect(cmdCerrar, &QPushButton::clicked, this, &frmGraba::cmdCerrar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmGraba::cmdCancelar_Click);
+    connect(cmdIniciarCartel, &QPushButton::clicked, this, &frmGraba::cmdIniciarCartel_Click);
 
     m_refresco.setSingleShot(true);
     m_refresco.setInterval(200);
@@ -103,6 +114,8 @@ void frmGraba::setCancelar(std::function<void()> cancelar)
 void frmGraba::iniciar()
 {
     m_grabando = true;
+    m_iniciarCartel = {};
+    cmdIniciarCartel->hide();
     cmdCerrar->hide();
     cmdCancelar->setEnabled(true);
     cmdCancelar->setVisible(bool(m_cancelar));
@@ -238,6 +251,28 @@ void frmGraba::mostrarConsejo()
     lblResultado->setToolTip(texto == m_consejo.texto ? QString() : m_consejo.texto);
 }
 
+void frmGraba::ofrecerCartelVirtual(std::function<void()> iniciar)
+{
+    if (m_grabando)
+        return;
+    m_iniciarCartel = std::move(iniciar);
+    m_consejo.texto = QStringLiteral("El cartel NO quedó grabado: el cartel virtual está cerrado. "
+                                     "Inícielo con «Iniciar el cartel virtual» y se vuelve a "
+                                     "grabar en él.");
+    mostrarConsejo();
+    cmdIniciarCartel->show();
+    cmdIniciarCartel->setFocus();
+}
+
+void frmGraba::cmdIniciarCartel_Click()
+{
+    if (m_grabando || !m_iniciarCartel)
+        return;
+    const std::function<void()> iniciar = std::exchange(m_iniciarCartel, {});
+    cmdIniciarCartel->hide();
+    iniciar();
+}
+
 void frmGraba::cmdCancelar_Click()
 {
     if (!m_grabando || !m_cancelar)
@@ -283,6 +318,8 @@ void frmGraba::cmdCerrar_Click()
 {
     mostrarPendiente();
     cmdCerrar->hide();
+    cmdIniciarCartel->hide();
+    m_iniciarCartel = {};
     lblProgreso->clear();
     hide();
     if (QWidget *principal = parentWidget())

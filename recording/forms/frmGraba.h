@@ -42,6 +42,10 @@ public:
     void terminar(const Resultado &resultado) override;
     void setAvance(const Avance &avance) override;
     void setCancelar(std::function<void()> cancelar) override;
+    /// The recording that ended found its port gone because the virtual sign was closed: the
+    /// advice says so and "Iniciar el cartel virtual" runs `iniciar` (which starts it and
+    /// records again). Until the next recording.
+    void ofrecerCartelVirtual(std::function<void()> iniciar);
 
     /// The log, lines joined by line feeds.
     QString log();
@@ -60,6 +64,7 @@ public:
     // Event handlers.
     void cmdCerrar_Click();
     void cmdCancelar_Click();
+    void cmdIniciarCartel_Click();
 
 Q_SIGNALS:
     /// The window was closed with Cerrar: the main window is in use again.
@@ -93,6 +98,7 @@ private:
     bool m_hayAvance = false;
     Consejo m_consejo;
     std::function<void()> m_cancelar;
+    std::function<void()> m_iniciarCartel;
     QTimer m_refresco;
     shared::Anclas m_anclas;
 
@@ -104,6 +110,7 @@ private:
     QLabel *lblProgreso;
     QPushButton *cmdCerrar;
     QPushButton *cmdCancelar;
+    QPushButton *cmdIniciarCartel;
 };
 
 } // namespace recording

@@ -426,6 +426,53 @@ private Q_SLOTS:
         verificarBarra(31, total);
     }
 
+    // The virtual sign the start script ran beside Pasacor was closed: the recording finds its
+    // port gone, and the window offers to start the sign again as the script tells, which
+    // records once more into it. Without the script's word there is no offer.
+    void cartelVirtualCerrado_data()
+    {
+        QTest::addColumn<bool>("conOrden");
+        QTest::newRow("iniciado por el guion") << true;
+        QTest::newRow("sin el guion") << false;
+    }
+    void cartelVirtualCerrado()
+    {
+        QFETCH(bool, conOrden);
+        m_w.reset();
+        if (conOrden)
+            qputenv("CARTEL_VIRTUAL", QByteArrayLiteral(CARTEL_VIRTUAL "\n--carpeta\n") +
+                                          QFile::encodeName(m_work->path()) +
+                                          QByteArrayLiteral("\n--sin-ventana\n"));
+        abrirVentana();
+        qunsetenv("CARTEL_VIRTUAL");
+        QObject::connect(m_w->grabador(), &recording::Grabador::terminada, m_w.get(),
+                         [this](const recording::Resultado &r) { m_dicho = r; });
+        m_cartel.reset();
+        const QString enlace = QDir(m_work->path()).filePath(QStringLiteral("puertos/COM3"));
+        QVERIFY(!QFileInfo::exists(enlace));
+
+        escribir(QStringLiteral("I"));
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        QCOMPARE(m_dicho.causa, recording::Causa::PuertoInexistente);
+        auto *iniciar = ctl<QPushButton>("cmdIniciarCartel", graba());
+        QCOMPARE(iniciar->isVisible(), conOrden);
+        if (!conOrden) {
+            verificarConsejo(m_dicho);
+            return;
+        }
+        QCOMPARE(iniciar->text(), QStringLiteral("Iniciar el cartel virtual"));
+        QVERIFY(lblResultado()->text().contains(QStringLiteral("el cartel virtual está cerrado")));
+        QTest::mouseClick(iniciar, Qt::LeftButton);
+        QCOMPARE(m_dicho.desenlace, recording::Desenlace::SinErrores);
+        QCOMPARE(graba()->log(), kEjemplo);
+        QVERIFY(!iniciar->isVisible());
+        QVERIFY(QFileInfo(enlace).isSymLink());
+        // The sign started again ends with Pasacor, and takes its link along.
+        QTest::mouseClick(ctl<QPushButton>("cmdCerrar", graba()), Qt::LeftButton);
+        m_w.reset();
+        QVERIFY(!QFileInfo(enlace).isSymLink());
+    }
+
     // The window grows from its laid-out size: the log takes the room, the advice, the bar and
     // the buttons follow the bottom and right edges.
     void creceConLaVentana()
