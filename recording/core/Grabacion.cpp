@@ -35,7 +35,9 @@ Tarea<Resultado> Grabacion::ejecutar(sign::Plan plan)
             break;
         if (!tramo.encabezado.isEmpty())
             log(tramo.encabezado);
-        m_avisos.setParte(tramo.parte);
+        // The part is named with its first percentage, so that the label never shows the
+        // last part's figure beside this part's name.
+        bool parteDicha = false;
         m_enlace.CharErrorFlag = false;
         m_etapa = Etapa::Datos;
         for (qint32 k = tramo.primera; ok && k < tramo.ultima; ++k) {
@@ -43,8 +45,11 @@ Tarea<Resultado> Grabacion::ejecutar(sign::Plan plan)
             ok = co_await RecordUnit(plan, unidad);
             if (!ok)
                 parar(Causa::SinRespuesta, Etapa::Datos);
-            if (const auto texto = Progreso::textoUnidad(plan, unidad, ok))
+            if (const auto texto = Progreso::textoUnidad(plan, unidad, ok)) {
+                if (!std::exchange(parteDicha, true))
+                    m_avisos.setParte(tramo.parte);
                 m_avisos.setProgreso(*texto);
+            }
         }
         if (ok && !m_enlace.CharErrorFlag && !tramo.logrado.isEmpty())
             log(tramo.logrado, false);
