@@ -69,7 +69,7 @@ sign::Plan planTotal(const Mensaje &mensaje, const QString &fontFolder)
         if (p.ignore)
             continue;
         plan.abrirTramo(QStringLiteral("Grabando párrafo %1 de %2...").arg(i).arg(n),
-                        QStringLiteral(" OK."));
+                        QStringLiteral(" OK."), QStringLiteral("Párrafo %1 de %2").arg(i).arg(n));
         agregarTexto(plan, p.text, fuentes.fuente(p.fontFile), p.separation, mensaje.spaceColumns);
         if (mensaje.joined == 0)
             plan.agregar(ClaseUnidad::Control, u'1', QByteArrayView(&fin, 1));
@@ -82,9 +82,11 @@ sign::Plan planParcial(const QString &texto, const QString &seleccion, const QSt
 {
     sign::Plan plan;
     if (seleccion.isEmpty())
-        plan.abrirTramo(QStringLiteral("Grabando párrafo actual..."), QStringLiteral("OK"));
+        plan.abrirTramo(QStringLiteral("Grabando párrafo actual..."), QStringLiteral("OK"),
+                        QStringLiteral("Párrafo actual"));
     else
-        plan.abrirTramo(QStringLiteral("Grabando selección: ") + seleccion);
+        plan.abrirTramo(QStringLiteral("Grabando selección: ") + seleccion, {},
+                        QStringLiteral("Selección"));
     agregarTexto(plan, seleccion.isEmpty() ? texto : seleccion, mdlArchivos::MedidaFuente(fontPath),
                  separation, spaceColumns);
     return plan;

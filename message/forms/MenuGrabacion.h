@@ -9,7 +9,13 @@ namespace recording
 {
 class Grabador;
 class frmGraba;
+class InicioCartelVirtual;
 } // namespace recording
+
+namespace sign
+{
+struct Plan;
+} // namespace sign
 
 namespace message
 {
@@ -17,7 +23,9 @@ namespace message
 struct PedidoGrabacion;
 
 /// The recordings Pasacor starts from its menus: the recorder (the serial control MSComm1 and
-/// the timer Timer1) and its status window, fed with the plans the message gives.
+/// the timer Timer1) and its status window, fed with the plans the message gives. When the start
+/// script ran the virtual sign beside Pasacor and a recording finds its port gone (the sign was
+/// closed), the status window offers to start the sign again and record once more.
 class MenuGrabacion : public QObject
 {
     Q_OBJECT
@@ -37,9 +45,13 @@ public:
     void turnero(int estilo, const QString &puerto);
 
 private:
+    /// Records `plan` into COM `puerto` and returns once it has ended.
+    void grabarPlan(const sign::Plan &plan, const QString &puerto);
+
     QWidget *m_ventana;
     recording::frmGraba *m_frmGraba;
     recording::Grabador *m_grabador;
+    recording::InicioCartelVirtual *m_cartelVirtual;
 };
 
 } // namespace message

@@ -35,6 +35,9 @@ Tarea<Resultado> Grabacion::ejecutar(sign::Plan plan)
             break;
         if (!tramo.encabezado.isEmpty())
             log(tramo.encabezado);
+        // The part is named with its first percentage, so that the label never shows the
+        // last part's figure beside this part's name.
+        bool parteDicha = false;
         m_enlace.CharErrorFlag = false;
         m_etapa = Etapa::Datos;
         for (qint32 k = tramo.primera; ok && k < tramo.ultima; ++k) {
@@ -42,8 +45,11 @@ Tarea<Resultado> Grabacion::ejecutar(sign::Plan plan)
             ok = co_await RecordUnit(plan, unidad);
             if (!ok)
                 parar(Causa::SinRespuesta, Etapa::Datos);
-            if (const auto texto = Progreso::textoUnidad(plan, unidad, ok))
+            if (const auto texto = Progreso::textoUnidad(plan, unidad, ok)) {
+                if (!std::exchange(parteDicha, true))
+                    m_avisos.setParte(tramo.parte);
                 m_avisos.setProgreso(*texto);
+            }
         }
         if (ok && !m_enlace.CharErrorFlag && !tramo.logrado.isEmpty())
             log(tramo.logrado, false);
@@ -171,7 +177,10 @@ Tarea<bool> Grabacion::StartRecordingOnce()
 Tarea<bool> Grabacion::RecordUnit(const sign::Plan &plan, const sign::Unidad &unidad)
 {
     const QByteArrayView propios = plan.de(unidad).first(unidad.columnas);
+    // A byte cut short by the user's cancel is no fault of the character.
     const auto fallo = [&](const QString &que) {
+        if (m_cancelada)
+            return;
         log(QStringLiteral("Error: caracter %1 (%2) no se grabó correctamente.")
                 .arg(unidad.posicion)
                 .arg(que));
@@ -239,6 +248,7 @@ Tarea<bool> Grabacion::enviarSinDetenerse(int b)
 
 Tarea<Resultado> Grabacion::FinishRecording(bool ok)
 {
+    m_avisos.setParte({});
     int r = -1;
     // A recording cut short sends no closing sequence.
     if (ok && !m_enlace.cortada()) {
@@ -254,6 +264,11 @@ Tarea<Resultado> Grabacion::FinishRecording(bool ok)
     }
     if (m_enlace.MSComm1.PortOpen())
         m_enlace.MSComm1.setPortOpen(false);
+    // A cancelled recording is told as such, in one line: it is no fault of the sign.
+    if (m_cancelada) {
+        paso(QStringLiteral("Grabación cancelada por el usuario."));
+        co_return desenlace(ok, r);
+    }
     log(ok && r != -1 && !m_enlace.RecordingErrorFlag
             ? QStringLiteral("La grabación se realizó sin errores.")
             : QStringLiteral("Hubo errores en la grabación."));

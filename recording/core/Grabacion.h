@@ -34,6 +34,8 @@ public:
         virtual void log(const QString &texto, bool nuevaLinea) = 0;
         /// The progress label's text.
         virtual void setProgreso(const QString &texto) = 0;
+        /// What the progress label counts now (sign::Tramo::parte); empty for none.
+        virtual void setParte(const QString &parte) = 0;
         /// The attention byte is tried once more.
         virtual void reintento() = 0;
 

@@ -37,6 +37,8 @@ void Grabador::mostrarEn(EstadoGrabacion &estado)
     connect(this, &Grabador::iniciada, this, [&estado] { estado.iniciar(); });
     connect(this, &Grabador::progreso, this,
             [&estado](const QString &texto) { estado.setProgreso(texto); });
+    connect(this, &Grabador::parte, this,
+            [&estado](const QString &parte) { estado.setParte(parte); });
     connect(this, &Grabador::linea, this, [&estado](const QString &texto, bool nuevaLinea) {
         estado.LogLine(texto, nuevaLinea);
     });
@@ -131,6 +133,11 @@ void Grabador::setProgreso(const QString &texto)
 {
     if (m_progreso.cambia(texto))
         Q_EMIT progreso(texto);
+}
+
+void Grabador::setParte(const QString &parte)
+{
+    Q_EMIT this->parte(parte);
 }
 
 void Grabador::reintento()

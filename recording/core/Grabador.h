@@ -28,6 +28,9 @@ public:
     /// button hidden, and the main window takes no input.
     virtual void iniciar() = 0;
     virtual void setProgreso(const QString &texto) = 0;
+    /// What the progress label counts: the part of the recording being sent ("Párrafo 2 de
+    /// 6"); empty outside one.
+    virtual void setParte(const QString &parte) { Q_UNUSED(parte); }
     /// Appends `texto` to the log, on a new line or not.
     virtual bool LogLine(const QString &texto, bool nuevaLinea) = 0;
     /// The recording has ended as `resultado` tells: Cerrar is shown and takes the focus.
@@ -72,6 +75,7 @@ public:
 Q_SIGNALS:
     void iniciada();
     void progreso(const QString &texto);
+    void parte(const QString &parte);
     void avance(const Avance &avance);
     void linea(const QString &texto, bool nuevaLinea);
     /// After the outcome is logged and the port closed; always from the event loop, so that a
@@ -85,6 +89,7 @@ private:
     void enviado() override;
     void anunciarInicio() override;
     void setProgreso(const QString &texto) override;
+    void setParte(const QString &parte) override;
     void reintento() override;
     void informarAvance();
 

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 
 #include <climits>
+#include <utility>
 
 namespace recording
 {
@@ -57,6 +58,14 @@ frmGraba::frmGraba(QWidget *principal)
     barProgreso->setRange(0, 1);
     barProgreso->setValue(0);
     barProgreso->setFormat({});
+    // The part being sent, as wide as the longest name of one, then the label that counts it.
+    lblParrafo = control<QLabel>(this, "lblParrafo", 120, 3900, 1335, 285);
+    lblParrafo->setTextFormat(Qt::PlainText);
+    lblParrafo->setFixedWidth(
+        qMax(lblParrafo->width(),
+             lblParrafo->fontMetrics().horizontalAdvance(QStringLiteral("Párrafo 50 de 50")) +
+                 lblParrafo->fontMetrics().averageCharWidth()));
+    lblParrafo->hide();
     lblProgreso = control<QLabel>(this, "lblProgreso", 120, 3900, 4935, 285);
     lblProgreso->setTextFormat(Qt::PlainText);
     lblProgreso->setText(QStringLiteral("Grabando"));
@@ -66,6 +75,14 @@ frmGraba::frmGraba(QWidget *principal)
     cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Cancelar"), 5295, 3840, 1215, 375,
                         QStringLiteral("Detiene la grabación: no se envía nada más al cartel."));
     cmdCancelar->hide();
+    // Left of Cerrar, over the end of the progress label, which is short by then.
+    cmdIniciarCartel =
+        boton(this, "cmdIniciarCartel", QStringLiteral("Iniciar el cartel virtual"), 2625, 3840,
+              2550, 375, QStringLiteral("Inicia el cartel virtual y vuelve a grabar en él."));
+    shared::ensanchar(cmdIniciarCartel);
+    cmdIniciarCartel->move(cmdCerrar->x() - shared::tw(120) - cmdIniciarCartel->width(),
+                           cmdIniciarCartel->y());
+    cmdIniciarCartel->hide();
 
     // The layout is the smallest size; the log takes whatever the window grows by.
     setMinimumSize(shared::tw(6630), shared::tw(4560));
@@ -74,12 +91,15 @@ frmGraba::frmGraba(QWidget *principal)
     m_anclas.anclar(txtLog, Ancla{0, 0, 1, 1});
     m_anclas.anclar(lblResultado, Ancla{0, 1, 1, 0});
     m_anclas.anclar(barProgreso, Ancla{0, 1, 1, 0});
+    m_anclas.anclar(lblParrafo, Ancla{0, 1, 0, 0});
     m_anclas.anclar(lblProgreso, Ancla{0, 1, 1, 0});
     m_anclas.anclar(cmdCerrar, Ancla{1, 1, 0, 0});
     m_anclas.anclar(cmdCancelar, Ancla{1, 1, 0, 0});
+    m_anclas.anclar(cmdIniciarCartel, Ancla{1, 1, 0, 0});
 
     connect(cmdCerrar, &QPushButton::clicked, this, &frmGraba::cmdCerrar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmGraba::cmdCancelar_Click);
+    connect(cmdIniciarCartel, &QPushButton::clicked, this, &frmGraba::cmdIniciarCartel_Click);
 
     m_refresco.setSingleShot(true);
     m_refresco.setInterval(200);
@@ -94,12 +114,18 @@ void frmGraba::setCancelar(std::function<void()> cancelar)
 void frmGraba::iniciar()
 {
     m_grabando = true;
+    m_iniciarCartel = {};
+    cmdIniciarCartel->hide();
     cmdCerrar->hide();
     cmdCancelar->setEnabled(true);
     cmdCancelar->setVisible(bool(m_cancelar));
     m_refresco.stop();
     m_logPendiente.clear();
     m_hayProgreso = false;
+    m_hayParte = false;
+    lblParrafo->clear();
+    lblParrafo->hide();
+    colocarProgreso();
     m_hayAvance = false;
     m_avance = {};
     m_consejo = {};
@@ -118,6 +144,14 @@ void frmGraba::setProgreso(const QString &texto)
 {
     m_progresoPendiente = texto;
     m_hayProgreso = true;
+    if (!m_refresco.isActive())
+        m_refresco.start();
+}
+
+void frmGraba::setParte(const QString &parte)
+{
+    m_partePendiente = parte;
+    m_hayParte = true;
     if (!m_refresco.isActive())
         m_refresco.start();
 }
@@ -145,13 +179,19 @@ void frmGraba::mostrarPendiente()
         lblProgreso->setText(m_progresoPendiente);
         m_hayProgreso = false;
     }
+    if (m_hayParte) {
+        lblParrafo->setText(m_partePendiente);
+        lblParrafo->setVisible(!m_partePendiente.isEmpty());
+        colocarProgreso();
+        m_hayParte = false;
+    }
     if (m_hayAvance) {
         // One repaint for the three, with the rest of the window: a new value alone would
         // repaint the bar at once.
         barProgreso->setUpdatesEnabled(false);
         barProgreso->setRange(0, int(qMax<qint64>(1, m_avance.total)));
         barProgreso->setValue(int(qMin(m_avance.enviados, m_avance.total)));
-        barProgreso->setFormat(textoAvance(m_avance, !m_grabando));
+        barProgreso->setFormat(QStringLiteral("Mensaje: ") + textoAvance(m_avance, !m_grabando));
         barProgreso->setUpdatesEnabled(true);
         m_hayAvance = false;
     }
@@ -211,6 +251,28 @@ void frmGraba::mostrarConsejo()
     lblResultado->setToolTip(texto == m_consejo.texto ? QString() : m_consejo.texto);
 }
 
+void frmGraba::ofrecerCartelVirtual(std::function<void()> iniciar)
+{
+    if (m_grabando)
+        return;
+    m_iniciarCartel = std::move(iniciar);
+    m_consejo.texto = QStringLiteral("El cartel NO quedó grabado: el cartel virtual está cerrado. "
+                                     "Inícielo con «Iniciar el cartel virtual» y se vuelve a "
+                                     "grabar en él.");
+    mostrarConsejo();
+    cmdIniciarCartel->show();
+    cmdIniciarCartel->setFocus();
+}
+
+void frmGraba::cmdIniciarCartel_Click()
+{
+    if (m_grabando || !m_iniciarCartel)
+        return;
+    const std::function<void()> iniciar = std::exchange(m_iniciarCartel, {});
+    cmdIniciarCartel->hide();
+    iniciar();
+}
+
 void frmGraba::cmdCancelar_Click()
 {
     if (!m_grabando || !m_cancelar)
@@ -231,10 +293,33 @@ QString frmGraba::progreso()
     return lblProgreso->text();
 }
 
+QString frmGraba::parte()
+{
+    mostrarPendiente();
+    return lblParrafo->isVisibleTo(this) ? lblParrafo->text() : QString();
+}
+
+QString frmGraba::textoBarra()
+{
+    mostrarPendiente();
+    return barProgreso->text();
+}
+
+void frmGraba::colocarProgreso()
+{
+    const int derecha = lblProgreso->geometry().right();
+    const int izquierda =
+        lblParrafo->isVisibleTo(this) ? lblParrafo->geometry().right() + 1 : lblParrafo->x();
+    lblProgreso->setGeometry(izquierda, lblProgreso->y(), derecha - izquierda + 1,
+                             lblProgreso->height());
+}
+
 void frmGraba::cmdCerrar_Click()
 {
     mostrarPendiente();
     cmdCerrar->hide();
+    cmdIniciarCartel->hide();
+    m_iniciarCartel = {};
     lblProgreso->clear();
     hide();
     if (QWidget *principal = parentWidget())
@@ -264,6 +349,7 @@ void frmGraba::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_anclas.ajustar(size() - minimumSize());
+    colocarProgreso();
     mostrarConsejo();
 }
 

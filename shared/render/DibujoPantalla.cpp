@@ -10,7 +10,10 @@ namespace shared
 namespace
 {
 
+// A display that keeps its dots never draws them closer than kPasoMinimo pixels; one that
+// takes the room it is given goes down to kPasoMenor, so that a wide sign fits a small screen.
 constexpr int kPasoMinimo = 4;
+constexpr int kPasoMenor = 2;
 
 EstiloPuntos conPaso(int paso)
 {
@@ -26,7 +29,7 @@ EstiloPuntos estiloPantalla(int ancho)
 
 EstiloPuntos estiloPantallaMinimo()
 {
-    return conPaso(kPasoMinimo);
+    return conPaso(kPasoMenor);
 }
 
 EstiloPuntos estiloQueCabe(int ancho, QSize lugar)
@@ -34,7 +37,7 @@ EstiloPuntos estiloQueCabe(int ancho, QSize lugar)
     // The drawing is (ancho + 2) steps wide and 9 high, less 4 (a margin is a step less 2).
     const int paso = std::min((lugar.width() + 4) / (std::max(ancho, 1) + 2),
                               (lugar.height() + 4) / (FilasCartel + 2));
-    return conPaso(std::max(paso, kPasoMinimo));
+    return conPaso(std::max(paso, kPasoMenor));
 }
 
 void pintarPantalla(QPainter &pintor, QByteArrayView columnas, const EstiloPuntos &estilo)

@@ -14,7 +14,8 @@ namespace shared
 /// ones keep a wide display within a screen.
 EstiloPuntos estiloPantalla(int ancho);
 
-/// The smallest dots estiloPantalla gives, for the widest displays.
+/// The smallest dots a display that takes the room it is given is drawn with (2 pixels apart),
+/// so that a wide sign fits a small screen.
 EstiloPuntos estiloPantallaMinimo();
 
 /// The largest dots, in the proportions of estiloPantalla, with which a display `ancho` columns

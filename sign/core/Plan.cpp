@@ -24,10 +24,10 @@ qsizetype Plan::unidadTrasPosicion(qsizetype posicion) const
     return it - unidades.cbegin();
 }
 
-void Plan::abrirTramo(const QString &encabezado, const QString &logrado)
+void Plan::abrirTramo(const QString &encabezado, const QString &logrado, const QString &parte)
 {
     const qint32 n = qint32(unidades.size());
-    tramos.append({encabezado, logrado, n, n});
+    tramos.append({encabezado, logrado, parte, n, n});
 }
 
 Unidad &Plan::agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios, int separacion)

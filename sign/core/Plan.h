@@ -49,6 +49,9 @@ struct Unidad {
 struct Tramo {
     QString encabezado; ///< written on a new line before its units; none when empty
     QString logrado;    ///< appended to that line when every byte went and every echo matched
+    /// What its units are, as the status window names it beside the progress label that counts
+    /// them ("Párrafo 2 de 6", "Selección"); none when empty.
+    QString parte;
     qint32 primera = 0; ///< its units are unidades[primera] to unidades[ultima - 1]
     qint32 ultima = 0;
     friend bool operator==(const Tramo &, const Tramo &) = default;
@@ -84,8 +87,9 @@ struct Plan {
     /// when none.
     qsizetype unidadTrasPosicion(qsizetype posicion) const;
 
-    /// Opens a run under `encabezado`; the units added next belong to it.
-    void abrirTramo(const QString &encabezado, const QString &logrado = {});
+    /// Opens a run under `encabezado`, named `parte`; the units added next belong to it.
+    void abrirTramo(const QString &encabezado, const QString &logrado = {},
+                    const QString &parte = {});
     /// Adds a unit whose bytes are `propios` followed by `separacion` blank columns, to the
     /// run opened last.
     Unidad &agregar(ClaseUnidad clase, char16_t caracter, QByteArrayView propios,

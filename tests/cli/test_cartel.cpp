@@ -585,10 +585,12 @@ private Q_SLOTS:
             "Grabación cancelada: el cartel puede haber quedado con un mensaje incompleto.");
         for (const QString &puerto : {QStringLiteral("COM3: "), QStringLiteral("COM4: ")}) {
             QVERIFY2(lineas.contains(puerto + cancelada), salida.constData());
-            const qsizetype fin = lineas.indexOf(puerto + QStringLiteral("Grabación finalizada."));
-            QVERIFY(fin > 0);
-            QVERIFY(lineas.lastIndexOf(puerto + QStringLiteral("Hubo errores en la grabación."),
-                                       fin) > 0);
+            // The log says it was cancelled, and logs no fault of the sign for it.
+            QVERIFY2(
+                lineas.contains(puerto + QStringLiteral("Grabación cancelada por el usuario.")),
+                salida.constData());
+            QVERIFY(!lineas.contains(puerto + QStringLiteral("Hubo errores en la grabación.")));
+            QVERIFY(!salida.contains("no se grabó correctamente"));
         }
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
                  QStringLiteral("cartel: grabación interrumpida.\n"));

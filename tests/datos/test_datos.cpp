@@ -321,6 +321,115 @@ private Q_SLOTS:
     // Before Pasacor starts, the links a killed virtual sign left in puertos go; the user's own
     // links stay, even when what they point at is not there now. COM1 is the user's; COM2 is
     // the sign's, with its mark, or the user's own made again on the number a sign had.
+    // Every way Pasacor is started on a machine with no serial port starts the virtual sign
+    // beside it, in the working folder, and tells Pasacor how to start it again: ./run (the
+    // script itself), bin/pasacor of the package, the desktop's entry and a message opened from
+    // the file manager (the entry with a file). Only Pasacor started by hand meets no sign.
+    void manerasDeIniciar_data()
+    {
+        QTest::addColumn<QString>("manera");
+        QTest::addColumn<bool>("conArchivo");
+        QTest::newRow("./run") << "iniciar" << false;
+        QTest::newRow("bin/pasacor") << "lanzador" << false;
+        QTest::newRow("menú del escritorio") << "escritorio" << false;
+        QTest::newRow("mensaje abierto desde el gestor de archivos") << "escritorio" << true;
+    }
+    void manerasDeIniciar()
+    {
+        QFETCH(QString, manera);
+        QFETCH(bool, conArchivo);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir raiz(dir.path());
+        // The package as installed: bin/pasacor, and the programs where it looks for them
+        // (without the command line, which would find the machine's own ports).
+        const QString lanzador = leerTexto(QStringLiteral(LANZADOR_PASACOR));
+        const QRegularExpressionMatch carpeta =
+            QRegularExpression(QStringLiteral("\\$raiz/([^\"]+)/iniciar")).match(lanzador);
+        QVERIFY2(carpeta.hasMatch(), qPrintable(lanzador));
+        const QString programas = raiz.filePath(QStringLiteral("sistema/") + carpeta.captured(1));
+        QVERIFY(raiz.mkpath(programas) && raiz.mkpath(QStringLiteral("sistema/bin")));
+        const QString bin = raiz.filePath(QStringLiteral("sistema/bin"));
+        QVERIFY(QFile::copy(QStringLiteral(LANZADOR_PASACOR), bin + QStringLiteral("/pasacor")));
+        QVERIFY(QFile::copy(QStringLiteral(INICIAR), programas + QStringLiteral("/iniciar")));
+        for (const QString &programa :
+             {bin + QStringLiteral("/pasacor"), programas + QStringLiteral("/iniciar")})
+            QVERIFY(
+                QFile::setPermissions(programa, QFile::permissions(programa) | QFile::ExeOwner));
+        QVERIFY(escribirPrograma(programas + QStringLiteral("/Pasacor"),
+                                 "pwd > iniciado\n"
+                                 "printf '%s\\n' \"$@\" > argumentos\n"
+                                 "printf '%s\\n' \"$CARTEL_VIRTUAL\" > orden\n"
+                                 "[ -f con-cartel ] && echo si > vio-el-cartel\n"
+                                 "exit 0\n"));
+        QVERIFY(escribirPrograma(programas + QStringLiteral("/CartelVirtual"),
+                                 "while [ $# -gt 0 ]; do\n"
+                                 "  [ \"$1\" = --carpeta ] && touch \"$2/con-cartel\"\n"
+                                 "  shift\n"
+                                 "done\n"
+                                 "echo 'Cartel virtual listo en COM1 (/dev/pts/999990)'\n"
+                                 "exec sleep 30\n"));
+        const QString trabajo = raiz.filePath(QStringLiteral("Cartel"));
+        const QString mensaje = raiz.filePath(QStringLiteral("de-otro-lado.fmg"));
+        QVERIFY(writeBytes(mensaje, "x"));
+
+        QProcess proceso;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("CARTEL_DIR"), trabajo);
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        entorno.insert(QStringLiteral("PATH"),
+                       bin + QLatin1Char(':') + entorno.value(QStringLiteral("PATH")));
+        entorno.remove(QStringLiteral("CARTEL_VIRTUAL"));
+        proceso.setProcessEnvironment(entorno);
+        proceso.setProcessChannelMode(QProcess::MergedChannels);
+        proceso.setWorkingDirectory(raiz.path());
+        const QStringList archivo = conArchivo ? QStringList{mensaje} : QStringList{};
+        if (manera == QStringLiteral("iniciar")) {
+            proceso.start(
+                programas + QStringLiteral("/iniciar"),
+                QStringList{QStringLiteral("Pasacor"), programas, QStringLiteral(DATOS_HECHOS)} +
+                    archivo);
+        } else if (manera == QStringLiteral("lanzador")) {
+            proceso.start(bin + QStringLiteral("/pasacor"), archivo);
+        } else {
+            // As the desktop runs its entry: the Exec line, the file in place of %f, found on
+            // the PATH.
+            const QRegularExpressionMatch exec =
+                QRegularExpression(QStringLiteral("^Exec=(.*)$"),
+                                   QRegularExpression::MultilineOption)
+                    .match(leerTexto(QStringLiteral(ESCRITORIO_PASACOR)));
+            QVERIFY(exec.hasMatch());
+            QStringList palabras;
+            for (const QString &palabra :
+                 exec.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (palabra == QStringLiteral("%f"))
+                    palabras << archivo;
+                else
+                    palabras << palabra;
+            }
+            proceso.start(QStringLiteral("/bin/sh"),
+                          QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$@\""),
+                                      QStringLiteral("sh")} +
+                              palabras);
+        }
+        QVERIFY(proceso.waitForFinished(10000));
+        QVERIFY2(proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0,
+                 proceso.readAll().constData());
+
+        const QDir carpetaTrabajo(trabajo);
+        QCOMPARE(leerTexto(carpetaTrabajo.filePath(QStringLiteral("iniciado"))).trimmed(), trabajo);
+        QCOMPARE(leerTexto(carpetaTrabajo.filePath(QStringLiteral("vio-el-cartel"))).trimmed(),
+                 QStringLiteral("si"));
+        QCOMPARE(leerTexto(carpetaTrabajo.filePath(QStringLiteral("argumentos"))).trimmed(),
+                 conArchivo ? mensaje : QString());
+        const QStringList orden = leerTexto(carpetaTrabajo.filePath(QStringLiteral("orden")))
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(QFileInfo(orden.value(0)).canonicalFilePath(),
+                 QFileInfo(programas + QStringLiteral("/CartelVirtual")).canonicalFilePath());
+        QVERIFY(orden.contains(QStringLiteral("--carpeta")));
+        QCOMPARE(orden.value(orden.indexOf(QStringLiteral("--carpeta")) + 1), trabajo);
+    }
+
     void enlacesQueDejoElCartelVirtual_data()
     {
         QTest::addColumn<bool>("delUsuario");    // COM1, pointing at a pseudo-terminal now gone

@@ -75,13 +75,14 @@ class TestFrmGraba : public QObject, public PasacorDePrueba
         QCOMPARE(color, shared::colorLegible(grabado ? QColor(0, 128, 0) : QColor(192, 0, 0),
                                              graba()->palette()));
     }
-    // The bar at the end of a recording: `enviados` of `total` bytes, with no time left.
+    // The bar at the end of a recording: `enviados` of `total` bytes of the message, with no
+    // time left.
     void verificarBarra(int enviados, int total) const
     {
         QCOMPARE(barra()->maximum(), total);
         QCOMPARE(barra()->value(), enviados);
         QCOMPARE(barra()->text(),
-                 QStringLiteral("%1 de %2 bytes enviados").arg(enviados).arg(total));
+                 QStringLiteral("Mensaje: %1 de %2 bytes enviados").arg(enviados).arg(total));
     }
     QTextEdit *editor() const { return ctl<QTextEdit>(QStringLiteral("txtMsjMensaje")); }
 
@@ -226,6 +227,59 @@ private Q_SLOTS:
         QCOMPARE(m_cartel->recibidos(), sesionCompleta({65, 127, 65, 128}));
     }
 
+    // Each figure names what it counts: the label's percentage, the part being sent, named
+    // beside it while its text goes; the bar, the whole message.
+    void partes_data()
+    {
+        QTest::addColumn<QStringList>("textos"); // stored paragraphs; none: a partial recording
+        QTest::addColumn<int>("seleccion");      // characters selected in the editor's "WI"
+        QTest::addColumn<QStringList>("partes"); // named beside the percentages, in turn
+        QTest::newRow("total de dos párrafos")
+            << QStringList{"I", "II"} << 0 << QStringList{"Párrafo 1 de 2", "Párrafo 2 de 2"};
+        QTest::newRow("párrafo actual") << QStringList{} << 0 << QStringList{"Párrafo actual"};
+        QTest::newRow("selección") << QStringList{} << 1 << QStringList{"Selección"};
+    }
+    void partes()
+    {
+        QFETCH(QStringList, textos);
+        QFETCH(int, seleccion);
+        QFETCH(QStringList, partes);
+        for (const QString &texto : std::as_const(textos)) {
+            escribir(texto);
+            guardarParrafo();
+        }
+        if (textos.isEmpty()) {
+            escribir(QStringLiteral("WI"));
+            QTextCursor cursor = editor()->textCursor();
+            cursor.setPosition(2 - seleccion);
+            cursor.setPosition(2, QTextCursor::KeepAnchor);
+            editor()->setTextCursor(cursor);
+        }
+        // The part named when each percentage is shown, and the bar's words meanwhile.
+        QStringList vistas;
+        bool barraDelMensaje = true;
+        QObject::connect(
+            m_w->grabador(), &recording::Grabador::progreso, this, [&](const QString &texto) {
+                if (!texto.startsWith(QStringLiteral("Grabando: ")))
+                    return;
+                QCOMPARE(graba()->progreso(), texto);
+                if (vistas.isEmpty() || vistas.last() != graba()->parte())
+                    vistas << graba()->parte();
+                barraDelMensaje = barraDelMensaje &&
+                                  graba()->textoBarra().startsWith(QStringLiteral("Mensaje: "));
+            });
+        ctl<QAction>(QString::fromLatin1(textos.isEmpty() ? "menGrabParcial" : "menGrabTotal"))
+            ->trigger();
+        QVERIFY(graba()->log().contains(QStringLiteral("sin errores.")));
+        QCOMPARE(vistas, partes);
+        QVERIFY(barraDelMensaje);
+        // Outside the text no part is named.
+        QVERIFY(graba()->parte().isEmpty());
+        QVERIFY(!ctl<QLabel>("lblParrafo", graba())->isVisible());
+        const int enviados = int(m_cartel->recibidos().size());
+        verificarBarra(enviados, enviados);
+    }
+
     void seleccionDelEditor()
     {
         escribir(QStringLiteral("WI"));
@@ -362,13 +416,61 @@ private Q_SLOTS:
         verificarConsejo(m_dicho);
         QVERIFY(!cancelar->isVisible());
         QVERIFY(ctl<QPushButton>("cmdCerrar", graba())->isVisible());
-        QVERIFY(graba()->log().endsWith(QStringLiteral("Hubo errores en la grabación.\n"
-                                                       "Grabación finalizada.")));
+        QVERIFY(graba()->log().endsWith(QStringLiteral("Grabando párrafo actual...\n"
+                                                       "Grabación cancelada por el usuario.")));
+        QVERIFY(!graba()->log().contains(QStringLiteral("Error")));
         const QList<int> recibidos = m_cartel->recibidos();
         // The byte in flight when Cancelar was pressed was the last.
         QCOMPARE(recibidos.size(), 31);
         QVERIFY(!recibidos.contains(197));
         verificarBarra(31, total);
+    }
+
+    // The virtual sign the start script ran beside Pasacor was closed: the recording finds its
+    // port gone, and the window offers to start the sign again as the script tells, which
+    // records once more into it. Without the script's word there is no offer.
+    void cartelVirtualCerrado_data()
+    {
+        QTest::addColumn<bool>("conOrden");
+        QTest::newRow("iniciado por el guion") << true;
+        QTest::newRow("sin el guion") << false;
+    }
+    void cartelVirtualCerrado()
+    {
+        QFETCH(bool, conOrden);
+        m_w.reset();
+        if (conOrden)
+            qputenv("CARTEL_VIRTUAL", QByteArrayLiteral(CARTEL_VIRTUAL "\n--carpeta\n") +
+                                          QFile::encodeName(m_work->path()) +
+                                          QByteArrayLiteral("\n--sin-ventana\n"));
+        abrirVentana();
+        qunsetenv("CARTEL_VIRTUAL");
+        QObject::connect(m_w->grabador(), &recording::Grabador::terminada, m_w.get(),
+                         [this](const recording::Resultado &r) { m_dicho = r; });
+        m_cartel.reset();
+        const QString enlace = QDir(m_work->path()).filePath(QStringLiteral("puertos/COM3"));
+        QVERIFY(!QFileInfo::exists(enlace));
+
+        escribir(QStringLiteral("I"));
+        ctl<QAction>(QStringLiteral("menGrabParcial"))->trigger();
+        QCOMPARE(m_dicho.causa, recording::Causa::PuertoInexistente);
+        auto *iniciar = ctl<QPushButton>("cmdIniciarCartel", graba());
+        QCOMPARE(iniciar->isVisible(), conOrden);
+        if (!conOrden) {
+            verificarConsejo(m_dicho);
+            return;
+        }
+        QCOMPARE(iniciar->text(), QStringLiteral("Iniciar el cartel virtual"));
+        QVERIFY(lblResultado()->text().contains(QStringLiteral("el cartel virtual está cerrado")));
+        QTest::mouseClick(iniciar, Qt::LeftButton);
+        QCOMPARE(m_dicho.desenlace, recording::Desenlace::SinErrores);
+        QCOMPARE(graba()->log(), kEjemplo);
+        QVERIFY(!iniciar->isVisible());
+        QVERIFY(QFileInfo(enlace).isSymLink());
+        // The sign started again ends with Pasacor, and takes its link along.
+        QTest::mouseClick(ctl<QPushButton>("cmdCerrar", graba()), Qt::LeftButton);
+        m_w.reset();
+        QVERIFY(!QFileInfo(enlace).isSymLink());
     }
 
     // The window grows from its laid-out size: the log takes the room, the advice, the bar and

@@ -933,8 +933,12 @@ private Q_SLOTS:
         QCOMPARE(r.desenlace, Desenlace::Cancelada);
         QVERIFY(!r.cerrada);
         QVERIFY(!prueba.grabador.MSComm1.PortOpen());
-        QVERIFY(prueba.estado.log.endsWith(kCierreMal));
-        QVERIFY(!prueba.estado.log.contains(QStringLiteral("Error de Timeout.")));
+        // One line says why it stopped: no character is logged as faulty, no outcome of errors.
+        QCOMPARE(prueba.estado.log,
+                 lineas({kInicio, QStringLiteral("Grabando párrafo actual..."),
+                         QStringLiteral("Grabación cancelada por el usuario.")}));
+        QCOMPARE(prueba.estado.progresos.last(),
+                 QStringLiteral("Grabación cancelada por el usuario."));
         // The recorder and the sign are ready for the next one.
         QVERIFY(prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3)).sinErrores());
         // The recorder sends the next byte as soon as an answer arrives: the 21st was in flight

@@ -2,6 +2,7 @@
 #include "sign/core/Reproduccion.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/Esperar.h"
+#include "tests/support/ScriptedMsgBox.h"
 #include "tools/cartel/forms/Ventana.h"
 
 #include <QPlainTextEdit>
@@ -1054,6 +1055,69 @@ private Q_SLOTS:
         QCOMPARE(ventana.height(), alto);
         QVERIFY(parrafos->verticalScrollBar()->maximum() > 0);
         QCOMPARE(ventana.frameGeometry().bottomRight(), libre.bottomRight());
+    }
+
+    // The display follows the window's width, its dots as large as fit; the window opens within
+    // its screen however wide the display is.
+    void pantallaSigueALaVentana()
+    {
+        cartel::VentanaCartel ventana(256, {}, [] {});
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        const QRect libre = ventana.screen()->availableGeometry();
+        ESPERAR_VERIFY(libre.contains(ventana.frameGeometry()), 5000);
+        auto *pantalla = ventana.findChild<shared::PantallaCartel *>(QStringLiteral("pantalla"));
+        QVERIFY(pantalla);
+        const int paso = pantalla->estiloMostrado().paso;
+        ventana.resize(ventana.width() / 2, ventana.height());
+        QCoreApplication::processEvents();
+        QVERIFY2(pantalla->estiloMostrado().paso < paso, qPrintable(QString::number(paso)));
+        ventana.resize(ventana.width() * 2 + 300, ventana.height() + 100);
+        QCoreApplication::processEvents();
+        QVERIFY(pantalla->estiloMostrado().paso > paso);
+        // Its drawing fills the width it is given, less one dot's step.
+        const QSize dibujo = shared::tamanoDibujo(256, pantalla->estiloMostrado());
+        QVERIFY(dibujo.width() <= pantalla->width());
+        QVERIFY(dibujo.width() + 256 > pantalla->width());
+    }
+
+    // Closing the window asks first while the line is up: No keeps the sign, Sí ends it. Once
+    // the line has ended (a signal), the window closes without asking.
+    void cerrarLaVentana_data()
+    {
+        QTest::addColumn<bool>("lineaTerminada");
+        QTest::addColumn<bool>("si");
+        QTest::newRow("No: el cartel sigue") << false << false;
+        QTest::newRow("Sí: el cartel termina") << false << true;
+        QTest::newRow("línea terminada: sin pregunta") << true << false;
+    }
+    void cerrarLaVentana()
+    {
+        QFETCH(bool, lineaTerminada);
+        QFETCH(bool, si);
+        ScriptedMsgBox cajas;
+        cajas.answer(si ? shared::MsgBoxResult::Yes : shared::MsgBoxResult::No);
+        int terminado = 0;
+        cartel::VentanaCartel ventana(40, {}, [&terminado] { ++terminado; });
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        if (lineaTerminada)
+            ventana.lineaTerminada();
+        ventana.close();
+        const bool cierra = lineaTerminada || si;
+        QCOMPARE(ventana.isVisible(), !cierra);
+        QCOMPARE(terminado, int(cierra));
+        if (lineaTerminada) {
+            QVERIFY(cajas.calls.isEmpty());
+            return;
+        }
+        QCOMPARE(cajas.calls.size(), 1);
+        QCOMPARE(cajas.calls[0].prompt,
+                 QStringLiteral("Si cierra el cartel virtual, las grabaciones en él fallarán "
+                                "hasta que se vuelva a iniciar.\n¿Desea cerrarlo?"));
+        QCOMPARE(cajas.calls[0].title, QStringLiteral("Cartel virtual"));
+        QCOMPARE(cajas.calls[0].buttons, shared::MsgBoxButtons::YesNo);
+        QCOMPARE(cajas.calls[0].defaultButton, shared::MsgBoxResult::No);
     }
 
     // --cargar reads only a regular file: a folder, a named pipe or a device is refused at

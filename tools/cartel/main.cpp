@@ -39,7 +39,13 @@ int conVentana(int &argc, char *argv[], const cartel::Opciones &opciones)
     int codigo = 0;
     std::thread hilo([&] {
         codigo = linea->ejecutar();
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &ventana,
+            [&ventana] {
+                ventana.lineaTerminada();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
     });
     QApplication::exec();
     linea->detener(); // when the loop ended for another reason

@@ -2,6 +2,7 @@
 
 #include "tools/cartel/core/Memoria.h"
 
+#include "shared/forms/MsgBox.h"
 #include "sign/core/Lenguaje.h"
 
 #include <QCloseEvent>
@@ -65,6 +66,7 @@ VentanaCartel::VentanaCartel(int ancho, const QString &cargada, std::function<vo
     setWindowTitle(QStringLiteral("Cartel virtual"));
     pantalla = new shared::PantallaCartel(ancho, this);
     pantalla->setObjectName(QStringLiteral("pantalla"));
+    pantalla->setAjustable(true);
     txtDecodificado = new ListaParrafos(this);
     txtDecodificado->setObjectName(QStringLiteral("txtDecodificado"));
     txtDecodificado->setReadOnly(true);
@@ -75,11 +77,12 @@ VentanaCartel::VentanaCartel(int ancho, const QString &cargada, std::function<vo
     lblEstado->setTextFormat(Qt::PlainText);
 
     auto *disposicion = new QVBoxLayout(this);
-    disposicion->addWidget(pantalla, 0, Qt::AlignHCenter);
+    disposicion->addWidget(pantalla);
     disposicion->addWidget(txtDecodificado, 1);
     disposicion->addWidget(lblEstado);
-    // Room for the two lines under a narrow display.
-    setMinimumWidth(std::max(pantalla->sizeHint().width() + 24, 480));
+    // Room for the two lines under a narrow display; the display's own dots at first.
+    setMinimumWidth(std::max(pantalla->minimumSizeHint().width() + 24, 320));
+    resize(std::max(pantalla->sizeHint().width() + 24, 480), sizeHint().height());
 
     m_reloj.setSingleShot(true);
     connect(&m_reloj, &QTimer::timeout, this, &VentanaCartel::siguienteCuadro);
@@ -118,7 +121,17 @@ void VentanaCartel::cambio(const Instantanea &memoria)
 
 void VentanaCartel::closeEvent(QCloseEvent *event)
 {
+    if (!m_lineaTerminada &&
+        shared::MsgBox(this,
+                       QStringLiteral("Si cierra el cartel virtual, las grabaciones en él fallarán "
+                                      "hasta que se vuelva a iniciar.\n¿Desea cerrarlo?"),
+                       shared::MsgBoxButtons::YesNo, QStringLiteral("Cartel virtual"),
+                       shared::MsgBoxResult::No) != shared::MsgBoxResult::Yes) {
+        event->ignore();
+        return;
+    }
     // The sign ends as on SIGTERM; the program ends when the line is down.
+    m_lineaTerminada = true;
     m_alCerrar();
     event->accept();
 }
@@ -133,15 +146,20 @@ void VentanaCartel::showEvent(QShowEvent *event)
     QTimer::singleShot(300, this, &VentanaCartel::colocar);
 }
 
-// In the lower right corner of the screen's free area, beside Pasacor's window (which the
-// window manager places, usually from the upper left or the centre). Where the window system
-// does not let a program place its windows, it places this one too.
+// Within the screen's free area, frame included, in its lower right corner, beside Pasacor's
+// window (which the window manager places, usually from the upper left or the centre). Where
+// the window system does not let a program place its windows, it places this one too.
 void VentanaCartel::colocar()
 {
     const QScreen *donde = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!donde)
         return;
     const QRect libre = donde->availableGeometry();
+    const QSize bordes = frameGeometry().size() - size();
+    const QSize cabe = libre.size() - bordes;
+    if (width() > cabe.width() || height() > cabe.height())
+        resize(std::max(minimumWidth(), std::min(width(), cabe.width())),
+               std::max(minimumHeight(), std::min(height(), cabe.height())));
     const QRect marco = frameGeometry();
     move(std::max(libre.left(), libre.left() + libre.width() - marco.width()),
          std::max(libre.top(), libre.top() + libre.height() - marco.height()));
@@ -201,10 +219,14 @@ void VentanaCartel::reproducirMemoria(const QByteArray &datos)
 }
 
 // A longer state wraps onto more lines: the window grows to keep the display and the state
-// whole, since a window does not grow by itself for text that wraps. The paragraphs scroll.
+// whole, since a window does not grow by itself for text that wraps, as far as its screen
+// lets it. The paragraphs scroll.
 void VentanaCartel::crecerSiHaceFalta()
 {
-    const int alto = layout()->totalHeightForWidth(width());
+    int alto = layout()->totalHeightForWidth(width());
+    if (const QScreen *donde = screen())
+        alto = std::min(alto, donde->availableGeometry().height() -
+                                  (frameGeometry().height() - height()));
     if (alto > height())
         resize(width(), alto);
 }

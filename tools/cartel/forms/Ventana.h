@@ -17,7 +17,9 @@ namespace cartel
 {
 
 /// CartelVirtual's window: the memory played on the display, what it holds and the line's
-/// state. Watches a Linea that runs on another thread.
+/// state. Watches a Linea that runs on another thread. The display grows and shrinks with the
+/// window, which opens within its screen. Closing it asks first, while the line is up: the
+/// recordings into its port fail until the sign is started again.
 class VentanaCartel : public QWidget, public Observador
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ public:
     void listo(int puerto, const QByteArray &dispositivo) override;
     void caida(int puerto) override;
     void cambio(const Instantanea &memoria) override;
+
+    /// The line has ended (a signal, or the window closed): the window then closes without
+    /// asking.
+    void lineaTerminada() { m_lineaTerminada = true; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -58,6 +64,7 @@ private:
     qsizetype m_cuadro = 0;
     QTimer m_reloj;
     bool m_colocada = false; ///< placed once: afterwards the window stays where the user puts it
+    bool m_lineaTerminada = false;
 
     // The latest state from the sign's thread; one event is posted until it is taken.
     QMutex m_mutex;
