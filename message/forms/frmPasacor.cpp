@@ -821,6 +821,11 @@ void frmPasacor::menGrabTotal_Click()
         const int ancho = std::min(lblColumnas->width(), vista.width()) / 2;
         const int alto = std::min(lblColumnas->height(), vista.height()) / 2;
         desplazable->ensureVisible(sitio.x() + ancho, sitio.y() + alto, ancho + 10, alto + 10);
+        // The box opens beside the line, not over it.
+        for (const QString &aviso : pedido.avisos)
+            shared::MsgBoxDejandoVer(this, aviso, lblColumnas);
+        enfocarSinTexto();
+        return;
     }
     m_grabacion->grabar(pedido, puerto());
     enfocarSinTexto();

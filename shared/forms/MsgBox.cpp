@@ -2,6 +2,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace shared
 {
@@ -37,19 +40,50 @@ void setMsgBoxResponder(MsgBoxResponder responder)
     responderStore() = std::move(responder);
 }
 
-MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons buttons,
-                    const QString &title, MsgBoxResult defaultButton)
+QPoint lugarDejandoVer(QSize caja, const QRect &ventana, const QRect &aLaVista,
+                       const QRect &pantalla)
 {
-    MsgBoxCall call{prompt, title.isEmpty() ? programTitle() : title, buttons,
-                    buttons == MsgBoxButtons::Ok || buttons == MsgBoxButtons::OkOpenFolder
-                        ? MsgBoxResult::Ok
-                        : defaultButton};
+    constexpr int kSeparacion = 8;
+    const int x = std::clamp(ventana.x() + (ventana.width() - caja.width()) / 2, pantalla.left(),
+                             std::max(pantalla.left(), pantalla.right() + 1 - caja.width()));
+    const int debajo = aLaVista.bottom() + 1 + kSeparacion;
+    const int encima = aLaVista.top() - kSeparacion - caja.height();
+    int y;
+    if (debajo + caja.height() <= pantalla.bottom() + 1)
+        y = debajo;
+    else if (encima >= pantalla.top())
+        y = encima;
+    else if (pantalla.bottom() + 1 - debajo >= aLaVista.top() - pantalla.top())
+        y = debajo;
+    else
+        y = encima;
+    y = std::clamp(y, pantalla.top(),
+                   std::max(pantalla.top(), pantalla.bottom() + 1 - caja.height()));
+    return {x, y};
+}
+
+namespace
+{
+
+MsgBoxResult mostrar(QWidget *parent, const MsgBoxCall &call)
+{
     if (responderStore())
         return responderStore()(call);
 
     QMessageBox box(QMessageBox::NoIcon, call.title, call.prompt, QMessageBox::NoButton, parent);
+    const MsgBoxButtons buttons = call.buttons;
     if (buttons == MsgBoxButtons::Ok) {
         box.setDefaultButton(box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
+        if (call.aLaVista && parent && call.aLaVista->isVisible()) {
+            // The frame is taken as the window's own: the box gets one like it.
+            QWidget *ventana = parent->window();
+            const QSize marco = ventana->frameGeometry().size() - ventana->geometry().size();
+            const QScreen *pantalla = ventana->screen();
+            box.move(lugarDejandoVer(
+                box.sizeHint() + marco, ventana->frameGeometry(),
+                QRect(call.aLaVista->mapToGlobal(QPoint(0, 0)), call.aLaVista->size()),
+                pantalla ? pantalla->availableGeometry() : ventana->frameGeometry()));
+        }
         box.exec();
         return MsgBoxResult::Ok;
     }
@@ -110,6 +144,22 @@ MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons button
             return botones[i].respuesta;
     }
     return MsgBoxResult::No;
+}
+
+} // namespace
+
+MsgBoxResult MsgBox(QWidget *parent, const QString &prompt, MsgBoxButtons buttons,
+                    const QString &title, MsgBoxResult defaultButton)
+{
+    return mostrar(parent, {prompt, title.isEmpty() ? programTitle() : title, buttons,
+                            buttons == MsgBoxButtons::Ok || buttons == MsgBoxButtons::OkOpenFolder
+                                ? MsgBoxResult::Ok
+                                : defaultButton});
+}
+
+void MsgBoxDejandoVer(QWidget *parent, const QString &prompt, const QWidget *aLaVista)
+{
+    mostrar(parent, {prompt, programTitle(), MsgBoxButtons::Ok, MsgBoxResult::Ok, aLaVista});
 }
 
 } // namespace shared

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -20,6 +22,8 @@ struct MsgBoxCall {
     QString title;
     MsgBoxButtons buttons = MsgBoxButtons::Ok;
     MsgBoxResult defaultButton = MsgBoxResult::Ok;
+    /// What the box leaves in view, if anything (MsgBoxDejandoVer).
+    const QWidget *aLaVista = nullptr;
 };
 
 /// Every message box of the programs goes through here: no icon, the given buttons, and the
@@ -29,6 +33,17 @@ struct MsgBoxCall {
 MsgBoxResult MsgBox(QWidget *parent, const QString &prompt,
                     MsgBoxButtons buttons = MsgBoxButtons::Ok, const QString &title = {},
                     MsgBoxResult defaultButton = MsgBoxResult::Yes);
+
+/// An "Aceptar" box that leaves `aLaVista` in view: it opens just below it where the screen
+/// has room, otherwise just above it, instead of over the middle of the window, so that what
+/// the window says there can be read beside the box.
+void MsgBoxDejandoVer(QWidget *parent, const QString &prompt, const QWidget *aLaVista);
+
+/// Where a box of `caja` (its frame included) goes so as not to cover `aLaVista`: centred
+/// across `ventana`, just below `aLaVista` where it fits within `pantalla`, otherwise just
+/// above, otherwise on the side with more room; always within `pantalla`.
+QPoint lugarDejandoVer(QSize caja, const QRect &ventana, const QRect &aLaVista,
+                       const QRect &pantalla);
 
 /// The title of boxes that give none ("Glifora", "Pasacor").
 void setProgramTitle(const QString &title);

@@ -738,6 +738,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral(
                      "No se puede grabar el mensaje porque excede la capacidad del cartel.")});
         QVERIFY(enVista());
+        QCOMPARE(m_boxes->calls.constFirst().aLaVista, columnas);
         QVERIFY(columnas->text().endsWith(
             QStringLiteral("Los más largos: párrafo 1 (2040 columnas), párrafo 2 (5 columnas)")));
         m_w->resize(m_w->sizeHint());

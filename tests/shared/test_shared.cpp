@@ -789,6 +789,39 @@ private Q_SLOTS:
     // Lists and views that watch the same folder share the program's one watcher: one of them
     // gone, or watching elsewhere, the other still hears of every change; a file replaced by
     // another of its name is watched again when asked.
+    // A box that leaves a line in view: below it where the screen has room, above it where
+    // not, on the roomier side when neither fits; centred on the window, within the screen.
+    void boxBesideALine_data()
+    {
+        QTest::addColumn<QRect>("linea");
+        QTest::addColumn<QRect>("pantalla");
+        QTest::addColumn<QPoint>("lugar");
+        const QRect pantalla(0, 0, 1280, 1024);
+        // The window is 200..800 across, so a 300-wide box goes at 350.
+        QTest::newRow("debajo") << QRect(210, 500, 500, 40) << pantalla << QPoint(350, 548);
+        QTest::newRow("encima") << QRect(210, 900, 500, 40) << pantalla << QPoint(350, 742);
+        QTest::newRow("ni uno ni otro, más lugar abajo")
+            << QRect(210, 100, 500, 40) << QRect(0, 0, 1280, 280) << QPoint(350, 130);
+        QTest::newRow("ni uno ni otro, más lugar arriba")
+            << QRect(210, 130, 500, 40) << QRect(0, 0, 1280, 300) << QPoint(350, 0);
+        QTest::newRow("pantalla angosta")
+            << QRect(210, 500, 500, 40) << QRect(0, 0, 400, 1024) << QPoint(100, 548);
+    }
+
+    void boxBesideALine()
+    {
+        QFETCH(QRect, linea);
+        QFETCH(QRect, pantalla);
+        QFETCH(QPoint, lugar);
+        const QSize caja(300, 150);
+        QCOMPARE(shared::lugarDejandoVer(caja, QRect(200, 50, 600, 900), linea, pantalla), lugar);
+        const QRect puesta(lugar, caja);
+        QVERIFY(pantalla.contains(puesta));
+        const bool cabe = linea.top() - pantalla.top() >= caja.height() ||
+                          pantalla.bottom() - linea.bottom() >= caja.height();
+        QCOMPARE(!puesta.intersects(linea), cabe);
+    }
+
     void watchersShareOneWatch()
     {
         QTemporaryDir dir;
