@@ -489,6 +489,33 @@ void avisarPocosPuntos(Tipografia &t, const Opciones &opciones)
     t.avisos << texto;
 }
 
+// An outline font fitted whole (its tails and accents within the 7 rows) can leave its capitals
+// so short that letters run together: when the usual capital is 4 dots high or less, says so.
+void avisarMayusculasBajas(Tipografia &t, const Opciones &opciones)
+{
+    if (t.mapa || opciones.mayusculas)
+        return;
+    QList<int> altos;
+    for (const Propuesta &p : std::as_const(t.propuestas)) {
+        if (!p.presente || p.enBlanco() || p.caracter.size() != 1 || p.caracter < u'A' ||
+            p.caracter > u'Z')
+            continue;
+        quint16 filas = 0;
+        for (qint16 c : p.glifo)
+            filas |= quint16(c);
+        altos << std::bit_width(filas) - std::countr_zero(filas);
+    }
+    if (altos.size() < 13)
+        return;
+    std::sort(altos.begin(), altos.end());
+    const int alto = altos[altos.size() / 2];
+    if (alto > 4)
+        return;
+    t.avisos << QStringLiteral("Las mayúsculas quedan de %1 puntos de alto y muchas letras no se "
+                               "leen en el cartel: pruebe con las mayúsculas en las 7 filas.")
+                    .arg(alto);
+}
+
 } // namespace
 
 Tipografia importar(const QString &ruta, const QStringList &caracteres, const Opciones &opciones)
@@ -528,6 +555,7 @@ Tipografia importar(const QString &ruta, const QStringList &caracteres, const Op
         return t;
     }
     avisarPocosPuntos(t, opciones);
+    avisarMayusculasBajas(t, opciones);
     return t;
 }
 

@@ -51,7 +51,8 @@ struct Tipografia {
     QList<Propuesta> propuestas; ///< one for each character asked for, in that order
     /// What the user should know about the designs, each a sentence in Spanish: a bitmap font
     /// taller than the sign cut to seven of its rows (which ones), most designs left with one
-    /// or two dots. The window and the command line show them as they are.
+    /// or two dots, an outline font fitted whole whose capitals come out 4 dots high or less.
+    /// The window and the command line show them as they are.
     QStringList avisos;
 };
 

@@ -331,21 +331,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("porOmision");
         QTest::addColumn<bool>("mayusculas");
-        QTest::newRow("ascent and descent") << false << false;
-        QTest::newRow("capitals") << false << true;
+        QTest::addColumn<QStringList>("avisos");
+        // Fitted whole, DejaVu's capitals are 4 dots high: too short to read, and said so.
+        QTest::newRow("ascent and descent")
+            << false << false
+            << QStringList{QStringLiteral(
+                   "Las mayúsculas quedan de 4 puntos de alto y muchas letras no se leen en el "
+                   "cartel: pruebe con las mayúsculas en las 7 filas.")};
+        QTest::newRow("capitals") << false << true << QStringList();
         // Letters that read on the sign: the capitals fill the rows unless asked otherwise.
-        QTest::newRow("by default: capitals") << true << true;
+        QTest::newRow("by default: capitals") << true << true << QStringList();
     }
     void contorno()
     {
         QFETCH(bool, porOmision);
         QFETCH(bool, mayusculas);
+        QFETCH(QStringList, avisos);
         importacion::Opciones opciones;
         if (!porOmision)
             opciones.mayusculas = mayusculas;
         const Tipografia t = importacion::importar(
             kDejaVu, kMayusculas + QStringList{QStringLiteral("g")}, opciones);
-        QCOMPARE(t.avisos, QStringList());
+        QCOMPARE(t.avisos, avisos);
         QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
         QVERIFY(!t.mapa);
         QCOMPARE(t.nombre, QStringLiteral("DejaVu Sans Book"));
