@@ -329,15 +329,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("manera");
         QTest::addColumn<bool>("conArchivo");
-        QTest::newRow("./run") << "iniciar" << false;
-        QTest::newRow("bin/pasacor") << "lanzador" << false;
-        QTest::newRow("menú del escritorio") << "escritorio" << false;
-        QTest::newRow("mensaje abierto desde el gestor de archivos") << "escritorio" << true;
+        // Another Pasacor's virtual sign already answers in the working folder.
+        QTest::addColumn<bool>("otroCartel");
+        QTest::newRow("./run") << "iniciar" << false << false;
+        QTest::newRow("bin/pasacor") << "lanzador" << false << false;
+        QTest::newRow("menú del escritorio") << "escritorio" << false << false;
+        QTest::newRow("mensaje abierto desde el gestor de archivos")
+            << "escritorio" << true << false;
+        QTest::newRow("junto al cartel de otro Pasacor") << "iniciar" << false << true;
     }
     void manerasDeIniciar()
     {
         QFETCH(QString, manera);
         QFETCH(bool, conArchivo);
+        QFETCH(bool, otroCartel);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QDir raiz(dir.path());
@@ -370,6 +375,14 @@ private Q_SLOTS:
                                  "echo 'Cartel virtual listo en COM1 (/dev/pts/999990)'\n"
                                  "exec sleep 30\n"));
         const QString trabajo = raiz.filePath(QStringLiteral("Cartel"));
+        if (otroCartel) {
+            // Its mark names a running process (this one), and the command line finds its port.
+            QVERIFY(escribirPrograma(programas + QStringLiteral("/cartel"), "exit 0\n"));
+            QVERIFY(QDir().mkpath(trabajo + QStringLiteral("/puertos")));
+            QVERIFY(writeBytes(trabajo + QStringLiteral("/puertos/.COM1.cartel-virtual"),
+                               QByteArray::number(QCoreApplication::applicationPid()) +
+                                   "\n/dev/pts/999991\n"));
+        }
         const QString mensaje = raiz.filePath(QStringLiteral("de-otro-lado.fmg"));
         QVERIFY(writeBytes(mensaje, "x"));
 
@@ -418,8 +431,8 @@ private Q_SLOTS:
 
         const QDir carpetaTrabajo(trabajo);
         QCOMPARE(leerTexto(carpetaTrabajo.filePath(QStringLiteral("iniciado"))).trimmed(), trabajo);
-        QCOMPARE(leerTexto(carpetaTrabajo.filePath(QStringLiteral("vio-el-cartel"))).trimmed(),
-                 QStringLiteral("si"));
+        // A sign of its own only when none answers.
+        QCOMPARE(carpetaTrabajo.exists(QStringLiteral("vio-el-cartel")), !otroCartel);
         QCOMPARE(leerTexto(carpetaTrabajo.filePath(QStringLiteral("argumentos"))).trimmed(),
                  conArchivo ? mensaje : QString());
         const QStringList orden = leerTexto(carpetaTrabajo.filePath(QStringLiteral("orden")))
