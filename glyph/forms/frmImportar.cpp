@@ -2,6 +2,7 @@
 
 #include "glyph/core/mdlArchivos.h"
 #include "glyph/forms/TiraFuente.h"
+#include "shared/forms/Anclas.h"
 #include "shared/forms/MsgBox.h"
 
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -83,7 +85,22 @@ frmImportar::frmImportar(const QString &carpeta, const QString &nombre, QWidget 
 
 void frmImportar::crearControles()
 {
-    auto *raiz = new QVBoxLayout(this);
+    // The controls in a scroll area, which scrolls where the screen is smaller than their layout
+    // (a small screen, a large scale); the row of the count and the buttons under it, always in
+    // view. The two are spaced and edged as the window's own layout.
+    auto *marco = new QVBoxLayout(this);
+    const QMargins borde = marco->contentsMargins();
+    marco->setContentsMargins(0, 0, 0, borde.bottom());
+    auto *desplazable = new shared::Desplazable(this);
+    marco->addWidget(desplazable, 1);
+    auto *cliente = new QWidget;
+    cliente->setObjectName(QStringLiteral("cliente"));
+    auto *raiz = new QVBoxLayout(cliente);
+    raiz->setContentsMargins(borde.left(), borde.top(), borde.right(), 0);
+    raiz->setSpacing(marco->spacing());
+    // In the window before any control is made: the keys go through the controls in the order
+    // they are made.
+    desplazable->setWidget(cliente);
 
     auto *fila = new QHBoxLayout;
     auto *lblTipografia = new QLabel(QStringLiteral("&Tipografía:"), this);
@@ -216,7 +233,8 @@ void frmImportar::crearControles()
     pie->addWidget(lblCuenta, 1);
     pie->addWidget(cmdImportar);
     pie->addWidget(cmdCancelar);
-    raiz->addLayout(pie);
+    pie->setContentsMargins(borde.left(), 0, borde.right(), 0);
+    marco->addLayout(pie);
 
     connect(cmdElegir, &QPushButton::clicked, this, &frmImportar::cmdElegir_Click);
     connect(cmdImportar, &QPushButton::clicked, this, &frmImportar::cmdImportar_Click);
@@ -231,13 +249,18 @@ void frmImportar::crearControles()
             actualizar();
     });
     connect(tiraPropuestas, &TiraFuente::caracterElegido, this, &frmImportar::tiraPropuestas_Click);
-    // Room for the strip's dots at half again their natural size, as far as the screen allows.
-    const QSize natural = sizeHint();
+    // Room for the strip's dots at half again their natural size, as far as the screen allows;
+    // at least the natural size, as far as the screen has room for it.
+    const QSize controles = cliente->sizeHint();
+    const QSize botones = pie->sizeHint();
+    const QSize natural(std::max(controles.width(), botones.width()),
+                        controles.height() + marco->spacing() + botones.height() + borde.bottom());
     const QSize tira = tiraPropuestas->sizeHint();
     QSize tamano = natural + QSize(tira.width() / 2, tira.height() / 2);
     if (const QScreen *pantalla = screen())
         tamano = tamano.boundedTo(pantalla->availableSize() * 9 / 10);
-    resize(tamano.expandedTo(natural));
+    shared::encuadrarEnPantalla(this, tamano.expandedTo(natural),
+                                desplazable->verticalScrollBar()->sizeHint().width());
 }
 
 void frmImportar::cmdElegir_Click()

@@ -26,8 +26,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -144,45 +145,56 @@ frmPrincipal::frmPrincipal(const QString &carpetaTrabajo, QWidget *parent)
     shared::setProgramTitle(kTitulo);
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(kTitulo);
-    // The laid-out size is the smallest; the window can grow and be maximized from there.
-    setMinimumSize(shared::tw(kAnchoVentana), shared::tw(6390));
-    resize(minimumSize());
     crearControles();
     ordenTeclado();
     conectar();
     Form_Load();
+    // The laid-out size, or the screen when it is smaller: the controls then scroll.
+    shared::encuadrarEnPantalla(this, sizeHint(),
+                                desplazable->verticalScrollBar()->sizeHint().width());
 }
 
 void frmPrincipal::crearControles()
 {
-    Image1 = control<QLabel>(this, "Image1", 120, 120, 6525, 825);
+    // The layout is the smallest size of the controls' area: a larger window gives the grid and
+    // the strip the room, a smaller one scrolls.
+    desplazable = new shared::Desplazable(this);
+    cliente = new QWidget;
+    cliente->setObjectName(QStringLiteral("cliente"));
+    cliente->setMinimumSize(shared::tw(kAnchoVentana), shared::tw(6390));
+    desplazable->setWidget(cliente);
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->addWidget(desplazable);
+
+    Image1 = control<QLabel>(cliente, "Image1", 120, 120, 6525, 825);
     Image1->setPixmap(
         shared::bannerPixmap(QStringLiteral("GLIFORA"), Image1->width(), Image1->height()));
     Image1->setAccessibleName(kTitulo);
-    cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"), 5640, 960, 975, 255,
+    cmdAyuda = boton(cliente, "cmdAyuda", QStringLiteral("Ayuda"), 5640, 960, 975, 255,
                      QStringLiteral("Abre la ayuda del Glifora."));
     // Beside the help button, under the banner: designs for the work file from a desktop font.
-    cmdImportar = boton(this, "cmdImportar", QStringLiteral("Importar de una tipografía..."), 3000,
-                        960, 2535, 255,
+    cmdImportar = boton(cliente, "cmdImportar", QStringLiteral("Importar de una tipografía..."),
+                        3000, 960, 2535, 255,
                         QStringLiteral("Toma dibujos para el archivo de trabajo de una tipografía "
                                        "del escritorio (TrueType, OpenType, BDF o PCF)."));
-    Line1 = linea(this, "Line1", 120, kFinEditor, 1440);
+    Line1 = linea(cliente, "Line1", 120, kFinEditor, 1440);
 
-    lblCarac = control<QLabel>(this, "lblCarac", 480, 1680, 735, 255);
+    lblCarac = control<QLabel>(cliente, "lblCarac", 480, 1680, 735, 255);
     lblCarac->setText(QStringLiteral("Caracter:"));
-    cboCarac = control<QComboBox>(this, "cboCarac", 480, 1920, 975, 315,
+    cboCarac = control<QComboBox>(cliente, "cboCarac", 480, 1920, 975, 315,
                                   QStringLiteral("Seleccione el caracter que quiera editar."));
     cboCarac->setEditable(false);
     lblCarac->setBuddy(cboCarac);
-    cmdLeer = boton(this, "cmdLeer", QStringLiteral("Leer"), 480, 2280, 975, 375,
+    cmdLeer = boton(cliente, "cmdLeer", QStringLiteral("Leer"), 480, 2280, 975, 375,
                     QStringLiteral("Lee el caracter desde el archivo."));
-    cmdGrabar = boton(this, "cmdGrabar", QStringLiteral("Grabar"), 720, 2760, 735, 255,
+    cmdGrabar = boton(cliente, "cmdGrabar", QStringLiteral("Grabar"), 720, 2760, 735, 255,
                       QStringLiteral("Almacena el caracter en el archivo."));
 
     for (int r = 1; r <= Filas; ++r) {
         for (int c = 1; c <= Columnas; ++c) {
             const QByteArray name = QStringLiteral("chk%1_%2").arg(r).arg(c).toLatin1();
-            auto *cell = control<QCheckBox>(this, name.constData(), 1680 + 240 * (c - 1),
+            auto *cell = control<QCheckBox>(cliente, name.constData(), 1680 + 240 * (c - 1),
                                             1680 + 240 * (r - 1), 255, 255);
             cell->setAccessibleName(QStringLiteral("Fila %1, columna %2").arg(r).arg(c));
             cell->setProperty("celda", true);
@@ -190,59 +202,61 @@ void frmPrincipal::crearControles()
         }
     }
 
-    cmdRotarIzq = botonFlecha(this, "cmdRotarIzq", 4200, 1680,
+    cmdRotarIzq = botonFlecha(cliente, "cmdRotarIzq", 4200, 1680,
                               QStringLiteral("Rota el dibujo 90º a la izquierda."));
-    cmdArr =
-        botonFlecha(this, "cmdArr", 4560, 1680, QStringLiteral("Desplaza el dibujo hacia arriba."));
-    cmdRotarDer = botonFlecha(this, "cmdRotarDer", 4920, 1680,
+    cmdArr = botonFlecha(cliente, "cmdArr", 4560, 1680,
+                         QStringLiteral("Desplaza el dibujo hacia arriba."));
+    cmdRotarDer = botonFlecha(cliente, "cmdRotarDer", 4920, 1680,
                               QStringLiteral("Rota el dibujo 90º a la derecha."));
-    cmdIzq = botonFlecha(this, "cmdIzq", 4200, 2040,
+    cmdIzq = botonFlecha(cliente, "cmdIzq", 4200, 2040,
                          QStringLiteral("Desplaza el dibujo hacia la izquierda."));
-    cmdAba =
-        botonFlecha(this, "cmdAba", 4560, 2040, QStringLiteral("Desplaza el dibujo hacia abajo."));
-    cmdDer = botonFlecha(this, "cmdDer", 4920, 2040,
+    cmdAba = botonFlecha(cliente, "cmdAba", 4560, 2040,
+                         QStringLiteral("Desplaza el dibujo hacia abajo."));
+    cmdDer = botonFlecha(cliente, "cmdDer", 4920, 2040,
                          QStringLiteral("Desplaza el dibujo hacia la derecha."));
-    cmdBorrar = boton(this, "cmdBorrar", QStringLiteral("Borrar"), 5520, 1680, 855, 375,
+    cmdBorrar = boton(cliente, "cmdBorrar", QStringLiteral("Borrar"), 5520, 1680, 855, 375,
                       QStringLiteral("Vacía la matríz."));
-    cmdLlenar = boton(this, "cmdLlenar", QStringLiteral("Llenar"), 5520, 2040, 855, 375,
+    cmdLlenar = boton(cliente, "cmdLlenar", QStringLiteral("Llenar"), 5520, 2040, 855, 375,
                       QStringLiteral("Llena la matríz."));
-    cmdReflejoH = boton(this, "cmdReflejoH", QStringLiteral("Reflejo Horizontal"), 4200, 2640, 1455,
-                        375, QStringLiteral("Reflejo horizontal de la matríz."));
-    cmdReflejoV = boton(this, "cmdReflejoV", QStringLiteral("Reflejo Vertical"), 4200, 3000, 1455,
-                        375, QStringLiteral("Reflejo Vertical de la matríz"));
+    cmdReflejoH = boton(cliente, "cmdReflejoH", QStringLiteral("Reflejo Horizontal"), 4200, 2640,
+                        1455, 375, QStringLiteral("Reflejo horizontal de la matríz."));
+    cmdReflejoV = boton(cliente, "cmdReflejoV", QStringLiteral("Reflejo Vertical"), 4200, 3000,
+                        1455, 375, QStringLiteral("Reflejo Vertical de la matríz"));
     // A pixel lower than the buttons beside them, so that the two do not overlap as those do.
-    cmdCopiar = boton(this, "cmdCopiar", QStringLiteral("Copiar"), kColumnaExtra, 1680, kAnchoExtra,
-                      360, QStringLiteral("Copia el dibujo al portapapeles, como texto. (Ctrl+C)"));
-    cmdPegar = boton(this, "cmdPegar", QStringLiteral("Pegar"), kColumnaExtra, 2040, kAnchoExtra,
+    cmdCopiar =
+        boton(cliente, "cmdCopiar", QStringLiteral("Copiar"), kColumnaExtra, 1680, kAnchoExtra, 360,
+              QStringLiteral("Copia el dibujo al portapapeles, como texto. (Ctrl+C)"));
+    cmdPegar = boton(cliente, "cmdPegar", QStringLiteral("Pegar"), kColumnaExtra, 2040, kAnchoExtra,
                      360, QStringLiteral("Pega en la grilla el dibujo del portapapeles. (Ctrl+V)"));
-    cmdInvertir = boton(this, "cmdInvertir", QStringLiteral("Invertir"), kColumnaExtra, 2640,
+    cmdInvertir = boton(cliente, "cmdInvertir", QStringLiteral("Invertir"), kColumnaExtra, 2640,
                         kAnchoExtra, 375,
                         QStringLiteral("Invierte la matríz: enciende los puntos apagados y apaga "
                                        "los encendidos."));
-    Line2 = linea(this, "Line2", 120, kFinEditor, 3600);
+    Line2 = linea(cliente, "Line2", 120, kFinEditor, 3600);
 
-    lblArch = control<QLabel>(this, "lblArch", 480, 3840, 1335, 255);
+    lblArch = control<QLabel>(cliente, "lblArch", 480, 3840, 1335, 255);
     lblArch->setText(QStringLiteral("Archivo de trabajo"));
-    txtArch = control<QLineEdit>(this, "txtArch", 1920, 3840, 3615, 285);
+    txtArch = control<QLineEdit>(cliente, "txtArch", 1920, 3840, 3615, 285);
     lblArch->setBuddy(txtArch);
-    cmdCrear = boton(this, "cmdCrear", QStringLiteral("Crear"), 5640, 3840, 735, 255,
+    cmdCrear = boton(cliente, "cmdCrear", QStringLiteral("Crear"), 5640, 3840, 735, 255,
                      QStringLiteral("Crea un archivo de fuentes vacío."));
     filArchivos = control<shared::FileListBox>(
-        this, "filArchivos", 480, 4320, 1815, 1845,
+        cliente, "filArchivos", 480, 4320, 1815, 1845,
         QStringLiteral("Doble click sobre un archivo para seleccionarlo."));
-    imgPondeco = control<QLabel>(this, "imgPondeco", 3000, 4320, 3015, 1755);
-    lblPondeco = control<QLabel>(this, "lblPondeco", 3360, 6120, 2415, 255);
+    imgPondeco = control<QLabel>(cliente, "imgPondeco", 3000, 4320, 3015, 1755);
+    lblPondeco = control<QLabel>(cliente, "lblPondeco", 3360, 6120, 2415, 255);
     lblPondeco->setAlignment(Qt::AlignCenter);
 
-    cmdDeshacer = boton(this, "cmdDeshacer", QStringLiteral("Deshacer"), kTiraIzquierda, 120, 1095,
-                        375, QStringLiteral("Deshace el último cambio del dibujo. (Ctrl+Z)"));
+    cmdDeshacer = boton(cliente, "cmdDeshacer", QStringLiteral("Deshacer"), kTiraIzquierda, 120,
+                        1095, 375, QStringLiteral("Deshace el último cambio del dibujo. (Ctrl+Z)"));
     cmdRehacer =
-        boton(this, "cmdRehacer", QStringLiteral("Rehacer"), kTiraIzquierda + 1200, 120, 1095, 375,
-              QStringLiteral("Rehace el último cambio deshecho del dibujo. (Ctrl+Y)"));
-    lblTira = control<QLabel>(this, "lblTira", kTiraIzquierda + 2400, 120, kTiraAncho - 2400, 375);
+        boton(cliente, "cmdRehacer", QStringLiteral("Rehacer"), kTiraIzquierda + 1200, 120, 1095,
+              375, QStringLiteral("Rehace el último cambio deshecho del dibujo. (Ctrl+Y)"));
+    lblTira =
+        control<QLabel>(cliente, "lblTira", kTiraIzquierda + 2400, 120, kTiraAncho - 2400, 375);
     lblTira->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tiraFuente =
-        control<TiraFuente>(this, "tiraFuente", kTiraIzquierda, kTiraArriba, kTiraAncho, kTiraAlto);
+    tiraFuente = control<TiraFuente>(cliente, "tiraFuente", kTiraIzquierda, kTiraArriba, kTiraAncho,
+                                     kTiraAlto);
 
     for (QWidget *w : {static_cast<QWidget *>(lblCarac), static_cast<QWidget *>(lblArch),
                        static_cast<QWidget *>(cmdReflejoH), static_cast<QWidget *>(cmdReflejoV),
@@ -300,7 +314,7 @@ void frmPrincipal::anclar()
 
 void frmPrincipal::colocar()
 {
-    const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
+    const QSize extra = (cliente->size() - cliente->minimumSize()).expandedTo(QSize(0, 0));
     const int crece =
         std::min(int(std::lround(0.6 * extra.width())) / Columnas, extra.height() / Filas);
     const QSize grilla(Columnas * crece, Filas * crece);
@@ -348,12 +362,6 @@ void frmPrincipal::pintarFlechas()
         b->setIconSize(
             picture.deviceIndependentSize().toSize().scaled(QSize(19, 19), Qt::KeepAspectRatio));
     }
-}
-
-void frmPrincipal::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    colocar();
 }
 
 void frmPrincipal::changeEvent(QEvent *event)
@@ -445,6 +453,7 @@ void frmPrincipal::conectar()
     connect(tiraFuente, &TiraFuente::refrescada, this, &frmPrincipal::rotularTira);
     connect(txtArch, &QLineEdit::textChanged, this, &frmPrincipal::seguirArchivo);
     txtArch->installEventFilter(this);
+    cliente->installEventFilter(this);
     for (const auto &fila : chk) {
         for (QCheckBox *celda : fila)
             celda->installEventFilter(this);
@@ -470,7 +479,9 @@ void frmPrincipal::Form_Load()
 
 bool frmPrincipal::eventFilter(QObject *watched, QEvent *event)
 {
-    if (auto *celda = qobject_cast<QCheckBox *>(watched); celda && celda->parent() == this) {
+    if (watched == cliente && event->type() == QEvent::Resize)
+        colocar();
+    if (auto *celda = qobject_cast<QCheckBox *>(watched); celda && celda->parent() == cliente) {
         if (trazoDeRaton(celda, event))
             return true;
     }
@@ -503,7 +514,7 @@ bool frmPrincipal::trazoDeRaton(QCheckBox *celda, QEvent *event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         terminarTrazo();
-        const QPoint punto = celda->mapTo(this, mouse->position().toPoint());
+        const QPoint punto = celda->mapTo(cliente, mouse->position().toPoint());
         const QPoint rc = celdaEn(punto);
         if (rc.isNull())
             return false;
@@ -521,7 +532,7 @@ bool frmPrincipal::trazoDeRaton(QCheckBox *celda, QEvent *event)
             terminarTrazo();
             return false;
         }
-        const QPoint punto = celda->mapTo(this, mouse->position().toPoint());
+        const QPoint punto = celda->mapTo(cliente, mouse->position().toPoint());
         pintarHasta(m_trazo.ultimo, punto);
         m_trazo.ultimo = punto;
         return true;
@@ -530,7 +541,7 @@ bool frmPrincipal::trazoDeRaton(QCheckBox *celda, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (!m_trazo.activo || mouse->button() != Qt::LeftButton)
             return false;
-        pintarHasta(m_trazo.ultimo, celda->mapTo(this, mouse->position().toPoint()));
+        pintarHasta(m_trazo.ultimo, celda->mapTo(cliente, mouse->position().toPoint()));
         terminarTrazo();
         return true;
     }

@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace shared
 {
@@ -30,8 +31,9 @@ class TiraFuente;
 /// by clicks or by dragging, the transforms, the character list and the work file in the font
 /// folder `tipografias` of the working folder. Beside them, the buttons that copy, paste and invert
 /// the drawing, that undo and redo its changes, that import designs from a desktop font
-/// (frmImportar), and the strip of the work file's characters. Its laid-out size is the smallest; a
-/// larger window gives the grid larger dots and the strip larger cells.
+/// (frmImportar), and the strip of the work file's characters. It opens at its laid-out size, as
+/// far as its screen has room; a larger window gives the grid larger dots and the strip larger
+/// cells, a smaller one scrolls the controls.
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
@@ -75,7 +77,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -84,7 +85,7 @@ private:
     void conectar();
     void Form_Load();
     void anclar();
-    /// Places the controls for the window's present size.
+    /// Places the controls for the present size of their area.
     void colocar();
     /// Puts the cells on a pitch of `paso` pixels, with dots to match, `bajar` pixels below
     /// their laid-out place.
@@ -103,7 +104,7 @@ private:
     // one change of the drawing. A click is a stroke that never leaves its cell.
     /// Handles the mouse on the grid's cells; whether the event was the stroke's.
     bool trazoDeRaton(QCheckBox *celda, QEvent *event);
-    /// The cell under `punto` (window coordinates): row and column, or (0, 0) off the grid.
+    /// The cell under `punto` (in the controls' area): row and column, or (0, 0) off the grid.
     QPoint celdaEn(QPoint punto) const;
     /// Gives every cell on the way from `desde` to `hasta` the stroke's value.
     void pintarHasta(QPoint desde, QPoint hasta);
@@ -146,10 +147,13 @@ private:
         bool activo = false;
         bool valor = false; ///< what the cells passed become
         GlyphGrid antes;    ///< the drawing before the stroke
-        QPoint ultimo;      ///< where the pointer was last, in window coordinates
+        QPoint ultimo;      ///< where the pointer was last, in the controls' area
     };
     Trazo m_trazo;
 
+    /// The controls' area, in a scroll area that the window fills.
+    QScrollArea *desplazable = nullptr;
+    QWidget *cliente = nullptr;
     QLabel *Image1;
     QPushButton *cmdAyuda;
     QFrame *Line1;

@@ -65,19 +65,6 @@ constexpr int kAltoVistaPrevia = 1500;
 // Under the preview, a row for the button that shows the message in motion.
 constexpr int kFilaMovimiento = 450;
 
-/// The window's controls in their laid-out places, with scroll bars when the window is
-/// smaller than that (a small screen, a large scale): the layout is the size it asks for.
-class Desplazable : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        const int marco = 2 * frameWidth();
-        return widget() ? widget()->minimumSize() + QSize(marco, marco) : QScrollArea::sizeHint();
-    }
-};
-
 QGroupBox *marco(QWidget *parent, const char *name, const QString &caption, int left, int top,
                  int width, int height, const QString &tooltip = {})
 {
@@ -117,10 +104,7 @@ frmPasacor::~frmPasacor() = default;
 
 void frmPasacor::crearControles()
 {
-    desplazable = new Desplazable(this);
-    desplazable->setObjectName(QStringLiteral("desplazable"));
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setWidgetResizable(true);
+    desplazable = new shared::Desplazable(this);
     cliente = new QWidget;
     cliente->setObjectName(QStringLiteral("cliente"));
     // The layout is its smallest size; a larger window gives the editor and the preview the

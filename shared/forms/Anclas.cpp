@@ -28,6 +28,21 @@ void Anclas::ajustar(QSize extra)
     }
 }
 
+Desplazable::Desplazable(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("desplazable"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The keys move among the controls, and the area scrolls to the one that takes the focus.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize Desplazable::sizeHint() const
+{
+    const int marco = 2 * frameWidth();
+    return widget() ? widget()->minimumSize() + QSize(marco, marco) : QScrollArea::sizeHint();
+}
+
 void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra)
 {
     const QScreen *pantalla = ventana->screen();
@@ -37,8 +52,11 @@ void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra)
     // The title bar and the borders, which the window's own size does not include.
     const QSize marco(16, 48);
     const QSize lugar = area.size() - marco;
-    if (deseado.height() > lugar.height())
+    const QSize pedido = deseado;
+    if (pedido.height() > lugar.height())
         deseado.rwidth() += barra;
+    if (pedido.width() > lugar.width())
+        deseado.rheight() += barra;
     ventana->resize(deseado.boundedTo(lugar));
     if (!ventana->isVisible())
         return;

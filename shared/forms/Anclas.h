@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QScrollArea>
 #include <QSize>
 #include <QWidget>
 
@@ -39,11 +40,22 @@ private:
     QList<Control> m_controles;
 };
 
+/// A window's controls in their laid-out places, with scroll bars when the window is smaller
+/// than that (a small screen, a large scale): it has no frame and takes no focus, its widget takes
+/// all the room it is given, and it asks for its widget's minimum size, the layout.
+class Desplazable : public QScrollArea
+{
+public:
+    explicit Desplazable(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+};
+
 /// Gives the window `ventana` the size `deseado`, or less where the screen it opens on has
 /// less room (a small screen, a large scale), keeping room for the title bar and borders the
 /// window manager adds; a shown window is moved back inside that screen. The window's
 /// contents must take the smaller size (a layout, or scroll bars). When the height is cut,
-/// the width grows by `barra`, the vertical scroll bar that then appears.
+/// the width grows by `barra`, the vertical scroll bar that then appears; when the width is cut,
+/// the height grows by as much, for the horizontal one.
 void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra = 0);
 
 } // namespace shared

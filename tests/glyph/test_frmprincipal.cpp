@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -236,7 +238,7 @@ private Q_SLOTS:
         open();
         QCOMPARE(m_w->windowTitle(), QStringLiteral("Glifora"));
         // The editor's own area is 451 by 426; the strip and the undo buttons stand beside it.
-        QCOMPARE(m_w->height(), 426);
+        QCOMPARE(m_w->sizeHint().height(), 426);
         QWidget *w = ctl(name);
         QCOMPARE(w->pos(), QPoint(twips.x() / 15, twips.y() / 15));
         QCOMPARE(w->height(), twips.height() / 15);
@@ -674,11 +676,12 @@ private Q_SLOTS:
         QCOMPARE(ctl(QStringLiteral("cmdRehacer"))->toolTip(),
                  QStringLiteral("Rehace el último cambio deshecho del dibujo. (Ctrl+Y)"));
         QVERIFY(!strip()->toolTip().isEmpty());
-        const auto children = m_w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QWidget *area = ctl(QStringLiteral("cliente"));
+        const auto children = area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         for (const char *name : {"cmdDeshacer", "cmdRehacer", "lblTira", "tiraFuente",
                                  "cmdInvertir", "cmdCopiar", "cmdPegar"}) {
             QWidget *w = ctl(QString::fromLatin1(name));
-            QVERIFY2(m_w->rect().contains(w->geometry()), name);
+            QVERIFY2(area->rect().contains(w->geometry()), name);
             for (QWidget *other : children) {
                 if (other != w)
                     QVERIFY2(!w->geometry().intersects(other->geometry()),
@@ -795,7 +798,7 @@ private Q_SLOTS:
         // jumps over between two moves; a lit cell on the way stays lit.
         QCheckBox *first = cell(1, 1);
         const auto at = [&](int r, int c) {
-            return first->mapFrom(m_w.get(), cell(r, c)->geometry().center());
+            return first->mapFrom(first->parentWidget(), cell(r, c)->geometry().center());
         };
         QTest::mousePress(first, Qt::LeftButton, {}, at(1, 1));
         QCOMPARE(m_w->grid(), drawn({"#", ".##"}));
@@ -817,9 +820,10 @@ private Q_SLOTS:
         // Pressed on a lit cell, the stroke puts dots out; outside the grid it paints nothing.
         QCheckBox *lit = cell(2, 3);
         QTest::mousePress(lit, Qt::LeftButton, {}, lit->rect().center());
-        QTest::mouseMove(lit, lit->mapFrom(m_w.get(), cell(2, 4)->geometry().center()));
-        QTest::mouseMove(lit, lit->mapFrom(m_w.get(), QPoint(cell(2, 10)->geometry().right() + 40,
-                                                             cell(2, 10)->y())));
+        QTest::mouseMove(lit, lit->mapFrom(lit->parentWidget(), cell(2, 4)->geometry().center()));
+        QTest::mouseMove(
+            lit, lit->mapFrom(lit->parentWidget(),
+                              QPoint(cell(2, 10)->geometry().right() + 40, cell(2, 10)->y())));
         QTest::mouseRelease(lit, Qt::LeftButton);
         QCOMPARE(m_w->grid(), drawn({"####", ".#", ".#"}));
 
@@ -1185,6 +1189,10 @@ private Q_SLOTS:
         QVERIFY(writeBytes(alta, fuenteBdf(8, 2, {{QStringLiteral("H"), QStringList(8, "#.#")}})));
         frmImportar d(fonts(), QStringLiteral("f.ffg"));
         d.show();
+        // Within its screen, the buttons out of the area that scrolls.
+        QVERIFY(d.screen()->availableGeometry().contains(d.frameGeometry()));
+        QVERIFY(!d.findChild<QScrollArea *>(QStringLiteral("desplazable"))
+                     ->isAncestorOf(d.findChild<QPushButton *>(QStringLiteral("cmdImportar"))));
         auto *mayusculas = d.findChild<QCheckBox *>(QStringLiteral("chkMayusculas"));
         auto *avisos = d.findChild<QLabel *>(QStringLiteral("lblAvisos"));
         QVERIFY(mayusculas->isChecked());
@@ -1335,12 +1343,24 @@ private Q_SLOTS:
         QVERIFY(writeBytes(font(QStringLiteral("f.ffg")), kCapitalARecord));
         open();
         chooseFile(QStringLiteral("f.ffg"));
-        const QSize minimo = m_w->minimumSize();
-        QCOMPARE(m_w->size(), minimo);
+        // The laid-out size, which the window opens at as far as its screen has room; on a
+        // smaller screen (the test's screen is narrower) the controls scroll.
+        const QSize minimo = m_w->sizeHint();
+        const QRect libre = m_w->screen()->availableGeometry();
+        QVERIFY(libre.contains(m_w->frameGeometry()));
+        auto *desplazable = ctl<QScrollArea>(QStringLiteral("desplazable"));
+        QCOMPARE(m_w->width() < minimo.width(), minimo.width() > libre.width());
+        QCOMPARE(desplazable->horizontalScrollBar()->maximum() > 0, m_w->width() < minimo.width());
+        m_w->resize(minimo);
+        QTRY_COMPARE(m_w->size(), minimo);
+        QCOMPARE(desplazable->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(desplazable->verticalScrollBar()->maximum(), 0);
         // Small enough for a 1366 by 768 screen with its panels, at any scale that leaves it
         // 1366 by 768 logical pixels.
         QVERIFY(minimo.width() <= 1366 && minimo.height() <= 768 - 60);
-        const auto children = m_w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        QWidget *area = ctl(QStringLiteral("cliente"));
+        QCOMPARE(area->size(), minimo);
+        const auto children = area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         QHash<QWidget *, QRect> laidOut;
         for (QWidget *w : children)
             laidOut[w] = w->geometry();
@@ -1378,7 +1398,7 @@ private Q_SLOTS:
         const QRect grid = cell(1, 1)->geometry().united(cell(7, 10)->geometry());
         for (QWidget *w : children) {
             const QString name = w->objectName();
-            QVERIFY2(m_w->rect().contains(w->geometry()), qPrintable(name));
+            QVERIFY2(area->rect().contains(w->geometry()), qPrintable(name));
             if (name.startsWith(u"chk"))
                 continue;
             // Every other control keeps its size, but the rules, the work-file field, the strip
@@ -1403,8 +1423,8 @@ private Q_SLOTS:
         QCOMPARE(ctl(QStringLiteral("cmdReflejoV"))->geometry().bottom(), grid.bottom());
         QVERIFY(grid.top() > ctl(QStringLiteral("Line1"))->y());
         QVERIFY(grid.bottom() < ctl(QStringLiteral("Line2"))->y());
-        QCOMPARE(ctl(QStringLiteral("tiraFuente"))->geometry().right(), m_w->width() - 9);
-        QCOMPARE(ctl(QStringLiteral("tiraFuente"))->geometry().bottom(), m_w->height() - 9);
+        QCOMPARE(ctl(QStringLiteral("tiraFuente"))->geometry().right(), area->width() - 9);
+        QCOMPARE(ctl(QStringLiteral("tiraFuente"))->geometry().bottom(), area->height() - 9);
 
         // Back at its smallest, everything is where it was.
         m_w->resize(minimo);
