@@ -43,6 +43,14 @@ QSize Desplazable::sizeHint() const
     return widget() ? widget()->minimumSize() + QSize(marco, marco) : QScrollArea::sizeHint();
 }
 
+QPoint dentroDe(const QRect &rect, const QRect &area)
+{
+    return {std::clamp(rect.left(), area.left(),
+                       std::max(area.left(), area.left() + area.width() - rect.width())),
+            std::clamp(rect.top(), area.top(),
+                       std::max(area.top(), area.top() + area.height() - rect.height()))};
+}
+
 void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra)
 {
     const QScreen *pantalla = ventana->screen();
@@ -63,9 +71,7 @@ void encuadrarEnPantalla(QWidget *ventana, QSize deseado, int barra)
     const QRect fuera = ventana->frameGeometry();
     if (area.contains(fuera))
         return;
-    ventana->move(
-        std::clamp(fuera.left(), area.left(), std::max(area.left(), area.right() - fuera.width())),
-        std::clamp(fuera.top(), area.top(), std::max(area.top(), area.bottom() - fuera.height())));
+    ventana->move(dentroDe(fuera, area));
 }
 
 } // namespace shared

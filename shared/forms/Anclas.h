@@ -50,6 +50,10 @@ public:
     QSize sizeHint() const override;
 };
 
+/// Where `rect` goes to lie within `area`: its own place moved in as little as it takes, its
+/// top left corner in `area` when it is larger.
+QPoint dentroDe(const QRect &rect, const QRect &area);
+
 /// Gives the window `ventana` the size `deseado`, or less where the screen it opens on has
 /// less room (a small screen, a large scale), keeping room for the title bar and borders the
 /// window manager adds; a shown window is moved back inside that screen. The window's

@@ -1,10 +1,10 @@
 #include "shared/forms/MsgBox.h"
 
+#include "shared/forms/Anclas.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-
-#include <algorithm>
 
 namespace shared
 {
@@ -44,8 +44,7 @@ QPoint lugarDejandoVer(QSize caja, const QRect &ventana, const QRect &aLaVista,
                        const QRect &pantalla)
 {
     constexpr int kSeparacion = 8;
-    const int x = std::clamp(ventana.x() + (ventana.width() - caja.width()) / 2, pantalla.left(),
-                             std::max(pantalla.left(), pantalla.right() + 1 - caja.width()));
+    const int x = ventana.x() + (ventana.width() - caja.width()) / 2;
     const int debajo = aLaVista.bottom() + 1 + kSeparacion;
     const int encima = aLaVista.top() - kSeparacion - caja.height();
     int y;
@@ -57,9 +56,7 @@ QPoint lugarDejandoVer(QSize caja, const QRect &ventana, const QRect &aLaVista,
         y = debajo;
     else
         y = encima;
-    y = std::clamp(y, pantalla.top(),
-                   std::max(pantalla.top(), pantalla.bottom() + 1 - caja.height()));
-    return {x, y};
+    return dentroDe(QRect(QPoint(x, y), caja), pantalla);
 }
 
 namespace

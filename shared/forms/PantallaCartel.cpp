@@ -68,10 +68,7 @@ EstiloPuntos PantallaCartel::estiloMostrado() const
 void PantallaCartel::paintEvent(QPaintEvent *)
 {
     QPainter pintor(this);
-    if (!m_ajustable) {
-        pintarPantalla(pintor, m_columnas, m_estilo);
-        return;
-    }
+    // Centred: an adjustable face may be given more room than its dots take.
     const EstiloPuntos estilo = estiloMostrado();
     const QSize dibujo = tamanoDibujo(m_columnas.size(), estilo);
     pintor.translate((width() - dibujo.width()) / 2, (height() - dibujo.height()) / 2);
