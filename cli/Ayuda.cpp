@@ -62,7 +62,7 @@ QString ayudaGeneral()
         "  2    Argumentos incorrectos, archivos ilegibles o mal formados, o un mensaje\n"
         "       que no cabe en el cartel: no se envió nada (ni se guardó nada).\n"
         "  3    No se pudo abrir ningún puerto.\n"
-        "  130  Interrumpida con Ctrl+C (o SIGTERM).\n"
+        "  130  Interrumpida con Ctrl+C (o SIGTERM, o SIGHUP al cerrarse la terminal).\n"
         "\n"
         "Use «cartel ORDEN --help» para ver las opciones de cada orden.\n");
 }
@@ -79,8 +79,9 @@ QString ayudaOrden(const QString &orden)
         "\n"
         "Con varias opciones --puerto el mismo envío va a todos los carteles a la vez,\n"
         "cada uno por su línea: un cartel que falla no detiene a los otros. Ctrl+C\n"
-        "detiene todas las grabaciones después del byte en curso, cierra los puertos,\n"
-        "informa cada uno y termina con 130.\n"
+        "(o SIGTERM, o SIGHUP al cerrarse la terminal o la sesión SSH) detiene todas\n"
+        "las grabaciones después del byte en curso, cierra los puertos, informa cada\n"
+        "uno y termina con 130.\n"
         "\n"
         "La línea es la del cartel: 9600 baudios, sin paridad, 8 bits de datos y 1 de\n"
         "parada.\n");
@@ -142,7 +143,11 @@ QString ayudaOrden(const QString &orden)
             "\n"
             "Lista los puertos serie: con una carpeta puertos/ en la carpeta de trabajo,\n"
             "sus enlaces COM<n>; si no, los dispositivos serie del sistema. Abre y cierra\n"
-            "cada uno para saber si se puede usar ahora.\n"
+            "cada uno para saber si se puede usar ahora. Un dispositivo lo usa un solo\n"
+            "programa a la vez, con cualquier nombre: si otro lo tiene abierto por otro\n"
+            "enlace, en otra carpeta, el puerto está ocupado. El enlace que dejó un cartel\n"
+            "virtual terminado de golpe (su marca nombra un proceso que ya no está) no se\n"
+            "lista: su seudoterminal puede ser ya la de otro cartel.\n"
             "\n"
             "Una línea por puerto, con campos separados por un tabulador:\n"
             "  COM<n>  DISPOSITIVO  ESTADO  [DETALLE]\n"

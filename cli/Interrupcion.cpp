@@ -18,6 +18,7 @@ namespace
 int g_par[2] = {-1, -1};
 struct sigaction g_anteriorInt;
 struct sigaction g_anteriorTerm;
+struct sigaction g_anteriorHup;
 
 extern "C" void alRecibir(int senal)
 {
@@ -44,6 +45,10 @@ Interrupcion::Interrupcion(QObject *parent) : QObject(parent)
     accion.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &accion, &g_anteriorInt);
     ::sigaction(SIGTERM, &accion, &g_anteriorTerm);
+    // Under nohup the terminal's end is none of the program's business.
+    ::sigaction(SIGHUP, nullptr, &g_anteriorHup);
+    if (g_anteriorHup.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &accion, nullptr);
     m_instalada = true;
 }
 
@@ -52,6 +57,7 @@ Interrupcion::~Interrupcion()
     if (!m_instalada)
         return;
     restaurar();
+    ::sigaction(SIGHUP, &g_anteriorHup, nullptr);
     delete m_aviso;
     m_aviso = nullptr;
     ::close(g_par[0]);
@@ -59,6 +65,9 @@ Interrupcion::~Interrupcion()
     g_par[0] = g_par[1] = -1;
 }
 
+// SIGHUP stays caught until the end: a terminal that goes away may send it more than once
+// (to the shell's jobs and again to the foreground), and nobody is left to ask for an end at
+// once.
 void Interrupcion::restaurar()
 {
     ::sigaction(SIGINT, &g_anteriorInt, nullptr);
@@ -71,8 +80,9 @@ void Interrupcion::leer()
     int senal = 0;
     while (::read(g_par[1], &byte, 1) == 1)
         senal = senal == 0 ? byte : senal;
-    if (senal == 0)
+    if (senal == 0 || m_recibida)
         return;
+    m_recibida = true;
     restaurar();
     Q_EMIT recibida(senal);
 }

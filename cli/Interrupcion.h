@@ -7,11 +7,12 @@ class QSocketNotifier;
 namespace cli
 {
 
-/// Ctrl+C (SIGINT) and SIGTERM, turned into a signal of the event loop. The handler only
-/// writes the signal's number into a socket pair, which the loop watches; nothing else runs
-/// inside it. After the first one, the signals take their usual effect again, so that a second
-/// Ctrl+C ends the program at once. One at a time; the previous handlers come back when it
-/// is destroyed.
+/// Ctrl+C (SIGINT), SIGTERM and SIGHUP (the terminal closed, the SSH session ended), turned
+/// into one signal of the event loop. The handler only writes the signal's number into a socket
+/// pair, which the loop watches; nothing else runs inside it. After the first one, SIGINT and
+/// SIGTERM take their usual effect again, so that a second Ctrl+C ends the program at once;
+/// further SIGHUPs change nothing. SIGHUP is left alone where it is ignored (nohup). One at a
+/// time; the previous handlers come back when it is destroyed.
 class Interrupcion : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ private:
 
     QSocketNotifier *m_aviso = nullptr;
     bool m_instalada = false;
+    bool m_recibida = false;
 };
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #include "recording/core/Puertos.h"
 
+#include "shared/core/EnlaceVirtual.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -56,17 +58,6 @@ QString dispositivoSistema(int n)
 #endif
 }
 
-// The process id a virtual sign wrote in the mark beside the link `enlace`, or 0.
-qint64 pidDelCartelVirtual(const QString &enlace)
-{
-    const QFileInfo info(enlace);
-    QFile marca(info.dir().filePath(QLatin1Char('.') + info.fileName() +
-                                    QStringLiteral(".cartel-virtual")));
-    if (!marca.open(QIODevice::ReadOnly))
-        return 0;
-    return marca.readLine(32).trimmed().toLongLong();
-}
-
 } // namespace
 
 int numeroDeDispositivo(const QString &dispositivo)
@@ -100,9 +91,9 @@ QStringList otrosProcesos(const QString &dispositivo)
     if (real.isEmpty())
         return procesos;
     const qint64 propio = QCoreApplication::applicationPid();
-    const qint64 cartel = pidDelCartelVirtual(dispositivo);
-    const QStringList pids = QDir(QStringLiteral("/proc"))
-                                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    const qint64 cartel = shared::pidDeLaMarca(dispositivo);
+    const QStringList pids =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &pidTexto : pids) {
         bool esNumero = false;
         const qint64 pid = pidTexto.toLongLong(&esNumero);
@@ -119,6 +110,9 @@ QStringList otrosProcesos(const QString &dispositivo)
         const QString nombre = comm.open(QIODevice::ReadOnly)
                                    ? QString::fromLocal8Bit(comm.readAll()).trimmed()
                                    : QStringLiteral("?");
+        // A virtual sign holds the far end of its own line open, whatever link names it.
+        if (nombre == QLatin1String(shared::NombreCartelVirtual))
+            continue;
         procesos << QStringLiteral("%1 (pid %2)").arg(nombre).arg(pid);
     }
 #else
@@ -136,7 +130,7 @@ QString dispositivoPuerto(int n, const QString &carpetaTrabajo)
     if (puertos.exists()) {
         const QString link = puertos.filePath(QStringLiteral("COM%1").arg(n));
         const QFileInfo info(link);
-        if (!info.exists() || info.isDir())
+        if (!info.exists() || info.isDir() || shared::enlaceAbandonado(link))
             return {};
         device = link;
     } else {

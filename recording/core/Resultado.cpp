@@ -118,6 +118,12 @@ QString noGrabado(const Resultado &r, EleccionPuerto eleccion)
     case Causa::Ninguna:
         return QStringLiteral("la grabación se detuvo sin causa conocida; vuelva a grabar.");
     case Causa::SinRespuesta:
+        // The sign answered the attention byte, so it is there: the log's "el modelo de cartel
+        // no coincide" after a time-out means no model came back, not another one.
+        if (r.procesos.isEmpty() && r.etapa == Etapa::Modelo)
+            return QStringLiteral("no respondió a tiempo a la consulta de modelo (Error de "
+                                  "Timeout), así que no se pudo comprobar su modelo. Revise el "
+                                  "cable y vuelva a grabar.");
         if (r.procesos.isEmpty())
             return QStringLiteral("no responde. ¿Está encendido y conectado? Revise el cable y "
                                   "%1.")

@@ -17,6 +17,8 @@
 #include <sys/ioctl.h>
 #endif
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -95,9 +97,17 @@ MSComm::MSComm(const QString &carpetaTrabajo, QObject *parent)
             m_error = m_port.errorString();
             m_perdida = true;
             m_port.close();
+            soltarDispositivo();
             Q_EMIT lineaPerdida();
         }
     });
+}
+
+MSComm::~MSComm()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    soltarDispositivo();
 }
 
 bool MSComm::setSettings(const QString &settings)
@@ -150,6 +160,7 @@ bool MSComm::setPortOpen(bool open)
     if (!open) {
         if (m_port.isOpen())
             m_port.close();
+        soltarDispositivo();
         return true;
     }
     if (m_port.isOpen())
@@ -161,8 +172,14 @@ bool MSComm::setPortOpen(bool open)
         m_fallo = Fallo::NoExiste;
         return false;
     }
+    if (!tomarDispositivo(device)) {
+        m_error = QStringLiteral("en uso por otro programa");
+        m_fallo = Fallo::Ocupado;
+        return false;
+    }
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
+        soltarDispositivo();
         m_error = m_port.errorString();
         m_fallo = clasificar(m_port.error(), device);
         return false;
@@ -183,6 +200,45 @@ MSComm::Fallo MSComm::clasificar(QSerialPort::SerialPortError error, const QStri
         return Fallo::SinPermiso;
 #endif
     return error == QSerialPort::PermissionError ? Fallo::Ocupado : Fallo::NoEsSerie;
+}
+
+// One recorder per device, whatever name opened it: a link in one working folder and another
+// link elsewhere, or the device's own path, all reach the same device, and the exclusive-open
+// flag the serial port sets does not hold for root. A lock on the device itself does: it is
+// taken on a descriptor of its own before the serial port touches the line (so a refused
+// opening changes nothing of the holder's), refused while another opening of the device holds
+// it, and dropped by the kernel when the port closes or its process dies. A device that cannot
+// be opened here is left to the serial port to report; one that takes no lock is used as it is.
+bool MSComm::tomarDispositivo(const QString &device)
+{
+#ifdef Q_OS_UNIX
+    soltarDispositivo();
+    const int fd =
+        ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    int r = 0;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return false;
+    }
+    m_cerrojo = fd;
+#else
+    Q_UNUSED(device);
+#endif
+    return true;
+}
+
+void MSComm::soltarDispositivo()
+{
+#ifdef Q_OS_UNIX
+    if (m_cerrojo >= 0)
+        ::close(m_cerrojo);
+#endif
+    m_cerrojo = -1;
 }
 
 // USB serial adapters hold what they receive for up to 16 ms before passing it on, which

@@ -43,6 +43,7 @@ class MSComm : public QObject
     Q_OBJECT
 public:
     explicit MSComm(const QString &carpetaTrabajo, QObject *parent = nullptr);
+    ~MSComm() override;
 
     int CommPort = 0;
     /// "baud,parity,data bits,stop bits", parity N, E, O, M or S; false when not of that form.
@@ -58,7 +59,9 @@ public:
 
     bool PortOpen() const { return m_port.isOpen(); }
     /// Opens COM CommPort with the settings, or closes it. False, with errorString() and
-    /// fallo(), when the port does not exist here or cannot be opened. Once open, the driver is
+    /// fallo(), when the port does not exist here or cannot be opened. The device is held
+    /// for this port alone while it is open: another port that names the same device, through
+    /// any link and in any process, is refused as busy (Fallo::Ocupado). Once open, the driver is
     /// asked to pass each byte on as it arrives (USB adapters otherwise hold them for
     /// milliseconds); a driver that cannot is used as it is.
     bool setPortOpen(bool open);
@@ -98,6 +101,8 @@ Q_SIGNALS:
 
 private:
     static Fallo clasificar(QSerialPort::SerialPortError error, const QString &device);
+    bool tomarDispositivo(const QString &device);
+    void soltarDispositivo();
     bool pedirBajaLatencia();
 
     QString m_carpetaTrabajo;
@@ -108,6 +113,7 @@ private:
     Fallo m_fallo = Fallo::Ninguno;
     bool m_bajaLatencia = false;
     bool m_perdida = false;
+    int m_cerrojo = -1; ///< a descriptor of the open port's device, holding its lock
 };
 
 } // namespace recording

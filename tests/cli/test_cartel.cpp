@@ -548,9 +548,18 @@ private Q_SLOTS:
     }
 
     // Ctrl+C while two signs are being recorded: both stop after the byte in flight, with no
-    // closing sequence, each is reported, and the program ends with 130.
+    // closing sequence, each is reported, and the program ends with 130. SIGTERM, and SIGHUP (a
+    // closed terminal, an ended SSH session), end it the same way.
+    void interrumpida_data()
+    {
+        QTest::addColumn<int>("senal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
     void interrumpida()
     {
+        QFETCH(int, senal);
         const QStringList velocidad{QStringLiteral("--velocidad")};
         CartelDePrueba uno(carpeta(), velocidad, 3);
         CartelDePrueba dos(carpeta(), velocidad, 4);
@@ -575,7 +584,7 @@ private Q_SLOTS:
         }
         QVERIFY2(empezadas(), salida.constData());
         QTest::qWait(200);
-        QVERIFY(::kill(pid_t(p.processId()), SIGINT) == 0);
+        QVERIFY(::kill(pid_t(p.processId()), senal) == 0);
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 130);
@@ -1214,7 +1223,10 @@ private Q_SLOTS:
         QCOMPARE(raya.registros[0]->character, QStringLiteral("H"));
     }
 
-    // Who holds a busy port is told by its process: the test holds COM4 for the program.
+    // Who holds a busy port is told by its process: the test holds COM4 for the program, and
+    // COM8 of another working folder, a link to the same device, is busy too. A link a killed
+    // virtual sign left (its mark names a process that is gone) is no port: COM6 points at
+    // COM3's device, as a new sign's pseudo-terminal may be the old one's, and is left out.
     void puertos()
     {
         CartelDePrueba libre(carpeta(), {}, 3);
@@ -1222,6 +1234,17 @@ private Q_SLOTS:
         PseudoTerminal ocupada(QDir(carpeta()).filePath(QStringLiteral("puertos/COM4")));
         PseudoTerminal otra(QDir(carpeta()).filePath(QStringLiteral("puertos/COM5")));
         QVERIFY(ocupada.ok() && otra.ok());
+        const QString abandonado = QDir(carpeta()).filePath(QStringLiteral("puertos/COM6"));
+        QVERIFY(QFile::link(libre.dispositivo, abandonado));
+        QProcess terminado;
+        terminado.start(QStringLiteral("true"), QStringList());
+        QVERIFY(terminado.waitForStarted());
+        const qint64 muerto = terminado.processId();
+        QVERIFY(terminado.waitForFinished());
+        const QString marca =
+            QDir(carpeta()).filePath(QStringLiteral("puertos/.COM6.cartel-virtual"));
+        QVERIFY(writeBytes(marca, QByteArray::number(muerto) + '\n' +
+                                      QFile::encodeName(libre.dispositivo) + '\n'));
         recording::MSComm duenio(carpeta());
         duenio.CommPort = 4;
         QVERIFY(duenio.setPortOpen(true));
@@ -1230,19 +1253,31 @@ private Q_SLOTS:
                        QDir(carpeta()).filePath(QStringLiteral("puertos/") + QLatin1String(com)))
                 .canonicalFilePath();
         };
+        const QString test =
+            QStringLiteral("test_cartel (pid %1)").arg(QCoreApplication::applicationPid());
         const Corrida c = correrPrograma(carpeta(), {"puertos"});
         QCOMPARE(c.estado, 0);
-        QCOMPARE(
-            c.salida,
-            texto(
-                {"COM3\t" + real("COM3") + "\tlibre",
-                 "COM4\t" + real("COM4") + "\tocupado\t" +
-                     QStringLiteral("test_cartel (pid %1)").arg(QCoreApplication::applicationPid()),
-                 "COM5\t" + real("COM5") + "\tlibre"}));
+        QCOMPARE(c.salida, texto({"COM3\t" + real("COM3") + "\tlibre",
+                                  "COM4\t" + real("COM4") + "\tocupado\t" + test,
+                                  "COM5\t" + real("COM5") + "\tlibre"}));
         const Corrida libres = correrPrograma(carpeta(), {"puertos", "--libres", "--solo-numeros"});
         QCOMPARE(libres.estado, 0);
         QCOMPARE(libres.salida, QStringLiteral("3\n5\n"));
+        QTemporaryDir otraCarpeta;
+        QVERIFY(QDir(otraCarpeta.path()).mkdir(QStringLiteral("puertos")));
+        QVERIFY(QFile::link(real("COM4"), otraCarpeta.filePath(QStringLiteral("puertos/COM8"))));
+        const Corrida otroNombre = correrPrograma(otraCarpeta.path(), {"puertos"});
+        QCOMPARE(otroNombre.salida, texto({"COM8\t" + real("COM4") + "\tocupado\t" + test}));
         duenio.setPortOpen(false);
+
+        // Recording into the left link reaches no sign.
+        const Corrida enAbandonado =
+            correr(carpeta(), {"grabar", "--texto", "I", "--fuente", "f.ffg", "--puerto", "6"});
+        QCOMPARE(enAbandonado.estado, 3);
+        QCOMPARE(enAbandonado.salida.split(QLatin1Char('\n')).filter(QStringLiteral("COM6: El ")),
+                 QStringList{QStringLiteral("COM6: ") + puertoInexistente("6")});
+        QCOMPARE(libre.recibidos(), QList<int>());
+        QVERIFY(QFile::remove(abandonado) && QFile::remove(marca));
 
         QTemporaryDir vacia;
         QVERIFY(QDir(vacia.path()).mkdir(QStringLiteral("puertos")));

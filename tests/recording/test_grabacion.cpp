@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -465,6 +466,12 @@ private Q_SLOTS:
             << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...",
                        "Error: el modelo de cartel no coincide.", kCierreMal})
             << QList<int>{195, 1} << false;
+        // The time-out and the model line are both logged; the outcome names the time-out
+        // (consejos).
+        fila("no answer to the model query", "II", {"--sin-respuesta", "2"})
+            << lineas({"Usando puerto COM 3.", "Reconociendo dispositivo...", "Error de Timeout.",
+                       "Error: el modelo de cartel no coincide.", kCierreMal})
+            << QList<int>{195, 1} << false;
         fila("start refused", "II", {"--rechazar-inicio"})
             << lineas({kInicio, kCierreMal}) << QList<int>{195, 1, 195, 2} << false;
         fila("first closing answer is not 201", "II", {"--eco-erroneo", "13"})
@@ -666,6 +673,19 @@ private Q_SLOTS:
             [](Resultado &r) {
                 r.procesos = {QStringLiteral("sleep (pid 123)"), QStringLiteral("minicom (pid 9)")};
             });
+        fila("la consulta de modelo sin respuesta", detenida, Causa::SinRespuesta,
+             "El cartel NO quedó grabado: no respondió a tiempo a la consulta de modelo (Error "
+             "de Timeout), así que no se pudo comprobar su modelo. Revise el cable y vuelva a "
+             "grabar.",
+             [](Resultado &r) { r.etapa = Etapa::Modelo; });
+        fila("la consulta de modelo sin respuesta y otro programa tiene el puerto", detenida,
+             Causa::SinRespuesta,
+             "El cartel NO quedó grabado: no responde y otro programa tiene abierto el puerto "
+             "COM 3 (sleep (pid 123)). Ciérrelo y vuelva a grabar.",
+             [](Resultado &r) {
+                 r.etapa = Etapa::Modelo;
+                 r.procesos = {QStringLiteral("sleep (pid 123)")};
+             });
         fila("modelo ajeno", detenida, Causa::ModeloIncorrecto,
              "El cartel NO quedó grabado: el equipo conectado no es un cartel compatible "
              "(respondió 77).",
@@ -884,6 +904,110 @@ private Q_SLOTS:
                  qPrintable(textoResultado(r)));
         otro.setPortOpen(false);
         QVERIFY(prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3)).sinErrores());
+    }
+
+    // One sign, two names: COM6 of one working folder and COM7 of another link to the same
+    // device. While a recorder in another process holds COM6, COM7 is busy, and the holder is
+    // named; nothing reaches the sign. Once the holder ends, COM7 records. As root (where the
+    // device's exclusive-open flag does not hold) and as a user without privileges.
+    void dosNombresDeUnDispositivo_data()
+    {
+        QTest::addColumn<bool>("sinPrivilegios");
+        QTest::newRow("root") << false;
+        QTest::newRow("sin privilegios") << true;
+    }
+    void dosNombresDeUnDispositivo()
+    {
+        QFETCH(bool, sinPrivilegios);
+        const bool root = ::geteuid() == 0;
+        if (!sinPrivilegios && !root)
+            QSKIP("the case as root needs root");
+        QTemporaryDir una;
+        QTemporaryDir otra;
+        for (const QTemporaryDir *d : {&una, &otra}) {
+            QVERIFY(QDir(d->path()).mkdir(QStringLiteral("puertos")));
+            // A user without privileges must reach the links.
+            QVERIFY(::chmod(QFile::encodeName(d->path()).constData(), 0755) == 0);
+        }
+        CartelDePrueba cartel(una.path(), {}, 6);
+        QVERIFY(cartel.listo());
+        QVERIFY(::chmod(QFile::encodeName(cartel.dispositivo).constData(), 0666) == 0);
+        QVERIFY(QFile::link(cartel.dispositivo, otra.filePath(QStringLiteral("puertos/COM7"))));
+        // Drops the privileges these tests have, where they have them, in a child; the child
+        // stays as open to its user's other processes as any of that user's (its open files
+        // readable in /proc).
+        const auto soltarPrivilegios = [&] {
+            return !(sinPrivilegios && root) || (::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+                                                 ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0);
+        };
+
+        // The holder: opens COM6, says so, and keeps it until the test closes `soltar`.
+        int listo[2];
+        int soltar[2];
+        QVERIFY(::pipe(listo) == 0 && ::pipe(soltar) == 0);
+        const pid_t duenio = ::fork();
+        QVERIFY(duenio >= 0);
+        if (duenio == 0) {
+            ::close(listo[0]);
+            ::close(soltar[1]);
+            MSComm puerto(una.path());
+            puerto.CommPort = 6;
+            const char abierto = soltarPrivilegios() && puerto.setPortOpen(true) ? 1 : 0;
+            if (::write(listo[1], &abierto, 1) != 1 || !abierto)
+                ::_exit(1);
+            char nada = 0;
+            while (::read(soltar[0], &nada, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(listo[1]);
+        ::close(soltar[0]);
+        char abierto = 0;
+        QCOMPARE(::read(listo[0], &abierto, 1), ssize_t(1));
+        ::close(listo[0]);
+        QCOMPARE(abierto, char(1));
+
+        // The other recorder, in a child of its own.
+        const pid_t otro = ::fork();
+        QVERIFY(otro >= 0);
+        if (otro == 0) {
+            ::close(soltar[1]);
+            if (!soltarPrivilegios())
+                ::_exit(100);
+            int fallas = 0;
+            MSComm puerto(otra.path());
+            puerto.CommPort = 7;
+            if (puerto.setPortOpen(true) || puerto.fallo() != MSComm::Fallo::Ocupado)
+                fallas |= 1;
+            puerto.setPortOpen(false);
+            if (!mdlPuertoSerie::buscarPuertos(otra.path()).puertos.isEmpty())
+                fallas |= 2;
+            Grabador grabador(otra.path());
+            grabador.setDuraciones(duracionesDePrueba());
+            const Resultado r = grabador.grabarYEsperar(
+                planParcial(QStringLiteral("I"), {}, fuente(), 1, 3), QStringLiteral("7"));
+            if (r.causa != Causa::PuertoOcupado || r.etapa != Etapa::Apertura || r.enviados != 0)
+                fallas |= 4;
+            if (r.procesos != QStringList{QStringLiteral("test_grabacion (pid %1)").arg(duenio)})
+                fallas |= 8;
+            ::_exit(fallas);
+        }
+        int estado = 0;
+        QCOMPARE(::waitpid(otro, &estado, 0), otro);
+        ::close(soltar[1]);
+        int estadoDuenio = 0;
+        QCOMPARE(::waitpid(duenio, &estadoDuenio, 0), duenio);
+        QVERIFY(WIFEXITED(estado));
+        QCOMPARE(WEXITSTATUS(estado), 0);
+        QVERIFY(WIFEXITED(estadoDuenio));
+        QCOMPARE(WEXITSTATUS(estadoDuenio), 0);
+
+        // The holder's end frees the device: no lock is left behind.
+        Prueba prueba(otra.path());
+        const Resultado r = prueba.grabar(planParcial(QStringLiteral("I"), {}, fuente(), 1, 3),
+                                          QStringLiteral("7"));
+        QVERIFY2(r.sinErrores(), qPrintable(textoResultado(r)));
+        QCOMPARE(cartel.recibidos(), sesionCompleta({65, 127, 65, 128}));
     }
 
     // Without a `puertos` folder only the devices the system reports are tried, each under the

@@ -2,7 +2,9 @@
 #include "sign/core/Reproduccion.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/Esperar.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/TestFiles.h"
 #include "tools/cartel/forms/Ventana.h"
 
 #include <QPlainTextEdit>
@@ -499,6 +501,81 @@ private Q_SLOTS:
         if (puertosExistia)
             QCOMPARE(contenido(puertos), QStringList{QStringLiteral("COM1")});
         QCOMPARE(enteros(leerJson(memoria)[QStringLiteral("recibidos")]), QList<int>{195});
+    }
+
+    // A link with a mark beside it, as a sign leaves them when it is killed: the mark names a
+    // process, and the link points at a pseudo-terminal someone else now holds. The number is
+    // taken again when that process is gone or is not a virtual sign; a live sign keeps it.
+    void enlaceConMarca_data()
+    {
+        QTest::addColumn<QString>("quien");
+        QTest::addColumn<bool>("conPuerto");
+        QTest::addColumn<bool>("reemplazado");
+        QTest::newRow("su proceso terminó, --puerto 6") << "terminado" << true << true;
+        QTest::newRow("su proceso terminó, el número más bajo") << "terminado" << false << true;
+        QTest::newRow("su proceso no es un cartel virtual") << "otro" << true << true;
+        QTest::newRow("su proceso es un cartel virtual en marcha") << "cartel" << true << false;
+    }
+    void enlaceConMarca()
+    {
+        QFETCH(QString, quien);
+        QFETCH(bool, conPuerto);
+        QFETCH(bool, reemplazado);
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("puertos")));
+        const int numero = conPuerto ? 6 : 1;
+        const QString enlace = dir.filePath(QStringLiteral("puertos/COM%1").arg(numero));
+        const QString marca =
+            dir.filePath(QStringLiteral("puertos/.COM%1.cartel-virtual").arg(numero));
+        PseudoTerminal ajena(enlace);
+        QVERIFY(ajena.ok());
+        const QString ajenaDispositivo = QFileInfo(enlace).symLinkTarget();
+
+        QTemporaryDir otraCarpeta;
+        std::unique_ptr<CartelDePrueba> vivo;
+        qint64 pid = QCoreApplication::applicationPid();
+        if (quien == QLatin1String("terminado")) {
+            QProcess terminado;
+            terminado.start(QStringLiteral("true"), QStringList());
+            QVERIFY(terminado.waitForStarted());
+            pid = terminado.processId();
+            QVERIFY(terminado.waitForFinished());
+        } else if (quien == QLatin1String("cartel")) {
+            vivo = std::make_unique<CartelDePrueba>(otraCarpeta.path(), QStringList(), 1);
+            QVERIFY(vivo->listo());
+            pid = vivo->pid();
+        }
+        const QByteArray textoMarca =
+            QByteArray::number(pid) + '\n' + QFile::encodeName(ajenaDispositivo) + '\n';
+        QVERIFY(writeBytes(marca, textoMarca));
+
+        QStringList opciones{QStringLiteral("--memoria"), dir.filePath(QStringLiteral("m.json"))};
+        if (conPuerto)
+            opciones << QStringLiteral("--puerto") << QString::number(numero);
+        CartelDePrueba cartel(CartelDePrueba::Manual, dir.path(), opciones);
+        const QString error = cartel.iniciar();
+        if (!reemplazado) {
+            // The error names what it read of the sign's error output.
+            QVERIFY2(error.contains(QStringLiteral("el puerto COM6 ya existe")), qPrintable(error));
+            QVERIFY(!cartel.esperarFin());
+            QCOMPARE(QFileInfo(enlace).symLinkTarget(), ajenaDispositivo);
+            QFile intacta(marca);
+            QVERIFY(intacta.open(QIODevice::ReadOnly));
+            QCOMPARE(intacta.readAll(), textoMarca);
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(cartel.puerto, numero);
+        QCOMPARE(QFileInfo(enlace).symLinkTarget(), cartel.dispositivo);
+        QFile nueva(marca);
+        QVERIFY(nueva.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(nueva.readAll()),
+                 QStringLiteral("%1\n%2\n").arg(cartel.pid()).arg(cartel.dispositivo));
+        QCOMPARE(cartel.intercambiar(195), 196);
+        QVERIFY2(cartel.detener(), qPrintable(cartel.errores()));
+        QVERIFY(!QFileInfo(enlace).isSymLink());
+        QVERIFY(!QFileInfo::exists(marca));
     }
 
     void opcionesInvalidas_data()

@@ -1,6 +1,7 @@
 #include "tools/cartel/core/Linea.h"
 
 #include "shared/core/Archivos.h"
+#include "shared/core/EnlaceVirtual.h"
 #include "shared/render/DibujoCartel.h"
 #include "tools/cartel/core/Memoria.h"
 
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -72,12 +74,26 @@ void quitarEnlaceAlSalir()
         ::rmdir(g_carpetaAlSalir);
 }
 
-/// The mark beside the link puertos/COM<n>: puertos/.COM<n>.cartel-virtual. The programs list
-/// only the entries COM<n>, so they never see it; the start script reads it to tell the links a
+/// The mark beside the link `enlace` (shared::marcaDelEnlace). The programs list only the
+/// entries COM<n>, so they never see it; they and the start script read it to tell the links a
 /// killed sign left behind from the user's own.
-QByteArray marcaDe(const QByteArray &carpeta, int puerto)
+QByteArray marcaDe(const QByteArray &enlace)
 {
-    return carpeta + "/.COM" + QByteArray::number(puerto) + ".cartel-virtual";
+    return QFile::encodeName(shared::marcaDelEnlace(QFile::decodeName(enlace)));
+}
+
+/// Whether the entry `enlace` is a link a killed sign left behind (shared::enlaceAbandonado):
+/// then it and its mark go, and the number is free again.
+bool quitarAbandonado(const QByteArray &enlace)
+{
+    if (!shared::enlaceAbandonado(QFile::decodeName(enlace)))
+        return false;
+    struct stat datos {
+    };
+    if (::lstat(enlace.constData(), &datos) != 0 || !S_ISLNK(datos.st_mode))
+        return false;
+    ::unlink(marcaDe(enlace).constData());
+    return ::unlink(enlace.constData()) == 0 || errno == ENOENT;
 }
 
 /// Writes the mark: this process's id and the device the link points at, one a line.
@@ -261,21 +277,39 @@ int Linea::enlazar(int desde, int hasta)
     }
 
     const auto enlace = [&](int n) { return m_carpetaPuertos + "/COM" + QByteArray::number(n); };
-    // symlink() fails on any existing entry, a dangling link included, so two signs started
-    // together never share a number.
+    // Signs starting together take their numbers one at a time: one that finds a link left
+    // behind replaces it and writes its mark before any other looks at that number.
+    const int carpeta = ::open(m_carpetaPuertos.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (carpeta >= 0) {
+        while (::flock(carpeta, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    const auto soltarCarpeta = [carpeta] {
+        if (carpeta >= 0)
+            ::close(carpeta);
+    };
+    // symlink() fails on any existing entry, a dangling link included: a number is taken only
+    // from a link whose mark names a sign that is gone.
     for (int n = desde; n <= hasta; ++n) {
         const QByteArray camino = enlace(n);
-        if (::symlink(m_dispositivo.constData(), camino.constData()) == 0) {
+        int error = ::symlink(m_dispositivo.constData(), camino.constData()) == 0 ? 0 : errno;
+        if (error == EEXIST && quitarAbandonado(camino)) {
+            aviso(QStringLiteral("COM%1 era de un cartel virtual que ya no está; se reemplaza")
+                      .arg(n));
+            error = ::symlink(m_dispositivo.constData(), camino.constData()) == 0 ? 0 : errno;
+        }
+        if (error == 0) {
             m_enlace = camino;
             m_puerto = n;
             // The number is ours once the link is made; the mark follows it.
-            const QByteArray marca = marcaDe(m_carpetaPuertos, n);
+            const QByteArray marca = marcaDe(camino);
             if (escribirMarca(marca, m_dispositivo)) {
                 m_marca = marca;
             } else {
                 aviso(QStringLiteral("no se pudo escribir la marca %1: %2")
                           .arg(QFile::decodeName(marca), errorSistema()));
             }
+            soltarCarpeta();
             if (qsizetype(sizeof g_enlaceAlSalir) > camino.size() &&
                 qsizetype(sizeof g_destinoAlSalir) > m_dispositivo.size() &&
                 qsizetype(sizeof g_marcaAlSalir) > marca.size() &&
@@ -289,12 +323,15 @@ int Linea::enlazar(int desde, int hasta)
             }
             return 0;
         }
-        if (errno != EEXIST) {
+        if (error != EEXIST) {
+            errno = error;
             aviso(QStringLiteral("no se pudo enlazar %1: %2")
                       .arg(QFile::decodeName(camino), errorSistema()));
+            soltarCarpeta();
             return 1;
         }
     }
+    soltarCarpeta();
     if (desde == hasta)
         aviso(QStringLiteral("el puerto COM%1 ya existe en %2").arg(desde).arg(puertos));
     else
