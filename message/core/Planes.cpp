@@ -11,38 +11,42 @@ namespace message
 
 using sign::ClaseUnidad;
 
-qsizetype agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::MedidaFuente &font,
-                       int separation, int spaceColumns, qint64 tope)
+Agregado agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos::MedidaFuente &font,
+                      int separation, int spaceColumns, qint64 lugar)
 {
     const QByteArray espacio(std::max(spaceColumns, 0), char(sign::byte::BlankColumn));
     const qint64 largo = text.size();
     qint64 porcentaje = 0; // of the text ended so far, rounded down; it only grows
-    // A glyph and its separation rarely pass seven bytes; room beyond the top is never made.
-    qint64 bytes = plan.bytes.size(); // while the lote is open, the plan's size is its room
-    const qint64 lugar = std::max<qint64>(tope - bytes, 0);
+    // A glyph and its separation rarely pass seven bytes; far more room than `lugar` asks for
+    // is never made.
     sign::Plan::Lote lote(plan, qsizetype(std::min<qint64>(largo, lugar)),
                           qsizetype(std::min<qint64>(7 * largo, lugar)));
-    qsizetype i = 0;
+    Agregado agregado;
+    qsizetype &i = agregado.hasta;
     while (i < text.size()) {
         const QChar c = text[i];
         QByteArrayView propios;
         ClaseUnidad clase = ClaseUnidad::Caracter;
         int blancas = 0;
         qsizetype fin = i + 1;
+        qint64 unidades = 0;
         if (sign::esCodigoEfecto(text, i)) {
             clase = ClaseUnidad::Efecto;
             propios = sign::bytesEfecto(text[i + 1]);
+            unidades = sign::unidadesEfecto(text[i + 1]);
             fin = i + 3;
         } else if (c == QLatin1Char(' ')) {
             clase = ClaseUnidad::Espacio;
             propios = espacio;
+            unidades = propios.size();
         } else {
             propios = font.enviadas(c);
             blancas = propios.isEmpty() ? 0 : separation;
+            unidades = propios.size() + blancas;
         }
-        if (bytes + propios.size() + blancas > tope)
+        if (agregado.unidades + unidades > lugar)
             break;
-        bytes += propios.size() + blancas;
+        agregado.unidades += unidades;
         sign::Unidad &unidad =
             lote.agregar(clase, clase == ClaseUnidad::Efecto ? text[i + 1].unicode() : c.unicode(),
                          propios, blancas);
@@ -53,7 +57,7 @@ qsizetype agregarTexto(sign::Plan &plan, const QString &text, const mdlArchivos:
         unidad.progreso = qint16(porcentaje);
         i = fin;
     }
-    return i;
+    return agregado;
 }
 
 sign::Plan PlanTexto(const QString &text, const mdlArchivos::MedidaFuente &font, int separation,
@@ -118,16 +122,19 @@ DatosQueCaben datosQueCaben(const Mensaje &mensaje, const QString &fontFolder)
                 numero);
             continue;
         }
-        const qsizetype hasta =
-            agregarTexto(plan, p.text, fuente, p.separation, mensaje.spaceColumns, SignCapacity);
-        const qint64 resto = mdlArchivos::unidadesTexto(QStringView(p.text).sliced(hasta), fuente,
-                                                        p.separation, mensaje.spaceColumns);
-        if (resto == 0 && separador == 1 && plan.bytes.size() < SignCapacity)
+        const Agregado agregado =
+            agregarTexto(plan, p.text, fuente, p.separation, mensaje.spaceColumns,
+                         SignCapacity - recorte.mostradas);
+        recorte.mostradas += agregado.unidades;
+        const qint64 resto = mdlArchivos::unidadesTexto(QStringView(p.text).sliced(agregado.hasta),
+                                                        fuente, p.separation, mensaje.spaceColumns);
+        if (resto == 0 && separador == 1 && recorte.mostradas < SignCapacity) {
             plan.agregar(ClaseUnidad::Control, u'1', QByteArrayView(&fin, 1));
-        else
+            recorte.mostradas += 1;
+        } else {
             dejarFuera(resto + separador, numero);
+        }
     }
-    recorte.mostradas = plan.bytes.size();
     datos.bytes = std::move(plan.bytes);
     return datos;
 }
