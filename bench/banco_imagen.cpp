@@ -6,6 +6,7 @@
 // Prints figures; judges none.
 //   banco_imagen CARTEL [--veces N] [--limite S]   (3 runs, 120 s each at most, by default)
 
+#include "bench/Cifras.h"
 #include "message/core/mdlArchivos.h"
 #include "message/core/mdlParrafos.h"
 
@@ -35,22 +36,6 @@ namespace
 
 const QString Fuente = QStringLiteral("estandar.ffg");
 
-double ahora()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 struct Corrida {
     double segundos = 0;
     double megas = 0;     ///< peak resident memory, MiB
@@ -77,7 +62,7 @@ Corrida correr(const QStringList &argumentos, const QString &carpeta, const QStr
     Corrida c;
     if (destino < 0)
         return c;
-    const double inicio = ahora();
+    const double inicio = banco::ahora();
     const pid_t pid = fork();
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
@@ -92,13 +77,13 @@ Corrida correr(const QStringList &argumentos, const QString &carpeta, const QStr
     int estado = 0;
     rusage uso{};
     while (::wait4(pid, &estado, WNOHANG, &uso) != pid) {
-        if (ahora() - inicio > limite && !c.cortada) {
+        if (banco::ahora() - inicio > limite && !c.cortada) {
             c.cortada = true;
             ::kill(pid, SIGKILL);
         }
         ::usleep(20000);
     }
-    c.segundos = ahora() - inicio;
+    c.segundos = banco::ahora() - inicio;
     c.megas = double(uso.ru_maxrss) / 1024.0;
     c.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     QFile salida(registro);
@@ -184,8 +169,8 @@ int main(int argc, char **argv)
             }
             std::printf("  %-6s (%lld bytes) -> %s: %.2f s, %.0f MiB de memoria residente máxima, "
                         "estado %d%s\n    %s\n",
-                        m.nombre, static_cast<long long>(bytes), extension, mediana(tiempos),
-                        mediana(memorias), ultima.estado,
+                        m.nombre, static_cast<long long>(bytes), extension, banco::mediana(tiempos),
+                        banco::mediana(memorias), ultima.estado,
                         cortadas > 0
                             ? qPrintable(QStringLiteral(", %1 de %2 detenidas en el límite")
                                              .arg(cortadas)

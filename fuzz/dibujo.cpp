@@ -1,8 +1,9 @@
 // A message file drawn as the command line and Pasacor draw it: opened as the composer opens it,
 // cut at the sign's capacity, drawn as a picture and played as an animation on a narrow display,
-// both written to scratch files. Whatever the file, what is drawn is the first bytes the total
-// recording sends, never more column units than the sign holds; what was left out adds up to the
-// true count; the picture and the animation are written and have the sizes they should.
+// both written to scratch files (the animation from its first stills). Whatever the file, what is
+// drawn is the first bytes the total recording sends, never more column units than the sign holds;
+// what was left out adds up to the true count; the picture and the animation are written and have
+// the sizes they should.
 #include "fuzz/Comprobar.h"
 
 #include "message/core/Edicion.h"
@@ -15,6 +16,9 @@
 
 #include <QDir>
 #include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -86,8 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         COMPROBAR(c.columnas.size() == ancho && c.ms >= 0);
     if (sign::apagada(cuadros))
         return 0;
+    // The stills the animation keeps last whole hundredths, at least two, and end with the pass.
+    qint64 total = 0;
+    for (const sign::Cuadro &c : shared::cuadrosDeAnimacion(cuadros)) {
+        COMPROBAR(c.columnas.size() == ancho && c.ms >= 20 && c.ms % 10 == 0);
+        total += c.ms;
+    }
+    COMPROBAR(std::abs(total - sign::duracion(cuadros)) <= 5);
+    // Written from the pass's first stills only: the writer's cost is the same for every still,
+    // and a sign's worth of them takes seconds with the sanitizers.
     const QString animacion = fuzz::carpeta().filePath(QStringLiteral("mensaje.gif"));
-    COMPROBAR(shared::guardarAnimacion(animacion, cuadros, &motivo));
+    COMPROBAR(shared::guardarAnimacion(
+        animacion, cuadros.first(std::min<qsizetype>(cuadros.size(), 150)), &motivo));
     const QImage primero(animacion);
     COMPROBAR(primero.size() == shared::tamanoDibujo(ancho));
     return 0;
