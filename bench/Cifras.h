@@ -1,6 +1,11 @@
 #pragma once
 
-// What the benchmarks that time other programs share: a monotonic clock and the median of runs.
+// What the benchmarks that time other programs share: a command line for execv, a monotonic
+// clock and the median of runs.
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <ctime>
@@ -8,6 +13,26 @@
 
 namespace banco
 {
+
+/// A command line as execv takes it: its arguments in the file system's encoding, ended by a
+/// null pointer, valid while the object lives (made before fork, so the child only reads it).
+class LineaDeOrden
+{
+public:
+    explicit LineaDeOrden(const QStringList &argumentos)
+    {
+        for (const QString &a : argumentos)
+            m_textos.push_back(QFile::encodeName(a));
+        for (QByteArray &t : m_textos)
+            m_punteros.push_back(t.data());
+        m_punteros.push_back(nullptr);
+    }
+    char *const *argv() const { return m_punteros.data(); }
+
+private:
+    std::vector<QByteArray> m_textos;
+    std::vector<char *> m_punteros;
+};
 
 /// Seconds on the monotonic clock.
 inline double ahora()

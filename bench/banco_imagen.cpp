@@ -49,13 +49,7 @@ struct Corrida {
 Corrida correr(const QStringList &argumentos, const QString &carpeta, const QString &registro,
                double limite)
 {
-    std::vector<QByteArray> textos;
-    for (const QString &a : argumentos)
-        textos.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &t : textos)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
+    const banco::LineaDeOrden linea(argumentos);
     const QByteArray dir = QFile::encodeName(carpeta);
     const int destino = ::open(QFile::encodeName(registro).constData(),
                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -68,7 +62,7 @@ Corrida correr(const QStringList &argumentos, const QString &carpeta, const QStr
         // Only async-signal-safe calls from here on.
         if (::chdir(dir.constData()) != 0 || ::dup2(destino, 1) < 0 || ::dup2(destino, 2) < 0)
             _exit(127);
-        ::execv(argv[0], argv.data());
+        ::execv(linea.argv()[0], linea.argv());
         _exit(127);
     }
     ::close(destino);

@@ -80,13 +80,7 @@ class Proceso
 public:
     Proceso(const QStringList &argumentos, const QString &carpeta, const QString &archivo = {})
     {
-        std::vector<QByteArray> textos;
-        for (const QString &a : argumentos)
-            textos.push_back(QFile::encodeName(a));
-        std::vector<char *> argv;
-        for (QByteArray &t : textos)
-            argv.push_back(t.data());
-        argv.push_back(nullptr);
+        const banco::LineaDeOrden linea(argumentos);
         const QByteArray dir = QFile::encodeName(carpeta);
 
         int tubo[2] = {-1, -1};
@@ -113,7 +107,7 @@ public:
             }
             if (::chdir(dir.constData()) != 0)
                 ::_exit(127);
-            ::execv(argv[0], argv.data());
+            ::execv(linea.argv()[0], linea.argv());
             ::_exit(127);
         }
         if (destino >= 0)
