@@ -9,6 +9,7 @@
 //   banco_varios CARTEL CARTEL_VIRTUAL [--veces N] [--carteles K,K,...]
 //     (by default 3 runs of 1, 4 and 8 signs)
 
+#include "bench/Cifras.h"
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
 #include "message/core/mdlParrafos.h"
@@ -49,6 +50,9 @@
 namespace
 {
 
+using banco::ahora;
+using banco::mediana;
+
 /// A byte and its answer on the wire: 10 bits each at 9600 baud.
 constexpr double SegundosPorIntercambio = 2.0 * 10 / 9600;
 constexpr int EsperaListo = 10000; ///< ms for a virtual sign to say it is ready
@@ -64,25 +68,9 @@ struct Falla {
     throw Falla{que};
 }
 
-double ahora()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 double segundos(const timeval &t)
 {
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
-
-double mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 /// A child process: started with fork and exec in `carpeta`, its standard output to a pipe
@@ -92,13 +80,7 @@ class Proceso
 public:
     Proceso(const QStringList &argumentos, const QString &carpeta, const QString &archivo = {})
     {
-        std::vector<QByteArray> textos;
-        for (const QString &a : argumentos)
-            textos.push_back(QFile::encodeName(a));
-        std::vector<char *> argv;
-        for (QByteArray &t : textos)
-            argv.push_back(t.data());
-        argv.push_back(nullptr);
+        const banco::LineaDeOrden linea(argumentos);
         const QByteArray dir = QFile::encodeName(carpeta);
 
         int tubo[2] = {-1, -1};
@@ -125,7 +107,7 @@ public:
             }
             if (::chdir(dir.constData()) != 0)
                 ::_exit(127);
-            ::execv(argv[0], argv.data());
+            ::execv(linea.argv()[0], linea.argv());
             ::_exit(127);
         }
         if (destino >= 0)

@@ -100,8 +100,13 @@ int ordenImagen(const QStringList &argumentos)
             error(e);
         return Invalido;
     }
-    // The bytes the total recording sends: their dots, or the virtual sign playing them.
-    const QByteArray datos = message::planTotal(*revisado.mensaje, carpeta.tipografias()).bytes;
+    // The bytes the total recording sends, as far as the sign holds them: their dots, or the
+    // virtual sign playing them. What was left out is said after what was written.
+    const message::DatosQueCaben caben =
+        message::datosQueCaben(*revisado.mensaje, carpeta.tipografias());
+    const QByteArray &datos = caben.bytes;
+    const QString recorte =
+        caben.recorte.hubo() ? message::textoRecorte(caben.recorte) + QLatin1Char('\n') : QString();
     const QString absoluta = QFileInfo(ruta).absoluteFilePath();
     QString motivo;
     if (animacion) {
@@ -120,10 +125,11 @@ int ordenImagen(const QStringList &argumentos)
         const qsizetype fotogramas = shared::cuadrosDeAnimacion(cuadros).size();
         escribir(entorno().salida,
                  QStringLiteral("Se guardó \"%1\": animación GIF de %2, %3.\n")
-                     .arg(QDir::toNativeSeparators(ruta),
-                          pixeles(shared::tamanoDibujo(cuadros.first().columnas.size())),
-                          fotogramas == 1 ? QStringLiteral("1 cuadro")
-                                          : QStringLiteral("%1 cuadros").arg(fotogramas)));
+                         .arg(QDir::toNativeSeparators(ruta),
+                              pixeles(shared::tamanoDibujo(cuadros.first().columnas.size())),
+                              fotogramas == 1 ? QStringLiteral("1 cuadro")
+                                              : QStringLiteral("%1 cuadros").arg(fotogramas)) +
+                     recorte);
         return Bien;
     }
     // The picture Pasacor saves, in the format the name asks for when Qt can write it here.
@@ -141,8 +147,9 @@ int ordenImagen(const QStringList &argumentos)
     }
     escribir(entorno().salida,
              QStringLiteral("Se guardó \"%1\": imagen %2 de %3.\n")
-                 .arg(QDir::toNativeSeparators(ruta), QLatin1String(formato->nombre),
-                      pixeles(shared::tamanoDibujo(datos.size()))));
+                     .arg(QDir::toNativeSeparators(ruta), QLatin1String(formato->nombre),
+                          pixeles(shared::tamanoDibujo(datos.size()))) +
+                 recorte);
     return Bien;
 }
 

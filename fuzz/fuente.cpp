@@ -145,10 +145,16 @@ void comprobarBusquedas(const QString &ruta, const Fuente &font)
 void comprobarEscritura(const QString &ruta, const QByteArray &bytes, const Fuente &antes)
 {
     const qsizetype enteros = antes.registros.size();
+    const FontRecord nuevo{QStringLiteral("\u00D1"), {1, 2, 4, 8, 16, 32, 64, 127, 0, -1}};
+    // A file longer than a font file may be is not written into.
+    if (bytes.size() >= shared::MaxBytesFuente + BytesRegistro) {
+        COMPROBAR(shared::escribirRegistro(ruta, 1, nuevo) == shared::FalloEscritura::Ilegible);
+        COMPROBAR(shared::leerArchivo(ruta, bytes.size() + 1) == bytes);
+        return;
+    }
     if (enteros >= shared::MaxRegistros)
         return;
     const int numero = 1 + int(quint8(bytes.isEmpty() ? 0 : bytes.back()) % (enteros + 1));
-    const FontRecord nuevo{QStringLiteral("\u00D1"), {1, 2, 4, 8, 16, 32, 64, 127, 0, -1}};
     COMPROBAR(shared::escribirRegistro(ruta, numero, nuevo) == shared::FalloEscritura::Ninguno);
 
     const Fuente despues = shared::leerFuente(ruta);

@@ -31,6 +31,14 @@ void comprobarMensaje(const Mensaje &mensaje)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes = fuzz::bytes(data, size);
+    // A file longer than a message file may be is refused before it is read.
+    if (bytes.size() > message::mdlArchivos::MaxBytesMensaje) {
+        const Lectura grande = message::mdlArchivos::leerArchivoMensaje(
+            fuzz::escribir(QStringLiteral("grande.fmg"), bytes));
+        COMPROBAR(grande.estado == Lectura::Ilegible &&
+                  grande.fallo == shared::FalloLectura::Grande);
+        return 0;
+    }
     const Lectura lectura = message::mdlArchivos::leerMensaje(bytes);
     COMPROBAR((lectura.estado == Lectura::Vacio) == bytes.isEmpty());
     COMPROBAR(lectura.estado != Lectura::Ilegible);

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 namespace message
 {
 
@@ -98,16 +101,19 @@ Vista Documento::vistaEditor() const
                         m_mensaje.spaceColumns);
 }
 
-Capacidad Documento::columnasConEditor(int columnas) const
+Capacidad Documento::columnasConEditor(qint64 columnas) const
 {
-    QList<ParagraphRecord> parrafos = m_mensaje.paragraphs;
+    mdlArchivos::FuentesDelMensaje fuentes(m_fontFolder);
+    QList<ParagraphRecord> parrafos =
+        mdlArchivos::cuentasVerdaderas(m_mensaje.paragraphs, fuentes, m_mensaje.spaceColumns);
     const bool conEditor =
         m_estado.edicion && m_parrafoEnEditor >= 1 && m_parrafoEnEditor <= parrafos.size();
     if (conEditor) {
-        parrafos[m_parrafoEnEditor - 1].columnCount = columnas;
+        parrafos[m_parrafoEnEditor - 1].columnCount =
+            int(std::min<qint64>(columnas, std::numeric_limits<int>::max()));
         parrafos[m_parrafoEnEditor - 1].ignore = m_borrador.ignore;
     }
-    Capacidad libres = columnasLibres(CapacidadOcupada(parrafos, m_mensaje.joined));
+    Capacidad libres = columnasLibres(unidadesOcupadas(parrafos, m_mensaje.joined));
     // The capacity label counts the stored paragraphs; this line counts the editor's as it
     // stands, and says so.
     if (conEditor)
@@ -410,9 +416,9 @@ PedidoGrabacion Documento::grabacionParcial(const QString &seleccion) const
     return pedido;
 }
 
-QByteArray Documento::datosDelMensaje() const
+DatosQueCaben Documento::datosQueCaben() const
 {
-    return planTotal(m_mensaje, m_fontFolder).bytes;
+    return message::datosQueCaben(m_mensaje, m_fontFolder);
 }
 
 } // namespace message

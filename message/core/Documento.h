@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message/core/Edicion.h"
+#include "message/core/Planes.h"
 #include "message/core/Vista.h"
 #include "message/core/mdlParrafos.h"
 #include "sign/core/Plan.h"
@@ -118,8 +119,9 @@ public:
     /// The message's columns as if the editor's paragraph, counting `columnas`, were stored as
     /// it stands: "Con este párrafo: 1830 de 2046 columnas, quedan 216" (without the first
     /// words when no paragraph is in the editor). Past the capacity a second line names the
-    /// largest paragraphs (parrafosMasLargos).
-    Capacidad columnasConEditor(int columnas) const;
+    /// largest paragraphs (parrafosMasLargos). Counts past MaxCount are said as they truly are
+    /// (mdlArchivos::cuentasVerdaderas).
+    Capacidad columnasConEditor(qint64 columnas) const;
 
     // The user's actions ---------------------------------------------------------------------
 
@@ -167,8 +169,9 @@ public:
     /// The partial recording of the editor's paragraph, or of `seleccion` (line breaks CR LF)
     /// when it is not empty: the checks of "Guardar párrafo" and the sign's capacity.
     PedidoGrabacion grabacionParcial(const QString &seleccion) const;
-    /// The data bytes a total recording started now would send.
-    QByteArray datosDelMensaje() const;
+    /// What a total recording started now would leave in the sign, as far as the sign holds
+    /// it (datosQueCaben): what the picture, the animation and the display in motion show.
+    DatosQueCaben datosQueCaben() const;
 
 Q_SIGNALS:
     /// The stored paragraphs or the message-wide values changed: what the message sends did.

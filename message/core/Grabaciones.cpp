@@ -53,7 +53,9 @@ CuentaMensaje contarMensaje(const Mensaje &mensaje, const QString &fontFolder)
 {
     CuentaMensaje cuenta;
     mdlArchivos::FuentesDelMensaje fuentes(fontFolder);
-    for (const ParagraphRecord &p : mensaje.paragraphs) {
+    const QList<ParagraphRecord> verdaderos =
+        mdlArchivos::cuentasVerdaderas(mensaje.paragraphs, fuentes, mensaje.spaceColumns);
+    for (const ParagraphRecord &p : verdaderos) {
         CuentaParrafo c;
         c.numero = p.number;
         c.fontFile = p.fontFile;
@@ -66,7 +68,7 @@ CuentaMensaje contarMensaje(const Mensaje &mensaje, const QString &fontFolder)
     }
     cuenta.total = CapacidadOcupada(mensaje.paragraphs, mensaje.joined);
     cuenta.capacidad = capacidad(cuenta.total);
-    cuenta.columnas = columnasLibres(cuenta.total);
+    cuenta.columnas = columnasLibres(unidadesOcupadas(verdaderos, mensaje.joined));
     return cuenta;
 }
 

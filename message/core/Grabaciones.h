@@ -42,7 +42,9 @@ QString chequeoGrabacionTotal(const Mensaje &mensaje);
 struct CuentaParrafo {
     int numero = 0;
     QString fontFile;
-    int columnas = 0;      ///< its stored count (ContarColumnas with its font)
+    /// Its stored count (ContarColumnas with its font); past MaxCount, what its text truly
+    /// counts (cuentasVerdaderas).
+    int columnas = 0;
     bool ignorado = false; ///< left out of the total recording and of the capacity
     QString sinDiseno;     ///< the characters its font has no glyph for, each once, in order
 };
@@ -53,7 +55,8 @@ struct CuentaMensaje {
     QList<CuentaParrafo> parrafos;
     int total = 0;         ///< CapacidadOcupada: separators included unless joined
     Capacidad capacidad{}; ///< "Capacidad ocupada: N%" or "Capacidad excedida."
-    Capacidad columnas{};  ///< columnasLibres: "1830 de 2046 columnas, quedan 216"
+    /// columnasLibres of the true counts: "1830 de 2046 columnas, quedan 216"
+    Capacidad columnas{};
     bool excedida() const { return capacidad.excedida; }
 };
 CuentaMensaje contarMensaje(const Mensaje &mensaje, const QString &fontFolder);

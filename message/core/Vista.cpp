@@ -31,6 +31,7 @@ Vista vistaParrafo(const QString &text, const mdlArchivos::MedidaFuente &font, b
             !vista.sinDiseno.contains(QChar(u.caracter)))
             vista.sinDiseno += QChar(u.caracter);
     }
+    vista.unidades = columnas;
     vista.columnas = int(std::min<qint64>(columnas, MaxCount));
     return vista;
 }

@@ -15,9 +15,10 @@ class MedidaFuente;
 }
 
 struct Vista {
-    sign::Plan plan;   ///< the text's units and bytes
-    int columnas = 0;  ///< its column units (ContarColumnas)
-    QString sinDiseno; ///< the characters the font has no glyph for, each once
+    sign::Plan plan;     ///< the text's units and bytes
+    int columnas = 0;    ///< its column units (ContarColumnas)
+    qint64 unidades = 0; ///< the same without ContarColumnas's ceiling
+    QString sinDiseno;   ///< the characters the font has no glyph for, each once
 };
 
 /// The preview of `text` (line breaks CR LF) in `font`. With no font chosen yet

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace message::mdlArchivos
 {
@@ -122,11 +123,16 @@ int ContarColumnas(const QString &text, const QString &fontPath, int separation,
     return ContarColumnas(text, MedidaFuente(fontPath), separation, spaceColumns);
 }
 
-int ContarColumnas(const QString &text, const MedidaFuente &font, int separation, int spaceColumns)
+namespace
+{
+
+// The column units of `text`, counted until they reach `tope`.
+qint64 contarHasta(QStringView text, const MedidaFuente &font, int separation, int spaceColumns,
+                   qint64 tope)
 {
     qint64 count = 0;
     qsizetype i = 0;
-    while (i < text.size() && count < MaxCount) {
+    while (i < text.size() && count < tope) {
         if (sign::esCodigoEfecto(text, i)) {
             count += sign::unidadesEfecto(text[i + 1]);
             i += 3;
@@ -141,7 +147,37 @@ int ContarColumnas(const QString &text, const MedidaFuente &font, int separation
         }
         ++i;
     }
-    return int(std::clamp<qint64>(count, 0, MaxCount));
+    return count;
+}
+
+} // namespace
+
+int ContarColumnas(const QString &text, const MedidaFuente &font, int separation, int spaceColumns)
+{
+    return int(std::clamp<qint64>(contarHasta(text, font, separation, spaceColumns, MaxCount), 0,
+                                  MaxCount));
+}
+
+qint64 unidadesTexto(QStringView text, const MedidaFuente &font, int separation, int spaceColumns)
+{
+    return contarHasta(text, font, separation, spaceColumns, std::numeric_limits<qint64>::max());
+}
+
+QList<ParagraphRecord> cuentasVerdaderas(QList<ParagraphRecord> paragraphs,
+                                         FuentesDelMensaje &fonts, int spaceColumns)
+{
+    // Only a list with such a count is copied.
+    for (qsizetype k = 0; k < paragraphs.size(); ++k) {
+        const ParagraphRecord &p = paragraphs.at(k);
+        if (p.columnCount < MaxCount)
+            continue;
+        // A text of a message file (1 MB at most) counts far less than the largest int.
+        const qint64 unidades =
+            unidadesTexto(p.text, fonts.fuente(p.fontFile), p.separation, spaceColumns);
+        paragraphs[k].columnCount =
+            int(std::min<qint64>(unidades, std::numeric_limits<int>::max()));
+    }
+    return paragraphs;
 }
 
 bool sinDiseno(QChar character, const MedidaFuente &font)

@@ -84,6 +84,15 @@ int ColumnasCaracter(const QString &character, const QString &fontPath, int sepa
 int ContarColumnas(const QString &text, const QString &fontPath, int separation, int spaceColumns);
 /// The same with the font file already read.
 int ContarColumnas(const QString &text, const MedidaFuente &font, int separation, int spaceColumns);
+/// The column units of `text` counted as ContarColumnas counts them, without its ceiling.
+qint64 unidadesTexto(QStringView text, const MedidaFuente &font, int separation, int spaceColumns);
+
+/// `paragraphs` with the counts they truly take: a stored count held at MaxCount is replaced by
+/// the paragraph's text counted without a ceiling, with its font in `fonts` and the message's
+/// `spaceColumns`; any other count is kept as stored. For what is said of a message far past
+/// the sign's capacity; the capacity label and the checks keep the stored counts.
+QList<ParagraphRecord> cuentasVerdaderas(QList<ParagraphRecord> paragraphs,
+                                         FuentesDelMensaje &fonts, int spaceColumns);
 
 /// Whether `character` is one the sign should show but `font` has no glyph for (or only a
 /// blank one), so that it is neither counted nor recorded. A space and a line break are not.

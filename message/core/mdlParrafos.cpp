@@ -18,6 +18,11 @@ ParagraphRecord nuevoParrafo(int number)
 
 int CapacidadOcupada(const QList<ParagraphRecord> &paragraphs, int joined)
 {
+    return int(std::clamp<qint64>(unidadesOcupadas(paragraphs, joined), 0, MaxCount));
+}
+
+qint64 unidadesOcupadas(const QList<ParagraphRecord> &paragraphs, int joined)
+{
     qint64 total = 0;
     for (const auto &paragraph : paragraphs) {
         if (paragraph.ignore)
@@ -26,7 +31,7 @@ int CapacidadOcupada(const QList<ParagraphRecord> &paragraphs, int joined)
         if (joined == 0)
             total += 1;
     }
-    return int(std::clamp<qint64>(total, 0, MaxCount));
+    return total;
 }
 
 Capacidad capacidad(int total)
@@ -43,9 +48,9 @@ QString capacidadInicial()
     return capacidad(0).texto;
 }
 
-Capacidad columnasLibres(int total)
+Capacidad columnasLibres(qint64 total)
 {
-    const int libres = SignCapacity - total;
+    const qint64 libres = SignCapacity - total;
     const QString de = QStringLiteral("%1 de %2 columnas, ").arg(total).arg(SignCapacity);
     if (libres < 0)
         return {de + (libres == -1 ? QStringLiteral("sobra 1 columna")

@@ -48,6 +48,8 @@ ParagraphRecord nuevoParrafo(int number);
 /// Column units of the message: each paragraph that is not ignored adds its stored count, and
 /// one more for its separator unless the paragraphs are joined. Held at MaxCount.
 int CapacidadOcupada(const QList<ParagraphRecord> &paragraphs, int joined);
+/// The same sum without a ceiling: what a message of counts past MaxCount truly takes.
+qint64 unidadesOcupadas(const QList<ParagraphRecord> &paragraphs, int joined);
 
 /// What the capacity label shows for a total.
 struct Capacidad {
@@ -60,7 +62,7 @@ QString capacidadInicial(); ///< "Capacidad ocupada: 0%"
 /// The columns a total leaves free on the sign, said in full: "1830 de 2046 columnas, quedan
 /// 216", or past the capacity "2100 de 2046 columnas, sobran 54 columnas" (`excedida`); one
 /// column is said in the singular ("queda 1", "sobra 1 columna").
-Capacidad columnasLibres(int total);
+Capacidad columnasLibres(qint64 total);
 
 /// The paragraphs that take most of the sign, for a message past its capacity: "Los más
 /// largos: párrafo 3 (900 columnas), párrafo 1 (850 columnas)", at most `cuantos`, the

@@ -40,11 +40,15 @@ QString Exportacion::archivoPropuesto(const QString &extension) const
             extension);
 }
 
-void Exportacion::avisarGuardado(QWidget *donde, const QString &que, const QString &path)
+void Exportacion::avisarGuardado(QWidget *donde, const QString &que, const QString &path,
+                                 const Recorte &recorte)
 {
     const QString carpeta = QFileInfo(path).absolutePath();
-    if (MsgBox(donde, que + QStringLiteral(" se guardó en:\n") + QDir::toNativeSeparators(path),
-               shared::MsgBoxButtons::OkOpenFolder) == shared::MsgBoxResult::OpenFolder)
+    QString texto = que + QStringLiteral(" se guardó en:\n") + QDir::toNativeSeparators(path);
+    if (recorte.hubo())
+        texto += QLatin1Char('\n') + textoRecorte(recorte);
+    if (MsgBox(donde, texto, shared::MsgBoxButtons::OkOpenFolder) ==
+        shared::MsgBoxResult::OpenFolder)
         QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta));
 }
 
@@ -72,14 +76,18 @@ void Exportacion::pedirImagen()
     const QString path =
         pedirArchivo(m_ventana, QStringLiteral("Guardar imagen del mensaje"),
                      QStringLiteral(".png"), QStringLiteral("Imágenes PNG (*.png)"));
-    if (!path.isEmpty() && guardarImagen(path))
-        avisarGuardado(m_ventana, QStringLiteral("La imagen"), path);
+    Recorte recorte;
+    if (!path.isEmpty() && guardarImagen(path, &recorte))
+        avisarGuardado(m_ventana, QStringLiteral("La imagen"), path, recorte);
 }
 
-bool Exportacion::guardarImagen(const QString &path)
+bool Exportacion::guardarImagen(const QString &path, Recorte *recorte)
 {
+    const DatosQueCaben datos = m_documento.datosQueCaben();
+    if (recorte)
+        *recorte = datos.recorte;
     QString motivo;
-    if (shared::guardarImagen(path, m_documento.datosDelMensaje(), &motivo))
+    if (shared::guardarImagen(path, datos.bytes, &motivo))
         return true;
     MsgBox(
         m_ventana,
@@ -93,15 +101,19 @@ void Exportacion::pedirAnimacion(QWidget *donde, int ancho)
     const QString path =
         pedirArchivo(donde, QStringLiteral("Guardar animación del mensaje"), QStringLiteral(".gif"),
                      QStringLiteral("Animaciones GIF (*.gif)"));
-    if (!path.isEmpty() && guardarAnimacion(path, ancho, donde))
-        avisarGuardado(donde, QStringLiteral("La animación"), path);
+    Recorte recorte;
+    if (!path.isEmpty() && guardarAnimacion(path, ancho, donde, &recorte))
+        avisarGuardado(donde, QStringLiteral("La animación"), path, recorte);
 }
 
-bool Exportacion::guardarAnimacion(const QString &path, int ancho, QWidget *donde)
+bool Exportacion::guardarAnimacion(const QString &path, int ancho, QWidget *donde, Recorte *recorte)
 {
     if (!donde)
         donde = m_ventana;
-    const QList<sign::Cuadro> cuadros = sign::reproducir(m_documento.datosDelMensaje(), ancho);
+    const DatosQueCaben datos = m_documento.datosQueCaben();
+    if (recorte)
+        *recorte = datos.recorte;
+    const QList<sign::Cuadro> cuadros = sign::reproducir(datos.bytes, ancho);
     if (sign::apagada(cuadros)) {
         MsgBox(donde,
                nadaQueMostrar() + QLatin1Char('\n') + QStringLiteral("La animación no se guardó."));

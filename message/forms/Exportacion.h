@@ -1,5 +1,7 @@
 #pragma once
 
+#include "message/core/Planes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -31,15 +33,19 @@ public:
 
     /// "Guardar imagen del mensaje...": asks for the file, then writes the picture.
     void pedirImagen();
-    /// Writes the picture to the PNG file `path`; a failure is told and gives false.
-    bool guardarImagen(const QString &path);
+    /// Writes the picture of what the sign can hold of the message (datosQueCaben) to the PNG
+    /// file `path`; a failure is told and gives false. `recorte`, when given, gets what was
+    /// left out.
+    bool guardarImagen(const QString &path, Recorte *recorte = nullptr);
     /// "Guardar animación...": asks for the file over `donde`, then writes the pass at a
     /// display `ancho` columns wide.
     void pedirAnimacion(QWidget *donde, int ancho);
-    /// Writes one pass of the message in motion, as the virtual sign plays it on a display
-    /// `ancho` columns wide, to the animated GIF `path`. A message with nothing to show, or a
-    /// failure, is told over `donde` (the window when null) and gives false.
-    bool guardarAnimacion(const QString &path, int ancho, QWidget *donde = nullptr);
+    /// Writes one pass of what the sign can hold of the message in motion, as the virtual sign
+    /// plays it on a display `ancho` columns wide, to the animated GIF `path`. A message with
+    /// nothing to show, or a failure, is told over `donde` (the window when null) and gives
+    /// false. `recorte`, when given, gets what was left out.
+    bool guardarAnimacion(const QString &path, int ancho, QWidget *donde = nullptr,
+                          Recorte *recorte = nullptr);
 
 private:
     /// Asks where a picture of the message goes, proposing its name with `extension` in the
@@ -47,9 +53,10 @@ private:
     /// (which it says).
     QString pedirArchivo(QWidget *donde, const QString &titulo, const QString &extension,
                          const QString &filtro);
-    /// After a picture was saved: `que` ("La imagen", "La animación") and where it went, with a
-    /// button that opens its folder through the desktop.
-    void avisarGuardado(QWidget *donde, const QString &que, const QString &path);
+    /// After a picture was saved: `que` ("La imagen", "La animación") and where it went, then
+    /// what it left out (textoRecorte), with a button that opens its folder through the desktop.
+    void avisarGuardado(QWidget *donde, const QString &que, const QString &path,
+                        const Recorte &recorte);
 
     const Documento &m_documento;
     QString m_carpetaTrabajo;

@@ -40,7 +40,7 @@ QPushButton *botonMovimiento(QWidget *parent, const char *name, const QString &c
 
 } // namespace
 
-frmMovimiento::frmMovimiento(std::function<QByteArray()> datos, QWidget *principal)
+frmMovimiento::frmMovimiento(std::function<DatosQueCaben()> datos, QWidget *principal)
     : QWidget(principal, Qt::Window), m_datos(std::move(datos))
 {
     setObjectName(QStringLiteral("frmMovimiento"));
@@ -59,6 +59,12 @@ frmMovimiento::frmMovimiento(std::function<QByteArray()> datos, QWidget *princip
     lblAviso->setText(QStringLiteral(
         "El mensaje guardado, como lo muestra el cartel virtual. Los tiempos son aproximados: "
         "el cartel puede hacer cada efecto un poco más rápido o más lento."));
+
+    lblRecorte = new QLabel(this);
+    lblRecorte->setObjectName(QStringLiteral("lblRecorte"));
+    lblRecorte->setTextFormat(Qt::PlainText);
+    lblRecorte->setWordWrap(true);
+    lblRecorte->hide();
 
     lblPosicion = new QLabel(this);
     lblPosicion->setObjectName(QStringLiteral("lblPosicion"));
@@ -102,6 +108,7 @@ frmMovimiento::frmMovimiento(std::function<QByteArray()> datos, QWidget *princip
     auto *disposicion = new QVBoxLayout(this);
     disposicion->addWidget(pantalla);
     disposicion->addWidget(lblAviso);
+    disposicion->addWidget(lblRecorte);
     disposicion->addWidget(lblPosicion);
     disposicion->addLayout(controles);
     disposicion->addSpacing(6);
@@ -154,7 +161,10 @@ void frmMovimiento::actualizar()
     if (!m_desactualizado)
         return;
     m_desactualizado = false;
-    QList<sign::Cuadro> cuadros = sign::reproducir(m_datos(), ancho());
+    const DatosQueCaben datos = m_datos();
+    lblRecorte->setText(textoRecorte(datos.recorte));
+    lblRecorte->setVisible(datos.recorte.hubo());
+    QList<sign::Cuadro> cuadros = sign::reproducir(datos.bytes, ancho());
     // A change that does not change how the message moves (a paragraph started, not yet
     // written) leaves the pass playing where it was.
     if (cuadros == m_cuadros)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "message/core/Planes.h"
 #include "sign/core/Reproduccion.h"
 
 #include <QByteArray>
@@ -22,16 +23,18 @@ namespace message
 {
 
 /// "Ver en movimiento": the message's pass played on the sign's face, again and again, as the
-/// virtual sign plays what a total recording leaves in it (sign::reproducir). The window can
+/// virtual sign plays what a total recording leaves in it (sign::reproducir), as far as the
+/// sign holds it; a line under the display says what was left out. The window can
 /// pause, step one still, go back to the start, show the display at another width and ask for
 /// the pass to be saved as an animated picture. It plays only while it is shown.
 class frmMovimiento : public QWidget
 {
     Q_OBJECT
 public:
-    /// `datos` gives the data bytes the message sends now, what the sign holds after a total
-    /// recording. The window is created hidden, over `principal`, and takes no input from it.
-    frmMovimiento(std::function<QByteArray()> datos, QWidget *principal);
+    /// `datos` gives what the sign holds of the message now after a total recording
+    /// (datosQueCaben). The window is created hidden, over `principal`, and takes no input from
+    /// it.
+    frmMovimiento(std::function<DatosQueCaben()> datos, QWidget *principal);
 
     /// The widths the display can take, in columns; the virtual sign's own first.
     static QList<int> anchos();
@@ -75,7 +78,7 @@ private:
     void aplicarEstado();
     void ajustarTamano();
 
-    std::function<QByteArray()> m_datos;
+    std::function<DatosQueCaben()> m_datos;
     QList<sign::Cuadro> m_cuadros;
     QList<qint64> m_inicios; ///< when each still starts, in ms from the start of the pass
     qint64 m_duracion = 0;
@@ -88,6 +91,7 @@ private:
 
     shared::PantallaCartel *pantalla;
     QLabel *lblAviso;
+    QLabel *lblRecorte; ///< what the sign cannot hold; hidden when it holds the whole message
     QLabel *lblPosicion;
     QPushButton *cmdPausa;
     QPushButton *cmdPaso;

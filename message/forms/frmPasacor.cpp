@@ -409,7 +409,7 @@ void frmPasacor::Form_Load()
     connect(m_frmArchivo, &frmArchivo::abrir, this, &frmPasacor::AbrirMensaje);
     connect(m_frmArchivo, &frmArchivo::guardar, this, &frmPasacor::guardarDesdeDialogo);
     m_exportacion = new Exportacion(*m_documento, m_carpetaTrabajo, this);
-    m_frmMovimiento = new frmMovimiento([this] { return m_documento->datosDelMensaje(); }, this);
+    m_frmMovimiento = new frmMovimiento([this] { return m_documento->datosQueCaben(); }, this);
     connect(m_frmMovimiento, &frmMovimiento::guardarPedido, this,
             [this] { m_exportacion->pedirAnimacion(m_frmMovimiento, m_frmMovimiento->ancho()); });
 
@@ -717,10 +717,10 @@ void frmPasacor::actualizarVistaPrevia()
     const Vista vista = m_documento->vistaEditor();
     vistaPrevia->mostrar(vista.plan);
     mostrarCaret();
-    mostrarColumnas(m_documento->columnasConEditor(vista.columnas));
+    mostrarColumnas(m_documento->columnasConEditor(vista.unidades));
 
     lblVistaPrevia->setText(
-        QStringLiteral("Vista previa del párrafo: %1 columnas").arg(vista.columnas));
+        QStringLiteral("Vista previa del párrafo: %1 columnas").arg(vista.unidades));
     QStringList lista;
     for (const QChar c : vista.sinDiseno)
         lista << QString(c);

@@ -10,7 +10,9 @@
 #include "recording/core/Resultado.h"
 #include "recording/core/Turnero.h"
 #include "shared/core/Fuente.h"
+#include "shared/render/Animacion.h"
 #include "shared/render/DibujoCartel.h"
+#include "sign/core/Reproduccion.h"
 #include "tests/glyph/Bdf.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/EstadoDePrueba.h"
@@ -378,6 +380,8 @@ private Q_SLOTS:
                         {parrafo(1, "I"), parrafo(2, "II", "f.ffg", true), parrafo(3, "III")}));
         QVERIFY(guardar(mensajes("unidos.fmg"), {parrafo(1, "I"), parrafo(2, "II")}, true));
         QVERIFY(guardar(mensajes("grande.fmg"), {parrafo(1, QString(520, u'I'))}));
+        // 40000 columns: past the 16-bit counts.
+        QVERIFY(guardar(mensajes("enorme.fmg"), {parrafo(1, QString(10000, u'I'))}));
         QVERIFY(guardar(mensajes("hueco.fmg"), {parrafo(1, "I"), parrafo(2, ""), parrafo(3, "I")}));
         QVERIFY(guardar(mensajes("sinfuente.fmg"), {parrafo(1, "I", "nada.ffg")}));
         QVERIFY(
@@ -889,6 +893,12 @@ private Q_SLOTS:
         QCOMPARE(grande.salida, texto({"Párrafo 1: 2080 columnas (f.ffg)",
                                        "Total: 2081 de 2046 columnas, sobran 35 columnas",
                                        "Capacidad excedida."}));
+        // Past the 16-bit counts, the columns it truly takes.
+        const Corrida enorme = correr(carpeta(), {"contar", "enorme"});
+        QCOMPARE(enorme.estado, 1);
+        QCOMPARE(enorme.salida, texto({"Párrafo 1: 40000 columnas (f.ffg)",
+                                       "Total: 40001 de 2046 columnas, sobran 37955 columnas",
+                                       "Capacidad excedida."}));
     }
 
     // The picture is the dots of the bytes the whole message sends.
@@ -900,6 +910,45 @@ private Q_SLOTS:
         QCOMPARE(c.estado, 0);
         QCOMPARE(QImage(salida), shared::dibujarCartel(
                                      bytes(I1 + QList<int>{201} + I1 + I1 + I1 + QList<int>{201})));
+    }
+
+    // Past the capacity, the picture and the animation show the first whole units that fit
+    // (511 "I" of 520: 2044 columns), and a line after the written one says what was left out.
+    void imagenRecortada_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("picture") << "grande.png";
+        QTest::newRow("animation") << "grande.gif";
+    }
+    void imagenRecortada()
+    {
+        QFETCH(QString, nombre);
+        const QString ruta = QDir(carpeta()).filePath(nombre);
+        const Corrida c = correr(carpeta(), {"imagen", "grande.fmg", nombre});
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        QList<int> caben;
+        for (int i = 0; i < 511; ++i)
+            caben += I1;
+        QString dice;
+        if (nombre.endsWith(QLatin1String(".gif"))) {
+            const GifLeido gif = leerGif(ruta);
+            QCOMPARE(gif.error, QString());
+            const QList<sign::Cuadro> cuadros =
+                shared::cuadrosDeAnimacion(sign::reproducir(bytes(caben), sign::AnchoPantalla));
+            QCOMPARE(gif.cuadros.size(), cuadros.size());
+            QCOMPARE(gif.cuadros.first().size(), shared::tamanoDibujo(sign::AnchoPantalla));
+            dice =
+                QStringLiteral("animación GIF de 488×50 píxeles, %1 cuadros").arg(cuadros.size());
+        } else {
+            const QImage esperada = shared::dibujarCartel(bytes(caben));
+            QCOMPARE(QImage(ruta), esperada);
+            dice = QStringLiteral("imagen PNG de %1×50 píxeles").arg(esperada.width());
+        }
+        QCOMPARE(c.salida,
+                 texto({QStringLiteral("Se guardó \"%1\": %2.").arg(nombre, dice),
+                        "El mensaje excede la capacidad del cartel (2046 columnas): se muestran "
+                        "las primeras 2044; quedan fuera 37 columnas del párrafo 1."}));
     }
 
     // The animation is a GIF of the virtual sign playing the message, as wide as asked; a

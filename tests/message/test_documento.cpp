@@ -301,6 +301,30 @@ private Q_SLOTS:
                  QStringLiteral("Con este párrafo: 0 de 2046 columnas, quedan 2046"));
     }
 
+    // Past the 16-bit counts the live line says the true columns; the stored counts and the
+    // capacity label keep the held ones.
+    void cuentasSinTope()
+    {
+        Documento d(m_trabajo);
+        d.nuevoParrafo();
+        d.setTexto(QString(10000, u'A')); // 60000 columns
+        QVERIFY(d.elegirFuente(QStringLiteral("letras.ffg")).avisos.isEmpty());
+        QVERIFY(d.guardarParrafo().avisos.isEmpty());
+        QCOMPARE(d.Paragraphs()[0].columnCount, MaxCount);
+        QCOMPARE(d.capacidadMostrada().texto, QStringLiteral("Capacidad excedida."));
+        d.nuevoParrafo();
+        d.setTexto(QString(6000, u'A'));
+        QVERIFY(d.elegirFuente(QStringLiteral("letras.ffg")).avisos.isEmpty());
+        const Vista vista = d.vistaEditor();
+        QCOMPARE(vista.columnas, MaxCount);
+        QCOMPARE(vista.unidades, 36000);
+        QCOMPARE(d.columnasConEditor(vista.unidades).texto,
+                 QStringLiteral("Con este párrafo: 96002 de 2046 columnas, sobran 93956 columnas\n"
+                                "Los más largos: párrafo 1 (60000 columnas), párrafo 2 (36000 "
+                                "columnas)"));
+        QCOMPARE(d.Paragraphs()[0].columnCount, MaxCount);
+    }
+
     // Saving writes the file the message is read back from.
     void loEscritoSeLee()
     {

@@ -1,4 +1,5 @@
 #include "message/core/Edicion.h"
+#include "message/core/Planes.h"
 #include "message/core/Vista.h"
 #include "message/core/mdlArchivos.h"
 #include "message/core/mdlParrafos.h"
@@ -990,6 +991,84 @@ private Q_SLOTS:
     }
 
     // Capacity --------------------------------------------------------------------------------
+
+    // The picture, the animation and the display in motion show the units that fit within the
+    // sign's capacity, whole, in order; what is left out is counted without a ceiling. In
+    // plain.ffg with separation 1, "A" takes 6 columns and "B" 5; "-" marks an ignored
+    // paragraph.
+    void datosQueCaben_data()
+    {
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<int>("joined");
+        QTest::addColumn<qint64>("mostradas");
+        QTest::addColumn<qint64>("fuera");
+        QTest::addColumn<int>("bytes"); // of what is shown
+        QTest::addColumn<QString>("aviso");
+        const QString a340(340, u'A'), a341(341, u'A');
+        QTest::newRow("nothing") << QStringList{} << 0 << qint64(0) << qint64(0) << 0 << "";
+        QTest::newRow("the sign full")
+            << QStringList{a341} << 1 << qint64(2046) << qint64(0) << 2046 << "";
+        // "<A>" counts one column unit and sends two bytes.
+        QTest::newRow("message separators full")
+            << QStringList{a340 + QStringLiteral("<A>").repeated(6)} << 1 << qint64(2046)
+            << qint64(0) << 2052 << "";
+        QTest::newRow("one message separator past")
+            << QStringList{a340 + QStringLiteral("<A>").repeated(7)} << 1 << qint64(2046)
+            << qint64(1) << 2052
+            << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
+               "primeras 2046; queda fuera 1 columna del párrafo 1.";
+        QTest::newRow("only the separator left out")
+            << QStringList{a341} << 0 << qint64(2046) << qint64(1) << 2046
+            << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
+               "primeras 2046; queda fuera 1 columna del párrafo 1.";
+        QTest::newRow("a glyph that does not fit is left out whole")
+            << QStringList{QStringLiteral("B") + a341} << 1 << qint64(2045) << qint64(6) << 2045
+            << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
+               "primeras 2045; quedan fuera 6 columnas del párrafo 1.";
+        // 1801 columns, nothing of the ignored one, 40 of the 50 "A" of the third; the rest of
+        // it (60 and its separator) and the fourth (11 and its separator).
+        QTest::newRow("from a paragraph on, ignored ones not counted")
+            << QStringList{QString(300, u'A'), QStringLiteral("-") + QString(1000, u'A'),
+                           QString(50, u'A'), QStringLiteral("AB")}
+            << 0 << qint64(2041) << qint64(73) << 2041
+            << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
+               "primeras 2041; quedan fuera 73 columnas de los párrafos 3 a 4.";
+        QTest::newRow("a million characters")
+            << QStringList{QString(1000000, u'A')} << 0 << qint64(2046) << qint64(5997955) << 2046
+            << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
+               "primeras 2046; quedan fuera 5997955 columnas del párrafo 1.";
+    }
+    void datosQueCaben()
+    {
+        QFETCH(QStringList, textos);
+        QFETCH(int, joined);
+        QFETCH(qint64, mostradas);
+        QFETCH(qint64, fuera);
+        QFETCH(int, bytes);
+        QFETCH(QString, aviso);
+        Mensaje m;
+        m.joined = joined;
+        for (const QString &t : textos) {
+            const bool ignorado = t.startsWith(u'-');
+            const QString texto = ignorado ? t.mid(1) : t;
+            m.paragraphs << paragraph(int(m.paragraphs.size() + 1), "plain.ffg", texto,
+                                      ContarColumnas(texto, fontPath("plain.ffg"), 1, 3), ignorado,
+                                      1);
+        }
+        const DatosQueCaben datos = message::datosQueCaben(m, m_fonts);
+        QCOMPARE(datos.recorte.mostradas, mostradas);
+        QCOMPARE(datos.recorte.columnas, fuera);
+        QCOMPARE(textoRecorte(datos.recorte), aviso);
+        // The first bytes the total recording sends, whole when nothing is left out.
+        const QByteArray todos = planTotal(m, m_fonts).bytes;
+        QCOMPARE(datos.bytes.size(), bytes);
+        QCOMPARE(datos.bytes, todos.first(bytes));
+        QCOMPARE(todos.size() > bytes, fuera > 0);
+        // What is shown and what is left out add up to the true count contar says.
+        FuentesDelMensaje fuentes(m_fonts);
+        QCOMPARE(unidadesOcupadas(cuentasVerdaderas(m.paragraphs, fuentes, m.spaceColumns), joined),
+                 mostradas + fuera);
+    }
 
     void capacidadOcupada_data()
     {

@@ -8,6 +8,7 @@
 #include "recording/forms/frmGraba.h"
 #include "shared/forms/PantallaCartel.h"
 #include "shared/render/Animacion.h"
+#include "shared/render/DibujoCartel.h"
 #include "sign/core/Lenguaje.h"
 #include "sign/core/Reproduccion.h"
 #include "tests/support/CartelDePrueba.h"
@@ -23,6 +24,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +128,31 @@ class TestMovimiento : public QObject, public PasacorDePrueba
         for (const sign::Cuadro &c : cuadros)
             lista << c.columnas;
         return lista;
+    }
+
+    // The next file dialog, once it shows, is answered with `archivo`; m_propuesto gets the
+    // file it proposed.
+    QString m_elegido;
+    QString m_propuesto;
+    int m_intentos = 0;
+    void elegirEnDialogo(const QString &archivo)
+    {
+        m_elegido = archivo;
+        m_propuesto.clear();
+        m_intentos = 0;
+        QTimer::singleShot(0, this, &TestMovimiento::responderDialogo);
+    }
+    void responderDialogo()
+    {
+        auto *dialogo = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialogo) {
+            if (++m_intentos < 100)
+                QTimer::singleShot(20, this, &TestMovimiento::responderDialogo);
+            return;
+        }
+        m_propuesto = QDir(dialogo->directory()).filePath(dialogo->selectedFiles().value(0));
+        dialogo->selectFile(m_elegido);
+        static_cast<QDialog *>(dialogo)->accept();
     }
 
     void elegirAncho(int ancho)
@@ -350,6 +377,46 @@ private Q_SLOTS:
         QVERIFY(!mov()->isVisible());
     }
 
+    // A message past the capacity moves, and is saved as a picture and an animation, as far as
+    // the sign holds it (511 "I" of 520: 2044 columns); a line under the display and the box
+    // after saving say what was left out.
+    void loQueNoCabe()
+    {
+        const QString aviso = QStringLiteral(
+            "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las primeras "
+            "2044; quedan fuera 37 columnas del párrafo 1.");
+        guardarParrafo(QString(520, u'I'));
+        const QByteArray caben =
+            message::planTotal(m_w->documento().mensaje(), fuentes()).bytes.first(2044);
+        abrirMovimiento();
+        auto *recorte = ctl<QLabel>(QStringLiteral("lblRecorte"), mov());
+        QVERIFY(recorte->isVisible());
+        QCOMPARE(recorte->text(), aviso);
+        QCOMPARE(mov()->cuadros(), sign::reproducir(caben, sign::AnchoPantalla));
+
+        const QString png = m_work->filePath(QStringLiteral("imagenes/mensaje.png"));
+        elegirEnDialogo(png);
+        ctl<QAction>(QStringLiteral("menArchImagen"))->trigger();
+        QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("La imagen se guardó en:\n") +
+                                                 QDir::toNativeSeparators(png) + u'\n' + aviso});
+        QCOMPARE(QImage(png), shared::dibujarCartel(caben));
+        m_boxes->clear();
+        const QString gif = m_work->filePath(QStringLiteral("imagenes/mensaje.gif"));
+        elegirEnDialogo(gif);
+        click(QStringLiteral("cmdGuardar"), mov());
+        QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("La animación se guardó en:\n") +
+                                                 QDir::toNativeSeparators(gif) + u'\n' + aviso});
+        QCOMPARE(
+            QImageReader(gif).imageCount(),
+            int(shared::cuadrosDeAnimacion(sign::reproducir(caben, sign::AnchoPantalla)).size()));
+
+        // Once it fits, the whole message moves and the line goes.
+        ctl<QTextEdit>(QStringLiteral("txtMsjMensaje"))->setPlainText(QString(500, u'I'));
+        click(QStringLiteral("cmdParGuardar"));
+        ESPERAR_VERIFY(!recorte->isVisible(), 5000);
+        QCOMPARE(mov()->cuadros(), pasadaDelMensaje(sign::AnchoPantalla));
+    }
+
     // The animation is the pass at the width shown: from the window's button through the save
     // dialog, in the messages folder under the message's name; refused, with the reason, when
     // there is nothing to show or the file cannot be written.
@@ -367,30 +434,17 @@ private Q_SLOTS:
         abrirMovimiento();
         elegirAncho(40);
 
-        QString propuesto;
         const QString gif = m_work->filePath(QStringLiteral("imagenes/saludo.gif"));
-        int intentos = 0;
-        std::function<void()> responder = [&] {
-            auto *dialogo = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialogo) {
-                if (++intentos < 100)
-                    QTimer::singleShot(20, responder);
-                return;
-            }
-            propuesto = QDir(dialogo->directory()).filePath(dialogo->selectedFiles().value(0));
-            dialogo->selectFile(gif);
-            static_cast<QDialog *>(dialogo)->accept();
-        };
         // Saved in the working folder's imagenes/, made for it; a box says where, and its
         // button opens the folder on the desktop.
         QVERIFY(!QFileInfo::exists(m_work->filePath(QStringLiteral("imagenes"))));
         AbiertoEnEscritorio escritorio;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &escritorio, "abrir");
         m_boxes->answer(shared::MsgBoxResult::OpenFolder);
-        QTimer::singleShot(0, responder);
+        elegirEnDialogo(gif);
         click(QStringLiteral("cmdGuardar"), mov());
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(QFileInfo(propuesto).absoluteFilePath(), QFileInfo(gif).absoluteFilePath());
+        QCOMPARE(QFileInfo(m_propuesto).absoluteFilePath(), QFileInfo(gif).absoluteFilePath());
         QCOMPARE(m_w->exportacion()->archivoPropuesto(QStringLiteral(".png")),
                  m_work->filePath(QStringLiteral("imagenes/saludo.png")));
         QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("La animación se guardó en:\n") +
