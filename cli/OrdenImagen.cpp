@@ -102,7 +102,7 @@ int ordenImagen(const QStringList &argumentos)
     }
     // The bytes the total recording sends: their dots, or the virtual sign playing them.
     const QByteArray datos = message::planTotal(*revisado.mensaje, carpeta.tipografias()).bytes;
-    const QString absoluta = QFileInfo(ruta).absoluteFilePath();
+    const QString absoluta = shared::rutaAbsoluta(ruta);
     QString motivo;
     if (animacion) {
         const QList<sign::Cuadro> cuadros = sign::reproducir(datos, *ancho);

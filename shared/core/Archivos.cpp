@@ -124,6 +124,12 @@ QString nombreVisible(const QString &nombre)
     return visible;
 }
 
+QString rutaAbsoluta(const QString &ruta)
+{
+    return QDir::cleanPath(
+        QDir::isAbsolutePath(ruta) ? ruta : QDir::currentPath() + QLatin1Char('/') + ruta);
+}
+
 bool esCarpeta(const QString &ruta)
 {
     struct stat estado = {};
@@ -388,8 +394,9 @@ QString motivoApertura(int numero)
     return QStringLiteral("no se puede crear un archivo en su carpeta (verifique sus permisos)");
 }
 
-/// Why writing the content failed.
-QString motivoEscribir(const QFileDevice &file, int numero)
+} // namespace
+
+QString motivoDeFalla(const QFileDevice &file, int numero)
 {
     if (file.error() == QFileDevice::ResourceError || sinLugar(numero))
         return kLleno;
@@ -397,6 +404,9 @@ QString motivoEscribir(const QFileDevice &file, int numero)
         return QStringLiteral("no se pudo preparar su contenido");
     return QStringLiteral("falló la escritura en el disco");
 }
+
+namespace
+{
 
 /// Writes out whatever the file still holds in memory and syncs it; false, with `numero` the
 /// system's error, when the disk does not take it all.
@@ -478,7 +488,7 @@ bool reemplazar(const QString &ruta, const std::function<bool(QIODevice &)> &esc
         if (!escrito)
             numero = errno;
         if (!escrito || !vaciar(file, numero)) {
-            motivo = motivoEscribir(file, numero);
+            motivo = motivoDeFalla(file, numero);
         } else {
             // The owner first: a change of owner clears the set-id bits, which the mode puts
             // back. Only a privileged process may give the file to another user; otherwise

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDevice;
 class QIODevice;
 
 /// Reading and writing whole files, the same way for every file the programs keep.
@@ -31,6 +32,11 @@ QByteArray nombreNativo(const QString &nombre);
 /// A name as it is shown: each byte kept by nombreDeBytes() as the replacement character
 /// U+FFFD; any other name as it is.
 QString nombreVisible(const QString &nombre);
+
+/// `ruta` made absolute against the current folder and cleaned ("." and ".." resolved), as
+/// text alone, so that the bytes nombreDeBytes() keeps stay (QFileInfo's absolute names lose
+/// them).
+QString rutaAbsoluta(const QString &ruta);
 
 /// Whether `ruta` names a folder (links followed), looked up by its bytes.
 bool esCarpeta(const QString &ruta);
@@ -109,6 +115,10 @@ bool esSoloLectura(FalloEscritura fallo);
 /// refuses. Empty for Ninguno and for the failures whose reason the write that met them gives
 /// in its own words (Ilegible, NoSeEscribio, NoSeCodifica, Lleno).
 QString motivoEscritura(FalloEscritura fallo);
+
+/// Why writing into `archivo` failed, in Spanish, to follow the file's name after a colon;
+/// `numero` is the system's error when known (0 otherwise).
+QString motivoDeFalla(const QFileDevice &archivo, int numero = 0);
 
 /// The end of a sentence that names a file: ": reason." when the reason is known, "." otherwise.
 QString conMotivo(const QString &motivo);
