@@ -4,9 +4,8 @@
 #include "cli/Entorno.h"
 #include "cli/Pantalla.h"
 #include "cli/Tanda.h"
+#include "shared/core/Archivos.h"
 #include "shared/core/Numeros.h"
-
-#include <QFileInfo>
 
 namespace cli
 {
@@ -107,7 +106,7 @@ std::optional<int> LineaDeOrden::leer(const QStringList &argumentos)
         return Bien;
     }
     // A working folder that is not there would leave the ports to the machine's own names.
-    if (tiene(kCarpeta) && !QFileInfo(valor(kCarpeta)).isDir())
+    if (tiene(kCarpeta) && !shared::esCarpeta(valor(kCarpeta)))
         return errorDeUso(
             QStringLiteral("--carpeta: \"%1\" no es una carpeta.").arg(valor(kCarpeta)));
     return std::nullopt;

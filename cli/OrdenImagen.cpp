@@ -107,7 +107,7 @@ int ordenImagen(const QStringList &argumentos)
     const QByteArray &datos = caben.bytes;
     const QString recorte =
         caben.recorte.hubo() ? message::textoRecorte(caben.recorte) + QLatin1Char('\n') : QString();
-    const QString absoluta = QFileInfo(ruta).absoluteFilePath();
+    const QString absoluta = shared::rutaAbsoluta(ruta);
     QString motivo;
     if (animacion) {
         const QList<sign::Cuadro> cuadros = sign::reproducir(datos, *ancho);

@@ -12,8 +12,12 @@
 #include "shared/core/Archivos.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cli
 {
@@ -102,8 +106,7 @@ int ordenImportar(const QStringList &argumentos)
     const Carpeta carpeta = linea.carpeta();
     const Carpeta::Archivo destino = carpeta.fuente(dada.left(barra + 1) + regla.nombre);
     const bool forzar = linea.tiene(QStringLiteral("forzar"));
-    const QFileInfo info(destino.ruta);
-    const bool existe = info.exists() || info.isSymLink();
+    const bool existe = shared::hayAlgo(destino.ruta);
     if (existe && !forzar) {
         error(QStringLiteral("La fuente \"%1\" ya existe: no se reemplaza sin --forzar.")
                   .arg(destino.nombre));
@@ -154,22 +157,24 @@ int ordenImportar(const QStringList &argumentos)
     // appeared meanwhile is not replaced; then the content takes its place in one step.
     QString motivo;
     bool creado = false;
+    const QByteArray nativo = shared::nombreNativo(destino.ruta);
     if (!existe) {
-        QFile nuevo(destino.ruta);
-        if (!nuevo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error(QFileInfo::exists(destino.ruta)
+        const int fd = ::open(nativo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error(errno == EEXIST
                       ? QStringLiteral("La fuente \"%1\" ya existe: no se reemplaza sin "
                                        "--forzar.")
                             .arg(destino.nombre)
                       : QStringLiteral("No se puede crear la fuente \"%1\"").arg(destino.nombre) +
-                            shared::conMotivo(nuevo.errorString()));
+                            shared::conMotivo(QString::fromLocal8Bit(std::strerror(errno))));
             return Invalido;
         }
+        ::close(fd);
         creado = true;
     }
     if (!shared::guardarArchivo(destino.ruta, bytes, &motivo)) {
         if (creado)
-            QFile::remove(destino.ruta);
+            ::unlink(nativo.constData());
         error(QStringLiteral("No se pudo guardar la fuente \"%1\"").arg(destino.nombre) +
               shared::conMotivo(motivo));
         return Invalido;

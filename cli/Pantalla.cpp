@@ -1,6 +1,7 @@
 #include "cli/Pantalla.h"
 
 #include "cli/Entorno.h"
+#include "shared/core/Archivos.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,7 +52,7 @@ void escribirBytes(int fd, const QByteArray &bytes)
 
 void escribir(int fd, const QString &texto)
 {
-    escribirBytes(fd, texto.toUtf8());
+    escribirBytes(fd, shared::nombreVisible(texto).toUtf8());
 }
 
 Pantalla::Pantalla(bool salidaReservada, QObject *parent) : QObject(parent)

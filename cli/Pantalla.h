@@ -11,7 +11,8 @@
 namespace cli
 {
 
-/// Writes a program's lines straight to a file descriptor, whole, unbuffered.
+/// Writes a program's lines straight to a file descriptor, whole, unbuffered. The bytes of a
+/// file's name that are not UTF-8 show as U+FFFD (shared::nombreVisible).
 void escribir(int fd, const QString &texto);
 
 /// The output of recordings under way. Log lines go out as they come, each whole, on the

@@ -137,7 +137,7 @@ Apertura abrirEntero(const Carpeta &carpeta, const QString &nombre)
 } // namespace
 
 Carpeta::Carpeta(const QString &dada)
-    : m_dada(dada), m_ruta(QDir(dada.isEmpty() ? QDir::currentPath() : dada).absolutePath())
+    : m_dada(dada), m_ruta(shared::rutaAbsoluta(dada.isEmpty() ? QDir::currentPath() : dada))
 {
 }
 
@@ -155,7 +155,7 @@ Carpeta::Archivo Carpeta::archivo(const QString &nombre, const QString &subcarpe
         a.ruta = QDir(m_ruta).filePath(relativo);
     } else {
         a.nombre = nombre;
-        a.ruta = QFileInfo(nombre).absoluteFilePath();
+        a.ruta = shared::rutaAbsoluta(nombre);
     }
     a.nombre = QDir::toNativeSeparators(a.nombre);
     const QFileInfo info(a.ruta);

@@ -2,6 +2,7 @@
 
 #include "cli/Entorno.h"
 #include "cli/Interrupcion.h"
+#include "cli/LineaDeOrden.h"
 #include "cli/Pantalla.h"
 #include "recording/core/Grabador.h"
 #include "recording/core/Resultado.h"
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <memory>
 
 namespace cli
@@ -102,6 +104,7 @@ private:
 struct Puerto {
     int numero = 0;
     std::unique_ptr<QFile> registro;
+    QString falloRegistro; ///< why its log could not be written whole; empty when it was
     std::unique_ptr<EstadoPuerto> estado;
     // After the state it reports to: it goes first.
     std::unique_ptr<recording::Grabador> grabador;
@@ -196,8 +199,10 @@ QJsonObject resumen(const Puerto &p, const Tanda &tanda)
         o[QStringLiteral("detalle")] = r.detalle;
     if (!r.procesos.isEmpty())
         o[QStringLiteral("procesos")] = QJsonArray::fromStringList(r.procesos);
-    if (!tanda.registro.isEmpty())
+    if (!tanda.registro.isEmpty()) {
         o[QStringLiteral("registro")] = rutaRegistro(tanda, p.numero);
+        o[QStringLiteral("errorRegistro")] = p.falloRegistro;
+    }
     return o;
 }
 
@@ -310,15 +315,24 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
         std::function<void(const QString &)> alLinea;
         if (!tanda.registro.isEmpty()) {
             p->registro = std::make_unique<QFile>(rutaRegistro(tanda, n));
-            if (p->registro->open(QIODevice::WriteOnly | QIODevice::Append))
-                p->registro->write((cabecera + QLatin1Char('\n')).toUtf8());
-            QFile *archivo = p->registro.get();
-            alLinea = [archivo](const QString &linea) {
-                if (archivo->isOpen()) {
-                    archivo->write((linea + QLatin1Char('\n')).toUtf8());
-                    archivo->flush();
+            Puerto *puerto = p.get();
+            // A log that cannot be written (a full disk) is said at the end; the recording
+            // goes on, and the log is written no more.
+            alLinea = [puerto](const QString &linea) {
+                QFile *archivo = puerto->registro.get();
+                if (!archivo->isOpen())
+                    return;
+                errno = 0;
+                if (archivo->write((linea + QLatin1Char('\n')).toUtf8()) < 0 || !archivo->flush()) {
+                    puerto->falloRegistro = shared::motivoDeFalla(*archivo, errno);
+                    archivo->close();
                 }
             };
+            errno = 0;
+            if (p->registro->open(QIODevice::WriteOnly | QIODevice::Append))
+                alLinea(cabecera);
+            else
+                p->falloRegistro = shared::motivoDeFalla(*p->registro, errno);
         } else {
             const QString prefijo = nombrePuerto(n) + QStringLiteral(": ");
             alLinea = [&pantalla, prefijo](const QString &linea) {
@@ -368,6 +382,12 @@ int grabarEnTodos(const sign::Plan &plan, const Tanda &tanda)
     pantalla.terminar();
 
     const int estado = salida(puertos, interrumpida);
+    for (const auto &p : puertos) {
+        if (!p->falloRegistro.isEmpty())
+            error(QStringLiteral("No se pudo escribir el registro \"%1\"")
+                      .arg(QDir::toNativeSeparators(rutaRegistro(tanda, p->numero))) +
+                  shared::conMotivo(p->falloRegistro));
+    }
     if (tanda.json) {
         QJsonArray lista;
         for (const auto &p : puertos)

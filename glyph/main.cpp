@@ -1,5 +1,6 @@
 #include "glyph/forms/frmPrincipal.h"
 
+#include "shared/core/Archivos.h"
 #include "shared/core/Fuente.h"
 #include "shared/forms/Arranque.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    shared::ignorarLimiteDeTamano();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glifora"));
     shared::prepararAplicacion(app);

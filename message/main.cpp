@@ -1,6 +1,7 @@
 #include "message/core/mdlArchivos.h"
 #include "message/forms/frmPasacor.h"
 
+#include "shared/core/Archivos.h"
 #include "shared/forms/Arranque.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    shared::ignorarLimiteDeTamano();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pasacor"));
     shared::prepararAplicacion(app);

@@ -25,6 +25,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace glyph::importacion
 {
@@ -59,7 +60,7 @@ public:
             m_biblioteca = nullptr;
             return false;
         }
-        m_fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_fd = ::open(shared::nombreNativo(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st {
         };
         if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
@@ -516,6 +517,104 @@ void avisarMayusculasBajas(Tipografia &t, const Opciones &opciones)
                     .arg(alto);
 }
 
+// PCF: a table of contents at the start ("\1fcp", the number of tables, then for each its
+// type, format, size and offset, little-endian 32-bit) and the tables where it says. FreeType
+// seeks to every table, and in a compressed file a seek is inflating up to it, again from the
+// start for every seek back: tables put far past the end of a small file cost seconds.
+
+/// A PCF file is read no further than this, inflated when compressed.
+constexpr qint64 MaxBytesPcf = 64 * 1024 * 1024;
+/// The tables of contents read; a font has fewer than ten.
+constexpr quint32 MaxTablasPcf = 1024;
+
+quint32 palabra(const QByteArray &bytes, qsizetype desde)
+{
+    return quint32(quint8(bytes[desde])) | quint32(quint8(bytes[desde + 1])) << 8 |
+           quint32(quint8(bytes[desde + 2])) << 16 | quint32(quint8(bytes[desde + 3])) << 24;
+}
+
+/// Where the last table of the PCF file that begins with `inicio` starts; 0 when `inicio` is not
+/// the start of a PCF file, or its table of contents is not whole in it.
+qint64 ultimaTablaPcf(const QByteArray &inicio)
+{
+    if (!inicio.startsWith("\1fcp") || inicio.size() < 8)
+        return 0;
+    const quint32 tablas = std::min(palabra(inicio, 4), MaxTablasPcf);
+    if (inicio.size() < 8 + qsizetype(tablas) * 16)
+        return 0;
+    qint64 ultima = 0;
+    for (quint32 i = 0; i < tablas; ++i)
+        ultima = std::max(ultima, qint64(palabra(inicio, 8 + qsizetype(i) * 16 + 12)));
+    return ultima;
+}
+
+/// Inflates the gzip data `comprimido` as far as `hasta` bytes, keeping the first `guardar` in
+/// `inicio`; how many bytes it gave (no more than `hasta`), -1 when it is not gzip data.
+qint64 inflar(const QByteArray &comprimido, qint64 hasta, qsizetype guardar, QByteArray &inicio)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return -1;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(comprimido.constData()));
+    z.avail_in = uInt(comprimido.size());
+    std::vector<Bytef> trozo(64 * 1024);
+    qint64 dados = 0;
+    int estado = Z_OK;
+    while (estado == Z_OK && dados < hasta) {
+        z.next_out = trozo.data();
+        z.avail_out = uInt(std::min<qint64>(qint64(trozo.size()), hasta - dados));
+        const uInt pedidos = z.avail_out;
+        estado = inflate(&z, Z_NO_FLUSH);
+        const qsizetype salieron = qsizetype(pedidos - z.avail_out);
+        if (inicio.size() < guardar)
+            inicio.append(reinterpret_cast<const char *>(trozo.data()),
+                          std::min(salieron, guardar - inicio.size()));
+        dados += salieron;
+        if (estado == Z_BUF_ERROR && salieron > 0)
+            estado = Z_OK;
+    }
+    inflateEnd(&z);
+    return estado == Z_DATA_ERROR || estado == Z_STREAM_ERROR || estado == Z_MEM_ERROR ? -1 : dados;
+}
+
+/// Why the font at `ruta`, a PCF file plain or gzip-compressed, is not read: a table that starts
+/// past its end or past MaxBytesPcf. Empty when it is read (any other font too).
+QString tablasFuera(const QString &ruta)
+{
+    const QString fuera = QStringLiteral("está dañada: sus tablas empiezan más allá del final "
+                                         "del archivo");
+    const QString lejos = QStringLiteral("es demasiado grande: sus tablas empiezan más allá de "
+                                         "los %1 MB que se leen")
+                              .arg(MaxBytesPcf / (1024 * 1024));
+    const qsizetype tabla = 8 + qsizetype(MaxTablasPcf) * 16;
+    const auto cabeza = shared::leerArchivo(ruta, tabla);
+    if (!cabeza)
+        return {};
+    if (cabeza->startsWith("\1fcp")) {
+        struct stat st = {};
+        const qint64 ultima = ultimaTablaPcf(*cabeza);
+        if (::stat(shared::nombreNativo(ruta).constData(), &st) != 0)
+            return {};
+        return ultima >= qint64(st.st_size) ? fuera : QString();
+    }
+    const auto bytes =
+        cabeza->startsWith("\x1f\x8b") ? shared::leerArchivo(ruta, MaxBytesPcf) : std::nullopt;
+    if (!bytes)
+        return {};
+    QByteArray inicio;
+    // The table of contents first; then as far as its last table, inflating no more.
+    if (inflar(*bytes, tabla, tabla, inicio) < 0)
+        return {};
+    const qint64 ultima = ultimaTablaPcf(inicio);
+    if (ultima == 0)
+        return {};
+    if (ultima > MaxBytesPcf)
+        return lejos;
+    QByteArray nada;
+    const qint64 largo = inflar(*bytes, ultima + 1, 0, nada);
+    return largo >= 0 && largo <= ultima ? fuera : QString();
+}
+
 } // namespace
 
 Tipografia importar(const QString &ruta, const QStringList &caracteres, const Opciones &opciones)
@@ -526,6 +625,10 @@ Tipografia importar(const QString &ruta, const QStringList &caracteres, const Op
         fallo != shared::FalloLectura::Ninguno) {
         t.error = QStringLiteral("No se puede leer \"%1\"").arg(nombre) +
                   shared::conMotivo(shared::motivoLectura(fallo));
+        return t;
+    }
+    if (const QString motivo = tablasFuera(ruta); !motivo.isEmpty()) {
+        t.error = QStringLiteral("La tipografía \"%1\" %2.").arg(nombre, motivo);
         return t;
     }
     Cara cara;

@@ -81,8 +81,9 @@ FalloEscritura escribirRegistro(const QString &ruta, int numero, const FontRecor
                                     "tipografías")
                          .arg(registro.character));
     const QFileInfo info(ruta);
-    if (!info.exists())
-        return falla(FalloEscritura::Ilegible, motivoLectura(FalloLectura::NoExiste));
+    if (const FalloLectura falta = probarLectura(ruta);
+        falta == FalloLectura::NoExiste || falta == FalloLectura::Ciclo)
+        return falla(FalloEscritura::Ilegible, motivoLectura(falta));
     if (const FalloEscritura permiso = permisoEscritura(ruta); permiso != FalloEscritura::Ninguno)
         return falla(permiso, motivoEscritura(permiso));
     // The whole file is written back, so it is read whole: a font is at most MaxRegistros

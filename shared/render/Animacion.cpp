@@ -177,9 +177,13 @@ bool guardarAnimacion(const QString &archivo, const QList<sign::Cuadro> &cuadros
         archivo, [&](QIODevice &salida) { return escribirGif(salida, mostrados, estilo, codigo); },
         error);
     // A write the disk refused is told by guardarArchivo; the encoder's own failure only by it.
-    if (!ok && error && codigo != 0 && codigo != E_GIF_ERR_WRITE_FAILED)
-        *error = QStringLiteral("no se pudo componer la animación (%1)")
-                     .arg(QString::fromUtf8(GifErrorString(codigo)));
+    if (!ok && error && codigo != 0 && codigo != E_GIF_ERR_WRITE_FAILED &&
+        codigo != E_GIF_ERR_DISK_IS_FULL && codigo != E_GIF_ERR_CLOSE_FAILED &&
+        codigo != E_GIF_ERR_NOT_WRITEABLE)
+        *error = codigo == E_GIF_ERR_NOT_ENOUGH_MEM
+                     ? QStringLiteral("no hay memoria suficiente para componer la animación")
+                     : QStringLiteral("no se pudo componer la animación (error %1 de giflib)")
+                           .arg(codigo);
     return ok;
 }
 

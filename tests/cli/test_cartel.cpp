@@ -9,6 +9,7 @@
 #include "recording/core/Grabador.h"
 #include "recording/core/Resultado.h"
 #include "recording/core/Turnero.h"
+#include "shared/core/Archivos.h"
 #include "shared/core/Fuente.h"
 #include "shared/render/Animacion.h"
 #include "shared/render/DibujoCartel.h"
@@ -18,6 +19,7 @@
 #include "tests/support/EstadoDePrueba.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/Gif.h"
+#include "tests/support/LimiteDeArchivo.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <QDir>
@@ -39,6 +41,8 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef CARTEL_CLI
@@ -143,11 +147,8 @@ void preparar(QProcess &p, const QString &carpeta, const QStringList &argumentos
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
-Corrida correrPrograma(const QString &carpeta, const QStringList &argumentos)
+Corrida terminar(QProcess &p)
 {
-    QProcess p;
-    preparar(p, carpeta, argumentos);
-    p.start();
     Corrida c;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return c;
@@ -155,6 +156,39 @@ Corrida correrPrograma(const QString &carpeta, const QStringList &argumentos)
     c.salida = QString::fromUtf8(p.readAllStandardOutput());
     c.errores = QString::fromUtf8(p.readAllStandardError());
     return c;
+}
+
+Corrida correrPrograma(const QString &carpeta, const QStringList &argumentos)
+{
+    QProcess p;
+    preparar(p, carpeta, argumentos);
+    p.start();
+    return terminar(p);
+}
+
+// The program with arguments of any bytes, as a shell passes them: QProcess would pass them as
+// UTF-8, so the shell makes each from its octal escapes.
+Corrida correrConBytes(const QString &carpeta, const QList<QByteArray> &argumentos)
+{
+    QString guion = QStringLiteral("exec \"$0\"");
+    QStringList escapados;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        guion += QStringLiteral(" \"$(printf '%b' \"$%1\")\"").arg(i + 1);
+        QString escapado;
+        for (const char c : argumentos[i])
+            escapado += quint8(c) < 0x80 && c != '\\'
+                            ? QString(QLatin1Char(c))
+                            : QStringLiteral("\\0%1").arg(quint8(c), 3, 8, QLatin1Char('0'));
+        escapados << escapado;
+    }
+    QProcess p;
+    p.setWorkingDirectory(carpeta);
+    p.setProgram(QStringLiteral("sh"));
+    p.setArguments(QStringList{QStringLiteral("-c"), guion, QStringLiteral(CARTEL_CLI)} +
+                   escapados);
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    p.start();
+    return terminar(p);
 }
 
 // A file in memory that a run inside the test writes one of its outputs into.
@@ -390,6 +424,13 @@ private Q_SLOTS:
         QVERIFY(writeBytes(mensajes("vacio.fmg"), {}));
         // A desktop bitmap font to import: "A", "g", a "W" 12 columns wide and a space.
         QVERIFY(writeBytes(dir.filePath(QStringLiteral("prueba.bdf")), fuenteBdfDePrueba()));
+        // Links that lead nowhere, and a folder without its owner's write permission.
+        QVERIFY(dir.mkpath(QStringLiteral("enlaces")));
+        QVERIFY(QFile::link(QStringLiteral("ciclo.fmg"), dir.filePath("enlaces/ciclo.fmg")));
+        QVERIFY(QFile::link(QStringLiteral("nada.ffg"), dir.filePath("enlaces/roto.ffg")));
+        QVERIFY(dir.mkpath(QStringLiteral("solo-lectura")));
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("solo-lectura")),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
 
     // What each sign receives is what the composer's plans send, and the output is the
@@ -523,6 +564,7 @@ private Q_SLOTS:
         QCOMPARE(p4.value("grabado").toBool(), true);
         QCOMPARE(p4.value("consejo").toString(), grabado());
         QCOMPARE(p4.value("registro").toString(), QDir(registros).filePath("COM4.log"));
+        QCOMPARE(p4.value("errorRegistro").toString(QStringLiteral("(falta)")), QString());
         QCOMPARE(p5.value("puerto").toInt(), 5);
         QCOMPARE(p5.value("desenlace").toString(), QStringLiteral("detenida"));
         QCOMPARE(p5.value("causa").toString(), QStringLiteral("sin-respuesta"));
@@ -731,6 +773,18 @@ private Q_SLOTS:
             << QStringList{"imagen", "tres.fmg", "nada/tres.gif"} << 2
             << "cartel: No se pudo guardar la animación \"nada/tres.gif\": su carpeta no "
                "existe.";
+        QTest::newRow("a picture into a read-only folder")
+            << QStringList{"imagen", "tres.fmg", "solo-lectura/tres.png"} << 2
+            << "cartel: No se pudo guardar la imagen \"solo-lectura/tres.png\": su carpeta es de "
+               "solo lectura.";
+        QTest::newRow("an animation into a read-only folder")
+            << QStringList{"imagen", "tres.fmg", "solo-lectura/tres.gif"} << 2
+            << "cartel: No se pudo guardar la animación \"solo-lectura/tres.gif\": su carpeta es "
+               "de solo lectura.";
+        QTest::newRow("a loop of links")
+            << QStringList{"contar", "enlaces/ciclo.fmg"} << 2
+            << "cartel: No se puede leer el archivo \"enlaces/ciclo.fmg\": es un enlace que no "
+               "lleva a ningún archivo: forma un ciclo de enlaces.";
         QTest::newRow("a width for a still picture")
             << QStringList{"imagen", "tres.fmg", "tres.png", "--ancho", "40"} << 2
             << "cartel: --ancho es para una animación (SALIDA.gif).";
@@ -767,6 +821,10 @@ private Q_SLOTS:
         QTest::newRow("importing into a missing folder")
             << QStringList{"importar", "prueba.bdf", "nada/nueva"} << 2
             << "cartel: No se puede crear la fuente \"nada/nueva.ffg\": su carpeta no existe.";
+        QTest::newRow("importing over a link to nothing")
+            << QStringList{"importar", "prueba.bdf", "enlaces/roto", "--forzar"} << 2
+            << "cartel: No se puede reemplazar la fuente \"enlaces/roto.ffg\": es un enlace a un "
+               "archivo que no existe.";
         QTest::newRow("none of the characters")
             << importar + QStringList{"--solo", "xyz"} << 2
             << "cartel: La tipografía \"prueba.bdf\" no tiene ninguno de los caracteres "
@@ -1270,6 +1328,140 @@ private Q_SLOTS:
             QDir(trabajo.path()).filePath(QStringLiteral("tipografias/raya.ffg")));
         QCOMPARE(raya.registros.size(), 1);
         QCOMPARE(raya.registros[0]->character, QStringLiteral("H"));
+    }
+
+    // Past the file-size limit the program, run as it is (SIGXFSZ left to its default action),
+    // is not killed: the write fails, the program says why, and nothing half-made is left.
+    void limiteDeTamano_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("archivo"); // what is not left, in the working folder
+        QTest::addColumn<QString>("error");
+        const QString lleno = QStringLiteral(": el disco está lleno o se superó el tamaño "
+                                             "permitido.\n");
+        QTest::newRow("a new font")
+            << QStringList{"importar", "prueba.bdf", "limitada"} << "tipografias/limitada.ffg"
+            << "cartel: No se pudo guardar la fuente \"tipografias/limitada.ffg\"" + lleno;
+        QTest::newRow("a picture")
+            << QStringList{"imagen", "tres.fmg", "limitada.png"} << "limitada.png"
+            << "cartel: No se pudo guardar la imagen \"limitada.png\"" + lleno;
+        QTest::newRow("an animation")
+            << QStringList{"imagen", "tres.fmg", "limitada.gif"} << "limitada.gif"
+            << "cartel: No se pudo guardar la animación \"limitada.gif\"" + lleno;
+    }
+    void limiteDeTamano()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, archivo);
+        QFETCH(QString, error);
+        const QDir dir(carpeta());
+        const QStringList antes = limite::nombres(carpeta()) +
+                                  limite::nombres(dir.filePath(QStringLiteral("tipografias")));
+        QProcess p;
+        preparar(p, carpeta(), argumentos);
+        p.setChildProcessModifier([] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit tope{40, 40};
+            ::setrlimit(RLIMIT_FSIZE, &tope);
+        });
+        p.start();
+        const Corrida c = terminar(p);
+        QCOMPARE(c.errores, error);
+        QCOMPARE(c.estado, 2);
+        QVERIFY(!QFileInfo::exists(dir.filePath(archivo)));
+        QCOMPARE(limite::nombres(carpeta()) +
+                     limite::nombres(dir.filePath(QStringLiteral("tipografias"))),
+                 antes);
+    }
+
+    // A log the disk does not take is said on the error output and in the summary; the
+    // recording's outcome is what it was.
+    void registroSinLugar()
+    {
+        const QString registros = QDir(carpeta()).filePath(QStringLiteral("registros-llenos"));
+        QVERIFY(QDir().mkpath(registros));
+        limite::DiscoChico disco(registros, 64 * 1024);
+        if (!disco.montado())
+            QSKIP("no tmpfs can be mounted here");
+        limite::DiscoChico::llenar(QDir(registros).filePath(QStringLiteral("relleno")));
+        CartelDePrueba cartel(carpeta());
+        QVERIFY(cartel.listo());
+        const Corrida c = correr(carpeta(), {"grabar", "--texto", "I", "--fuente", "f.ffg",
+                                             "--puerto", "3", "--registro", registros, "--json"});
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(cartel.recibidos(), sesionCompleta(I1));
+        const QString lleno = QStringLiteral("el disco está lleno o se superó el tamaño permitido");
+        const QString ruta = QDir(registros).filePath(QStringLiteral("COM3.log"));
+        QCOMPARE(c.errores, QStringLiteral("cartel: No se pudo escribir el registro \"%1\": %2.\n")
+                                .arg(ruta, lleno));
+        const QJsonObject puerto =
+            QJsonDocument::fromJson(c.salida.toUtf8()).object().value("puertos")[0].toObject();
+        QCOMPARE(puerto.value("grabado").toBool(), true);
+        QCOMPARE(puerto.value("registro").toString(), ruta);
+        QCOMPARE(puerto.value("errorRegistro").toString(), lleno);
+    }
+
+    // Names whose bytes are not UTF-8, as a shell passes them: the file of that very name is
+    // read or written, and shown with U+FFFD for each such byte.
+    void nombresQueNoSonUtf8_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("argumentos");
+        QTest::addColumn<QByteArray>("creado"); // in the working folder; empty when none
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("dice"); // a piece of the output or the error output
+        QTest::newRow("counting a message")
+            << QList<QByteArray>{"contar", "lat\xe9n.fmg"} << QByteArray() << 0
+            << "Párrafo 1: 4 columnas (f.ffg)\n";
+        QTest::newRow("a message that is not there")
+            << QList<QByteArray>{"contar", "nada\xe9.fmg"} << QByteArray() << 2
+            << QStringLiteral("cartel: No se puede leer el archivo \"mensajes/nada\uFFFD.fmg\": "
+                              "no existe.\n");
+        QTest::newRow("a picture")
+            << QList<QByteArray>{"imagen", "tres.fmg", "sal\xe9.png"} << QByteArray("sal\xe9.png")
+            << 0 << QStringLiteral("Se guardó \"sal\uFFFD.png\": imagen PNG");
+        QTest::newRow("an animation")
+            << QList<QByteArray>{"imagen", "tres.fmg", "sal\xe9.gif"} << QByteArray("sal\xe9.gif")
+            << 0 << QStringLiteral("Se guardó \"sal\uFFFD.gif\": animación");
+        QTest::newRow("a new font")
+            << QList<QByteArray>{"importar", "prueba.bdf", "fuente\xe9"}
+            << QByteArray("tipografias/fuente\xe9.ffg") << 0
+            << QStringLiteral("Se guardaron 3 diseños en tipografias/fuente\uFFFD.ffg.\n");
+        QTest::newRow("a working folder")
+            << QList<QByteArray>{"--carpeta", "otra\xe9", "contar", "lat\xe9n"} << QByteArray() << 0
+            << "Párrafo 1: 4 columnas (f.ffg)\n";
+    }
+    void nombresQueNoSonUtf8()
+    {
+        QFETCH(QList<QByteArray>, argumentos);
+        QFETCH(QByteArray, creado);
+        QFETCH(int, estado);
+        QFETCH(QString, dice);
+        // Qt's own calls lose those bytes: the fixtures are made and removed by them.
+        const QByteArray raiz = QFile::encodeName(carpeta()) + '/';
+        const QByteArray tres = readBytes(mensajes("tres.fmg"));
+        const QList<QByteArray> hechos{"mensajes/lat\xe9n.fmg", "otra\xe9/mensajes/lat\xe9n.fmg",
+                                       "otra\xe9/tipografias/f.ffg"};
+        for (const char *carpetaNueva : {"otra\xe9", "otra\xe9/mensajes", "otra\xe9/tipografias"})
+            ::mkdir((raiz + carpetaNueva).constData(), 0755);
+        for (const QByteArray &hecho : hechos)
+            QVERIFY(shared::guardarArchivo(
+                shared::nombreDeBytes(raiz + hecho),
+                hecho.endsWith(".fmg") ? tres
+                                       : readBytes(QDir(carpeta()).filePath("tipografias/f.ffg"))));
+
+        const Corrida c = correrConBytes(carpeta(), argumentos);
+        const bool hay = !creado.isEmpty() && ::access((raiz + creado).constData(), F_OK) == 0;
+        if (hay)
+            ::unlink((raiz + creado).constData());
+        for (const QByteArray &hecho : hechos)
+            ::unlink((raiz + hecho).constData());
+        for (const char *carpetaHecha : {"otra\xe9/mensajes", "otra\xe9/tipografias", "otra\xe9"})
+            ::rmdir((raiz + carpetaHecha).constData());
+
+        QVERIFY2((c.salida + c.errores).contains(dice), qPrintable(c.salida + c.errores));
+        QCOMPARE(c.estado, estado);
+        QCOMPARE(hay, !creado.isEmpty());
     }
 
     // Who holds a busy port is told by its process: the test holds COM4 for the program, and

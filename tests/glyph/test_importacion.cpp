@@ -15,6 +15,7 @@
 #include <bit>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 using namespace glyph;
 using importacion::Propuesta;
@@ -63,6 +64,43 @@ Propuesta diseno(const QString &caracter, const shared::Glifo &glifo)
     p.presente = true;
     p.glifo = glifo;
     return p;
+}
+
+// The start of a PCF file whose three tables of 100 bytes start at `desde` and on, `largo`
+// bytes in all.
+QByteArray pcfConTablasEn(quint32 desde, int largo)
+{
+    QByteArray bytes("\1fcp");
+    const auto palabra = [&bytes](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char(v >> (8 * i) & 0xFF));
+    };
+    palabra(3);
+    for (quint32 i = 0; i < 3; ++i) {
+        palabra(1u << i); // properties, accelerators, metrics
+        palabra(0);
+        palabra(100);
+        palabra(desde + 100 * i);
+    }
+    bytes.resize(largo, '\0');
+    return bytes;
+}
+
+QByteArray gzip(const QByteArray &bytes)
+{
+    z_stream z{};
+    QByteArray salida(int(compressBound(uLong(bytes.size()))) + 64, '\0');
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef *>(salida.data());
+    z.avail_out = uInt(salida.size());
+    const bool ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    salida.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return ok ? salida : QByteArray();
 }
 
 } // namespace
@@ -428,6 +466,16 @@ private Q_SLOTS:
                                << "no es una tipografía que se pueda leer";
         QTest::newRow("a BDF cut short") << "corta.bdf"
                                          << "no es una tipografía";
+        // A table past the end is refused before FreeType reads the font: in a compressed one
+        // it would inflate as far as the table, again for every table and every glyph.
+        const QString fuera = QStringLiteral("está dañada: sus tablas empiezan más allá del final "
+                                             "del archivo.");
+        QTest::newRow("a PCF whose tables start past its end") << "fuera.pcf" << fuera;
+        QTest::newRow("a compressed PCF whose tables start past its end")
+            << "fuera.pcf.gz" << fuera;
+        QTest::newRow("a compressed PCF whose tables start 400 MB in")
+            << "lejos.pcf.gz"
+            << "es demasiado grande: sus tablas empiezan más allá de los 64 MB que se leen.";
     }
     void errores()
     {
@@ -441,6 +489,9 @@ private Q_SLOTS:
         escribir(QStringLiteral("texto.ttf"), "Esto no es una fuente.\n");
         escribir(QStringLiteral("vacio.bdf"), {});
         escribir(QStringLiteral("corta.bdf"), fuenteBdfDePrueba().left(300));
+        escribir(QStringLiteral("fuera.pcf"), pcfConTablasEn(100000, 4096));
+        escribir(QStringLiteral("fuera.pcf.gz"), gzip(pcfConTablasEn(100000, 4096)));
+        escribir(QStringLiteral("lejos.pcf.gz"), gzip(pcfConTablasEn(400000000, 4096)));
         const QString ruta = m_dir.filePath(nombre);
         const Tipografia t = importacion::importar(ruta, mdlArchivos::caracteresEditables());
         QVERIFY2(t.error.contains(motivo), qPrintable(t.error));

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <limits>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 using namespace shared;
@@ -74,6 +75,22 @@ QByteArray fuenteDe(int n)
     for (int i = 0; i < n; ++i)
         bytes += record(char('!' + i % 90), {qint16(i)});
     return bytes;
+}
+
+// The names in `carpeta` as the system keeps them, bytes and all.
+QList<QByteArray> entradas(const QString &carpeta)
+{
+    QList<QByteArray> nombres;
+    DIR *dir = ::opendir(QFile::encodeName(carpeta).constData());
+    if (!dir)
+        return nombres;
+    while (const dirent *e = ::readdir(dir)) {
+        const QByteArray nombre(e->d_name);
+        if (nombre != "." && nombre != "..")
+            nombres << nombre;
+    }
+    ::closedir(dir);
+    return nombres;
 }
 
 bool setOwnerWritable(const QString &path, bool writable)
@@ -536,7 +553,9 @@ private Q_SLOTS:
         QTest::newRow("a named pipe") << "tuberia"
                                       << "" << int(E::NoEsArchivo);
         QTest::newRow("a link to nothing") << "roto"
-                                           << "" << int(E::NoEsArchivo);
+                                           << "" << int(E::EnlaceRoto);
+        QTest::newRow("a loop of links") << "ciclo"
+                                         << "" << int(E::Ciclo);
         QTest::newRow("read-only file") << "viejo.txt"
                                         << "viejo.txt" << int(E::SoloLectura);
         QTest::newRow("file in a read-only folder") << "sub/dentro.txt"
@@ -560,6 +579,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath("roto")));
         QVERIFY(
             QFile::link(dir.filePath(QStringLiteral("sub/dentro.txt")), dir.filePath("enlace")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("ciclo")), dir.filePath("ciclo")));
         if (!readOnly.isEmpty())
             QVERIFY(setOwnerWritable(dir.filePath(readOnly), false));
         const FalloEscritura got = permisoEscritura(dir.filePath(target));
@@ -586,6 +606,96 @@ private Q_SLOTS:
         QCOMPARE(limite::nombres(sub), QStringList{"f.ffg"});
     }
 
+    // A file replaced keeps its owner, group and mode, also when root replaces it; through a
+    // link, the file it leads to does, and the link stays. A new file gets the process's.
+    void replacedFileKeepsOwnerGroupAndMode_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("another user's file") << false << 0640u;
+        QTest::newRow("set-group-id, group-writable") << false << 02664u;
+        QTest::newRow("through a link") << true << 0600u;
+    }
+    void replacedFileKeepsOwnerGroupAndMode()
+    {
+        QFETCH(bool, throughLink);
+        QFETCH(uint, mode);
+        QTemporaryDir dir;
+        struct stat estado = {};
+        const QString nueva = dir.filePath(QStringLiteral("nueva.ffg"));
+        const mode_t mascara = ::umask(022);
+        const bool creada = guardarArchivo(nueva, QByteArray("nueva"));
+        ::umask(mascara);
+        QVERIFY(creada);
+        QCOMPARE(::stat(QFile::encodeName(nueva).constData(), &estado), 0);
+        QCOMPARE(uint(estado.st_mode & 07777), 0644u);
+        QCOMPARE(estado.st_uid, ::geteuid());
+
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user takes root");
+        const QString file = dir.filePath(QStringLiteral("ajena.ffg"));
+        const QByteArray nativo = QFile::encodeName(file);
+        QVERIFY(writeBytes(file, "vieja"));
+        QCOMPARE(::chown(nativo.constData(), 4321, 5432), 0);
+        QCOMPARE(::chmod(nativo.constData(), mode), 0);
+        QString ruta = file;
+        if (throughLink) {
+            ruta = dir.filePath(QStringLiteral("enlace.ffg"));
+            QVERIFY(QFile::link(file, ruta));
+        }
+        QString motivo;
+        QVERIFY2(guardarArchivo(ruta, QByteArray("reemplazo"), &motivo), qPrintable(motivo));
+        QCOMPARE(readBytes(file), QByteArray("reemplazo"));
+        QCOMPARE(::stat(nativo.constData(), &estado), 0);
+        QCOMPARE(estado.st_uid, uid_t(4321));
+        QCOMPARE(estado.st_gid, gid_t(5432));
+        QCOMPARE(uint(estado.st_mode & 07777), mode);
+        QCOMPARE(QFileInfo(ruta).isSymLink(), throughLink);
+        QCOMPARE(limite::nombres(dir.path()).size(), throughLink ? 3 : 2);
+    }
+
+    // Names the system gives as bytes that are not UTF-8 keep those bytes: the file written,
+    // replaced and read is the one of that very name; shown, each stray byte is U+FFFD.
+    void namesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8") << QByteArray("lat\xc3\xa9n.fmg") << QStringLiteral("latén.fmg");
+        QTest::newRow("Latin-1") << QByteArray("lat\xe9n.fmg") << QStringLiteral("lat\uFFFDn.fmg");
+        QTest::newRow("a sequence cut short") << QByteArray("a\xc3") << QStringLiteral("a\uFFFD");
+        QTest::newRow("an overlong slash")
+            << QByteArray("\xc0\xaf") << QStringLiteral("\uFFFD\uFFFD");
+        QTest::newRow("an encoded surrogate")
+            << QByteArray("\xed\xa0\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD");
+        QTest::newRow("past Unicode")
+            << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
+        QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << QStringLiteral("😀");
+        QTest::newRow("two stray bytes")
+            << QByteArray("\xff\xfe.png") << QStringLiteral("\uFFFD\uFFFD.png");
+    }
+    void namesThatAreNotUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString nombre = nombreDeBytes(bytes);
+        QCOMPARE(nombreNativo(nombre), bytes);
+        QCOMPARE(nombreVisible(nombre), shown);
+
+        QTemporaryDir dir;
+        const QString ruta = nombreDeBytes(QFile::encodeName(dir.path()) + '/' + bytes);
+        QVERIFY(!hayAlgo(ruta));
+        QVERIFY(guardarArchivo(ruta, QByteArray("uno")));
+        QVERIFY(guardarArchivo(ruta, QByteArray("dos")));
+        QCOMPARE(permisoEscritura(ruta), FalloEscritura::Ninguno);
+        QCOMPARE(leerArchivo(ruta), std::optional<QByteArray>("dos"));
+        QVERIFY(hayAlgo(ruta));
+        QVERIFY(!esCarpeta(ruta));
+        QVERIFY(esCarpeta(nombreDeBytes(QFile::encodeName(dir.path()))));
+        QCOMPARE(entradas(dir.path()), QList<QByteArray>{bytes});
+        // QTemporaryDir removes its files by Qt's names, which lose the stray bytes.
+        QCOMPARE(::unlink(nombreNativo(ruta).constData()), 0);
+    }
+
     // Reading -------------------------------------------------------------------------------
 
     // Only a regular file is read: a named pipe is not waited on (each read runs in a child
@@ -598,6 +708,7 @@ private Q_SLOTS:
         QTest::newRow("regular file") << "f.ffg" << int(F::Ninguno);
         QTest::newRow("missing") << "falta.ffg" << int(F::NoExiste);
         QTest::newRow("link to nothing") << "roto.ffg" << int(F::NoExiste);
+        QTest::newRow("a loop of links") << "ciclo.ffg" << int(F::Ciclo);
         QTest::newRow("folder") << "carpeta.ffg" << int(F::EsCarpeta);
         QTest::newRow("named pipe") << "tuberia.ffg" << int(F::NoEsArchivo);
         QTest::newRow("link to a named pipe") << "enlace.ffg" << int(F::NoEsArchivo);
@@ -616,6 +727,7 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(fifo), 0644) == 0);
         QVERIFY(QFile::link(fifo, dir.filePath(QStringLiteral("enlace.ffg"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nada")), dir.filePath("roto.ffg")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("ciclo.ffg")), dir.filePath("ciclo.ffg")));
         const QString p =
             target.isEmpty() || target.startsWith(u'/') ? target : dir.filePath(target);
         const auto esperado = FalloLectura(fallo);
@@ -646,8 +758,9 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("falta.ffg"))));
         if (!legible && !target.startsWith(u'/'))
             QCOMPARE(escribirRegistro(p, 1, {QStringLiteral("a"), {}}),
-                     esperado == FalloLectura::NoExiste ? FalloEscritura::Ilegible
-                                                        : FalloEscritura::NoEsArchivo);
+                     esperado == FalloLectura::NoExiste || esperado == FalloLectura::Ciclo
+                         ? FalloEscritura::Ilegible
+                         : FalloEscritura::NoEsArchivo);
     }
 
     void wholeFileOrNothing()

@@ -20,7 +20,9 @@ namespace limite
 /// Runs `hacer` in a child process and gives the exit code it returns; -1 when the child ended
 /// otherwise, e.g. killed after `segundos` when it hangs. With `bytes` not negative, the
 /// child's files may not grow past that many bytes (RLIMIT_FSIZE, with SIGXFSZ ignored so that
-/// a write past it fails with EFBIG instead of killing it).
+/// a write past it fails with EFBIG instead of killing it, as each program ignores it with
+/// shared::ignorarLimiteDeTamano; a program itself is tested as a process, with the signal at
+/// its default).
 inline int enHijo(const std::function<int()> &hacer, qint64 bytes = -1, unsigned segundos = 20)
 {
     const pid_t hijo = ::fork();

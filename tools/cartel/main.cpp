@@ -2,6 +2,7 @@
 #include "tools/cartel/core/Opciones.h"
 #include "tools/cartel/forms/Ventana.h"
 
+#include "shared/core/Archivos.h"
 #include "shared/forms/Arranque.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int conVentana(int &argc, char *argv[], const cartel::Opciones &opciones)
 
 int main(int argc, char *argv[])
 {
+    shared::ignorarLimiteDeTamano();
     QStringList argumentos;
     for (int i = 0; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
