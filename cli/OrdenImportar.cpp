@@ -14,7 +14,6 @@
 #include <QDir>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -166,7 +165,7 @@ int ordenImportar(const QStringList &argumentos)
                                        "--forzar.")
                             .arg(destino.nombre)
                       : QStringLiteral("No se puede crear la fuente \"%1\"").arg(destino.nombre) +
-                            shared::conMotivo(QString::fromLocal8Bit(std::strerror(errno))));
+                            shared::conMotivo(shared::motivoApertura(errno)));
             return Invalido;
         }
         ::close(fd);

@@ -384,7 +384,8 @@ bool sinLugar(int numero)
         ;
 }
 
-/// Why the temporary file that takes a file's place could not be made in its folder.
+} // namespace
+
 QString motivoApertura(int numero)
 {
     if (sinLugar(numero))
@@ -393,8 +394,6 @@ QString motivoApertura(int numero)
         return QStringLiteral("el disco es de solo lectura");
     return QStringLiteral("no se puede crear un archivo en su carpeta (verifique sus permisos)");
 }
-
-} // namespace
 
 QString motivoDeFalla(const QFileDevice &file, int numero)
 {

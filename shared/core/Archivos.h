@@ -116,6 +116,10 @@ bool esSoloLectura(FalloEscritura fallo);
 /// in its own words (Ilegible, NoSeEscribio, NoSeCodifica, Lleno).
 QString motivoEscritura(FalloEscritura fallo);
 
+/// Why a new file could not be made in its folder, in Spanish, to follow the file's name after
+/// a colon; `numero` is the system's error.
+QString motivoApertura(int numero);
+
 /// Why writing into `archivo` failed, in Spanish, to follow the file's name after a colon;
 /// `numero` is the system's error when known (0 otherwise).
 QString motivoDeFalla(const QFileDevice &archivo, int numero = 0);
