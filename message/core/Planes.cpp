@@ -147,8 +147,9 @@ QString textoRecorte(const Recorte &recorte)
                               ? QStringLiteral("queda fuera 1 columna")
                               : QStringLiteral("quedan fuera %1 columnas").arg(recorte.columnas);
     const QString parrafos =
-        recorte.desde == recorte.hasta
-            ? QStringLiteral("del párrafo %1").arg(recorte.desde)
+        recorte.desde == recorte.hasta ? QStringLiteral("del párrafo %1").arg(recorte.desde)
+        : recorte.hasta == recorte.desde + 1
+            ? QStringLiteral("de los párrafos %1 y %2").arg(recorte.desde).arg(recorte.hasta)
             : QStringLiteral("de los párrafos %1 a %2").arg(recorte.desde).arg(recorte.hasta);
     return QStringLiteral("El mensaje excede la capacidad del cartel (%1 columnas): se muestran "
                           "las primeras %2; %3 %4.")

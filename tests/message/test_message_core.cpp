@@ -1032,7 +1032,13 @@ private Q_SLOTS:
                            QString(50, u'A'), QStringLiteral("AB")}
             << 0 << qint64(2041) << qint64(73) << 2041
             << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
-               "primeras 2041; quedan fuera 73 columnas de los párrafos 3 a 4.";
+               "primeras 2041; quedan fuera 73 columnas de los párrafos 3 y 4.";
+        QTest::newRow("three paragraphs cut")
+            << QStringList{QString(300, u'A'), QStringLiteral("-") + QString(1000, u'A'),
+                           QString(50, u'A'), QStringLiteral("AB"), QStringLiteral("AB")}
+            << 0 << qint64(2041) << qint64(85) << 2041
+            << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
+               "primeras 2041; quedan fuera 85 columnas de los párrafos 3 a 5.";
         QTest::newRow("a million characters")
             << QStringList{QString(1000000, u'A')} << 0 << qint64(2046) << qint64(5997955) << 2046
             << "El mensaje excede la capacidad del cartel (2046 columnas): se muestran las "
