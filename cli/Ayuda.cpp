@@ -87,7 +87,8 @@ QString ayudaOrden(const QString &orden)
         "parada.\n");
     static const QString opcionesGrabacion = QStringLiteral(
         "  --puerto N        Número COM del cartel, de 1 a 255 (vea «cartel puertos»).\n"
-        "                    Se puede repetir: graba en todos a la vez.\n"
+        "                    Se puede repetir: graba en todos a la vez (dos números\n"
+        "                    que llevan al mismo cartel se rechazan).\n"
         "  --registro DIR    Escribe el registro de cada puerto en DIR/COM<n>.log (lo\n"
         "                    agrega al final) en lugar de la salida; si no se puede\n"
         "                    escribir, lo avisa al final.\n"

@@ -11,9 +11,13 @@
 #include "recording/core/Turnero.h"
 #include "shared/core/Numeros.h"
 
+#include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 namespace cli
 {
@@ -64,6 +68,22 @@ std::optional<QList<int>> puertosPedidos(const LineaDeOrden &linea)
             return std::nullopt;
         }
         puertos << int(*n);
+    }
+    // Two numbers may name one sign (two links to one device): it is recorded once.
+    QHash<dev_t, int> dispositivos;
+    for (const int n : std::as_const(puertos)) {
+        const QString dispositivo = recording::dispositivoPuerto(n, linea.carpeta().ruta());
+        struct stat estado = {};
+        if (dispositivo.isEmpty() ||
+            ::stat(QFile::encodeName(dispositivo).constData(), &estado) != 0 ||
+            !S_ISCHR(estado.st_mode))
+            continue; // each recording says what is wrong with its own port
+        if (const auto otro = dispositivos.constFind(estado.st_rdev); otro != dispositivos.cend()) {
+            linea.errorDeUso(
+                QStringLiteral("--puerto %1 y --puerto %2 son el mismo cartel.").arg(*otro).arg(n));
+            return std::nullopt;
+        }
+        dispositivos.insert(estado.st_rdev, n);
     }
     return puertos;
 }

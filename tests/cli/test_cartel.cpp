@@ -692,6 +692,10 @@ private Q_SLOTS:
                        .arg(QString::fromLatin1(malo));
         QTest::newRow("a port twice") << QStringList{"grabar", "tres.fmg"} + en3 + en3 << 2
                                       << "cartel: --puerto 3 se dio dos veces.";
+        // COM9 is a second link to COM3's device.
+        QTest::newRow("two names of one sign")
+            << QStringList{"grabar", "tres.fmg"} + en3 + QStringList{"--puerto", "9"} << 2
+            << "cartel: --puerto 3 y --puerto 9 son el mismo cartel.";
         QTest::newRow("separation 6") << texto + en3 + QStringList{"--separacion", "6"} << 2
                                       << "cartel: --separacion: \"6\" no es un número de 0 a 5.";
         QTest::newRow("space 0") << texto + en3 + QStringList{"--espacio", "0"} << 2
@@ -837,7 +841,12 @@ private Q_SLOTS:
         QFETCH(QString, mensaje);
         PseudoTerminal linea(QDir(carpeta()).filePath(QStringLiteral("puertos/COM3")));
         QVERIFY(linea.ok());
+        const QString com9 = QDir(carpeta()).filePath(QStringLiteral("puertos/COM9"));
+        QVERIFY(QFile::link(
+            QFileInfo(QDir(carpeta()).filePath(QStringLiteral("puertos/COM3"))).symLinkTarget(),
+            com9));
         const Corrida c = correr(carpeta(), argumentos);
+        QFile::remove(com9);
         QCOMPARE(c.estado, estado);
         if (!mensaje.isEmpty())
             QVERIFY2(c.errores.split(QLatin1Char('\n')).contains(mensaje), qPrintable(c.errores));
