@@ -64,6 +64,25 @@ qint64 procesoTerminado()
     return pid;
 }
 
+/// A process named as the virtual sign, running while this lives: what a live sign's mark
+/// names. The script waits a second at a time, so nothing of it outlives the test for long.
+class CartelEnMarcha
+{
+public:
+    explicit CartelEnMarcha(const QString &carpeta)
+    {
+        const QString programa = carpeta + QStringLiteral("/CartelVirtual");
+        if (QDir().mkpath(carpeta) && escribirPrograma(programa, "while :; do sleep 1; done\n")) {
+            m_proceso.start(programa, QStringList());
+            m_proceso.waitForStarted();
+        }
+    }
+    qint64 pid() const { return m_proceso.processId(); }
+
+private:
+    QProcess m_proceso;
+};
+
 } // namespace
 
 class TestDatos : public QObject
@@ -375,13 +394,14 @@ private Q_SLOTS:
                                  "echo 'Cartel virtual listo en COM1 (/dev/pts/999990)'\n"
                                  "exec sleep 30\n"));
         const QString trabajo = raiz.filePath(QStringLiteral("Cartel"));
+        const CartelEnMarcha cartel(raiz.filePath(QStringLiteral("otro")));
         if (otroCartel) {
-            // Its mark names a running process (this one), and the command line finds its port.
+            // Its mark names a running virtual sign, and the command line finds its port.
             QVERIFY(escribirPrograma(programas + QStringLiteral("/cartel"), "exit 0\n"));
             QVERIFY(QDir().mkpath(trabajo + QStringLiteral("/puertos")));
+            QVERIFY(cartel.pid() > 0);
             QVERIFY(writeBytes(trabajo + QStringLiteral("/puertos/.COM1.cartel-virtual"),
-                               QByteArray::number(QCoreApplication::applicationPid()) +
-                                   "\n/dev/pts/999991\n"));
+                               QByteArray::number(cartel.pid()) + "\n/dev/pts/999991\n"));
         }
         const QString mensaje = raiz.filePath(QStringLiteral("de-otro-lado.fmg"));
         QVERIFY(writeBytes(mensaje, "x"));
@@ -446,24 +466,27 @@ private Q_SLOTS:
     void enlacesQueDejoElCartelVirtual_data()
     {
         QTest::addColumn<bool>("delUsuario");    // COM1, pointing at a pseudo-terminal now gone
-        QTest::addColumn<bool>("enMarcha");      // the process the mark names is still running
+        QTest::addColumn<QString>("marcaDe");    // what the process the mark names is now
         QTest::addColumn<bool>("rehecho");       // COM2 points elsewhere than its mark says
         QTest::addColumn<QStringList>("quedan"); // what puertos holds after; none: it is gone
         const QString marca = QStringLiteral(".COM2.cartel-virtual");
         QTest::newRow("el enlace del usuario queda")
-            << true << false << false << QStringList{"COM1"};
+            << true << "terminado" << false << QStringList{"COM1"};
         QTest::newRow("el del cartel terminado se va con su marca")
-            << false << false << false << QStringList{};
+            << false << "terminado" << false << QStringList{};
+        // Its number given again by the system to a program that is no sign.
+        QTest::newRow("el del cartel cuyo número tiene otro programa se va con su marca")
+            << false << "otro programa" << false << QStringList{};
         QTest::newRow("el del cartel en marcha queda")
-            << true << true << false << QStringList{marca, "COM1", "COM2"};
+            << true << "cartel en marcha" << false << QStringList{marca, "COM1", "COM2"};
         QTest::newRow("el número rehecho por el usuario queda, sin la marca")
-            << false << false << true << QStringList{"COM2"};
+            << false << "terminado" << true << QStringList{"COM2"};
     }
 
     void enlacesQueDejoElCartelVirtual()
     {
         QFETCH(bool, delUsuario);
-        QFETCH(bool, enMarcha);
+        QFETCH(QString, marcaDe);
         QFETCH(bool, rehecho);
         QFETCH(QStringList, quedan);
         QTemporaryDir dir;
@@ -485,7 +508,11 @@ private Q_SLOTS:
         if (delUsuario)
             QVERIFY(QFile::link(idos[0], puertos.filePath(QStringLiteral("COM1"))));
         QVERIFY(QFile::link(rehecho ? idos[0] : idos[1], puertos.filePath(QStringLiteral("COM2"))));
-        const qint64 pid = enMarcha ? QCoreApplication::applicationPid() : procesoTerminado();
+        const CartelEnMarcha cartel(raiz.filePath(QStringLiteral("otro")));
+        const qint64 pid = marcaDe == QStringLiteral("cartel en marcha") ? cartel.pid()
+                           : marcaDe == QStringLiteral("otro programa")
+                               ? QCoreApplication::applicationPid()
+                               : procesoTerminado();
         QVERIFY(pid > 0);
         QVERIFY(writeBytes(puertos.filePath(QStringLiteral(".COM2.cartel-virtual")),
                            QByteArray::number(pid) + '\n' + idos[1].toLatin1() + '\n'));
