@@ -1208,6 +1208,12 @@ private Q_SLOTS:
                                  << "es una carpeta, no un archivo";
         QTest::newRow("tubería") << "tuberia.json" << especial;
         QTest::newRow("/dev/zero") << "/dev/zero" << especial;
+        // What costs without bound is refused before it is loaded.
+        QTest::newRow("más datos de los que guarda un cartel")
+            << "muchos.json"
+            << "tiene más de 65536 bytes de datos, más de los que guarda un cartel";
+        QTest::newRow("más de 16 MB") << "grande.json"
+                                      << "es demasiado grande (más de 16 MB)";
     }
 
     void cargarLoQueNoEsUnArchivo()
@@ -1217,6 +1223,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carpeta.json")));
         QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {dir.filePath("tuberia.json")}), 0);
+        QByteArray muchos = "{\"datos\": [0";
+        for (int n = 1; n <= 65536; ++n)
+            muchos += ", 0";
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("muchos.json")), muchos + "]}"));
+        QFile grande(dir.filePath(QStringLiteral("grande.json")));
+        QVERIFY(grande.open(QIODevice::WriteOnly) && grande.resize(16 * 1024 * 1024 + 1));
+        grande.close();
         const QString ruta = cargar.startsWith(u'/') ? cargar : dir.filePath(cargar);
         QProcess proceso;
         proceso.start(QStringLiteral(CARTEL_VIRTUAL),

@@ -198,8 +198,13 @@ bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, 
     const QJsonValue lista = documento.object().value(QStringLiteral("datos"));
     if (!lista.isArray())
         return fallo(QStringLiteral("no tiene la lista \"datos\""));
+    const QJsonArray valores = lista.toArray();
+    if (valores.size() > MaxDatosMemoria)
+        return fallo(QStringLiteral("tiene más de %1 bytes de datos, más de los que guarda un "
+                                    "cartel")
+                         .arg(MaxDatosMemoria));
     QByteArray leidos;
-    for (const QJsonValue &valor : lista.toArray()) {
+    for (const QJsonValue &valor : valores) {
         const int byte = valor.toInt(-1);
         if (!valor.isDouble() || byte < 0 || byte > 255 || valor.toDouble() != byte)
             return fallo(QStringLiteral("\"datos\" debe tener bytes de 0 a 255"));

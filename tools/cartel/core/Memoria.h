@@ -48,13 +48,20 @@ QByteArray memoriaTexto(const Protocolo &cartel);
 bool guardarMemoria(const QString &archivo, Formato formato, const Protocolo &cartel,
                     QString *error);
 
-/// A memory file read back is at most this long (64 MB).
-inline constexpr qint64 MaxBytesMemoria = qint64(64) * 1024 * 1024;
+/// A memory file read back is at most this long (16 MB): what --memoria writes for
+/// MaxDatosMemoria data bytes (about 7 MB), with room to spare.
+inline constexpr qint64 MaxBytesMemoria = qint64(16) * 1024 * 1024;
+
+/// The data bytes a memory read back holds at most (64 KiB). A sign takes a message of 2046
+/// column units, a few KiB of data; a memory of millions of bytes would cost the virtual sign
+/// seconds and gigabytes to load and hundreds of megabytes each time it is written again.
+inline constexpr qsizetype MaxDatosMemoria = 64 * 1024;
 
 /// Reads back the data bytes and the completeness of a memory written as json. Only a regular
 /// file of at most MaxBytesMemoria bytes is read: a folder, a named pipe or a device is refused
-/// without being opened. `error` says why it failed, in Spanish ("no existe", "es una carpeta,
-/// no un archivo", "no es json: ..."), to follow the file's name after a colon.
+/// without being opened, and at most MaxDatosMemoria data bytes. `error` says why it failed, in
+/// Spanish ("no existe", "es una carpeta, no un archivo", "no es json: ..."), to follow the
+/// file's name after a colon.
 bool leerMemoriaJson(const QString &archivo, QByteArray &datos, bool &completa, QString *error);
 
 } // namespace cartel
