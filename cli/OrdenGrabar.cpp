@@ -9,9 +9,9 @@
 #include "message/core/Planes.h"
 #include "recording/core/Puertos.h"
 #include "recording/core/Turnero.h"
+#include "shared/core/Archivos.h"
 #include "shared/core/Numeros.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,7 +75,7 @@ std::optional<QList<int>> puertosPedidos(const LineaDeOrden &linea)
         const QString dispositivo = recording::dispositivoPuerto(n, linea.carpeta().ruta());
         struct stat estado = {};
         if (dispositivo.isEmpty() ||
-            ::stat(QFile::encodeName(dispositivo).constData(), &estado) != 0 ||
+            ::stat(shared::nombreNativo(dispositivo).constData(), &estado) != 0 ||
             !S_ISCHR(estado.st_mode))
             continue; // each recording says what is wrong with its own port
         if (const auto otro = dispositivos.constFind(estado.st_rdev); otro != dispositivos.cend()) {

@@ -91,13 +91,12 @@ QStringList otrosProcesos(const QString &dispositivo)
     if (real.isEmpty())
         return procesos;
     const qint64 propio = QCoreApplication::applicationPid();
-    const qint64 cartel = shared::pidDeLaMarca(dispositivo);
     const QStringList pids =
         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &pidTexto : pids) {
         bool esNumero = false;
         const qint64 pid = pidTexto.toLongLong(&esNumero);
-        if (!esNumero || pid == propio || pid == cartel)
+        if (!esNumero || pid == propio)
             continue;
         const QString base = QStringLiteral("/proc/") + pidTexto;
         QDirIterator fds(base + QStringLiteral("/fd"), QDir::System | QDir::NoDotAndDotDot);

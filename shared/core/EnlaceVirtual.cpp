@@ -20,6 +20,10 @@ QString marcaDelEnlace(const QString &enlace)
                                QStringLiteral(".cartel-virtual"));
 }
 
+namespace
+{
+
+/// The process id the mark beside `enlace` names, or 0 when there is no mark or it names none.
 qint64 pidDeLaMarca(const QString &enlace)
 {
     QFile marca(marcaDelEnlace(enlace));
@@ -29,6 +33,8 @@ qint64 pidDeLaMarca(const QString &enlace)
     const qint64 pid = marca.readLine(32).trimmed().toLongLong(&ok);
     return ok && pid > 0 ? pid : 0;
 }
+
+} // namespace
 
 bool enlaceAbandonado(const QString &enlace)
 {

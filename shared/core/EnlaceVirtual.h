@@ -14,9 +14,6 @@ inline constexpr auto NombreCartelVirtual = "CartelVirtual";
 /// The mark beside the link `enlace` (a path ending in COM<n>).
 QString marcaDelEnlace(const QString &enlace);
 
-/// The process id the mark beside `enlace` names, or 0 when there is no mark or it names none.
-qint64 pidDeLaMarca(const QString &enlace);
-
 /// Whether `enlace` is a virtual sign's link left behind: its mark names a process that is not
 /// running, or one that is not a virtual sign (its number was given to another program since).
 /// A link without a mark is the user's, never left behind, whatever it points at.
