@@ -42,65 +42,6 @@ QString rutaRegistro(const Tanda &tanda, int numero)
     return QDir(tanda.registro).filePath(nombrePuerto(numero) + QStringLiteral(".log"));
 }
 
-// The status window of one port, without a window: the recorder's log lines, whole, to
-// `alLinea`; its progress kept for the bars.
-class EstadoPuerto final : public recording::EstadoGrabacion
-{
-public:
-    EstadoPuerto(std::function<void(const QString &)> alLinea, std::function<void()> alCambio)
-        : m_alLinea(std::move(alLinea)), m_alCambio(std::move(alCambio))
-    {
-    }
-
-    void iniciar() override {}
-    void setProgreso(const QString &texto) override
-    {
-        barra.progreso = texto;
-        m_alCambio();
-    }
-    // A line is whole once the next one begins (a paragraph's line gets its " OK." at its
-    // end), or when the recording ends.
-    bool LogLine(const QString &texto, bool nuevaLinea) override
-    {
-        if (nuevaLinea || !m_hayLinea) {
-            cerrarLinea();
-            m_linea = texto;
-            m_hayLinea = true;
-        } else {
-            m_linea += texto;
-        }
-        return true;
-    }
-    void setAvance(const Avance &a) override
-    {
-        barra.avance = a;
-        m_alCambio();
-    }
-    void terminar(const Resultado &r) override
-    {
-        cerrarLinea();
-        barra.resultado = r;
-        barra.terminada = true;
-        m_alCambio();
-    }
-
-    EstadoDeBarra barra;
-
-private:
-    void cerrarLinea()
-    {
-        if (m_hayLinea)
-            m_alLinea(m_linea);
-        m_hayLinea = false;
-        m_linea.clear();
-    }
-
-    std::function<void(const QString &)> m_alLinea;
-    std::function<void()> m_alCambio;
-    QString m_linea;
-    bool m_hayLinea = false;
-};
-
 struct Puerto {
     int numero = 0;
     std::unique_ptr<QFile> registro;
@@ -175,30 +116,7 @@ QString texto(Etapa e)
 
 QJsonObject resumen(const Puerto &p, const Tanda &tanda)
 {
-    const Resultado &r = p.estado->barra.resultado;
-    QJsonObject o;
-    o[QStringLiteral("puerto")] = p.numero;
-    o[QStringLiteral("dispositivo")] = r.dispositivo;
-    o[QStringLiteral("desenlace")] = texto(r.desenlace);
-    o[QStringLiteral("causa")] = texto(r.causa);
-    if (r.desenlace == Desenlace::Detenida)
-        o[QStringLiteral("etapa")] = texto(r.etapa);
-    if (r.codigo >= 0)
-        o[QStringLiteral("codigo")] = r.codigo;
-    o[QStringLiteral("bytes")] = r.enviados;
-    o[QStringLiteral("total")] = std::max(p.estado->barra.avance.total, r.enviados);
-    o[QStringLiteral("erroresComparacion")] = r.erroresComparacion;
-    o[QStringLiteral("sinRespuesta")] = r.sinRespuesta;
-    o[QStringLiteral("cerrada")] = r.cerrada;
-    o[QStringLiteral("segundos")] = double(p.ms) / 1000.0;
-    const recording::Consejo c = recording::consejo(r, recording::EleccionPuerto::LineaDeOrdenes);
-    o[QStringLiteral("grabado")] = c.grabado;
-    o[QStringLiteral("resumen")] = recording::textoResultado(r);
-    o[QStringLiteral("consejo")] = c.texto;
-    if (!r.detalle.isEmpty())
-        o[QStringLiteral("detalle")] = r.detalle;
-    if (!r.procesos.isEmpty())
-        o[QStringLiteral("procesos")] = QJsonArray::fromStringList(r.procesos);
+    QJsonObject o = resumenPuerto(p.estado->barra, p.ms, recording::EleccionPuerto::LineaDeOrdenes);
     if (!tanda.registro.isEmpty()) {
         o[QStringLiteral("registro")] = rutaRegistro(tanda, p.numero);
         o[QStringLiteral("errorRegistro")] = p.falloRegistro;
@@ -228,6 +146,83 @@ int salida(const std::vector<std::unique_ptr<Puerto>> &puertos, bool interrumpid
 }
 
 } // namespace
+
+EstadoPuerto::EstadoPuerto(std::function<void(const QString &)> alLinea,
+                           std::function<void()> alCambio)
+    : m_alLinea(std::move(alLinea)), m_alCambio(std::move(alCambio))
+{
+}
+
+void EstadoPuerto::setProgreso(const QString &texto)
+{
+    barra.progreso = texto;
+    m_alCambio();
+}
+
+// A line is whole once the next one begins (a paragraph's line gets its " OK." at its end), or
+// when the recording ends.
+bool EstadoPuerto::LogLine(const QString &texto, bool nuevaLinea)
+{
+    if (nuevaLinea || !m_hayLinea) {
+        cerrarLinea();
+        m_linea = texto;
+        m_hayLinea = true;
+    } else {
+        m_linea += texto;
+    }
+    return true;
+}
+
+void EstadoPuerto::setAvance(const Avance &a)
+{
+    barra.avance = a;
+    m_alCambio();
+}
+
+void EstadoPuerto::terminar(const Resultado &r)
+{
+    cerrarLinea();
+    barra.resultado = r;
+    barra.terminada = true;
+    m_alCambio();
+}
+
+void EstadoPuerto::cerrarLinea()
+{
+    if (m_hayLinea)
+        m_alLinea(m_linea);
+    m_hayLinea = false;
+    m_linea.clear();
+}
+
+QJsonObject resumenPuerto(const EstadoDeBarra &barra, qint64 ms, recording::EleccionPuerto eleccion)
+{
+    const Resultado &r = barra.resultado;
+    QJsonObject o;
+    o[QStringLiteral("puerto")] = barra.puerto;
+    o[QStringLiteral("dispositivo")] = r.dispositivo;
+    o[QStringLiteral("desenlace")] = texto(r.desenlace);
+    o[QStringLiteral("causa")] = texto(r.causa);
+    if (r.desenlace == Desenlace::Detenida)
+        o[QStringLiteral("etapa")] = texto(r.etapa);
+    if (r.codigo >= 0)
+        o[QStringLiteral("codigo")] = r.codigo;
+    o[QStringLiteral("bytes")] = r.enviados;
+    o[QStringLiteral("total")] = std::max(barra.avance.total, r.enviados);
+    o[QStringLiteral("erroresComparacion")] = r.erroresComparacion;
+    o[QStringLiteral("sinRespuesta")] = r.sinRespuesta;
+    o[QStringLiteral("cerrada")] = r.cerrada;
+    o[QStringLiteral("segundos")] = double(ms) / 1000.0;
+    const recording::Consejo c = recording::consejo(r, eleccion);
+    o[QStringLiteral("grabado")] = c.grabado;
+    o[QStringLiteral("resumen")] = recording::textoResultado(r);
+    o[QStringLiteral("consejo")] = c.texto;
+    if (!r.detalle.isEmpty())
+        o[QStringLiteral("detalle")] = r.detalle;
+    if (!r.procesos.isEmpty())
+        o[QStringLiteral("procesos")] = QJsonArray::fromStringList(r.procesos);
+    return o;
+}
 
 QString lineaDeBarra(const EstadoDeBarra &estado, int ancho, bool color)
 {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "recording/core/Grabador.h"
 #include "recording/core/Resultado.h"
 #include "sign/core/Plan.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 /// One plan recorded into several signs at once, each on its own line: one recorder per port,
 /// all in one event loop, so that eight signs take about as long as one. A sign that fails
@@ -38,6 +42,34 @@ struct EstadoDeBarra {
     bool terminada = false;         ///< the recording has ended, as `resultado` says
     recording::Resultado resultado; ///< once it has ended
 };
+
+/// The status window of one port, without a window: the recorder's log lines, whole, to
+/// `alLinea`; its progress kept in `barra`, `alCambio` called on every change.
+class EstadoPuerto final : public recording::EstadoGrabacion
+{
+public:
+    EstadoPuerto(std::function<void(const QString &)> alLinea, std::function<void()> alCambio);
+
+    void iniciar() override {}
+    void setProgreso(const QString &texto) override;
+    bool LogLine(const QString &texto, bool nuevaLinea) override;
+    void setAvance(const recording::Avance &a) override;
+    void terminar(const recording::Resultado &r) override;
+
+    EstadoDeBarra barra;
+
+private:
+    void cerrarLinea();
+
+    std::function<void(const QString &)> m_alLinea;
+    std::function<void()> m_alCambio;
+    QString m_linea;
+    bool m_hayLinea = false;
+};
+
+/// One port's outcome as the summary object of `cartel grabar --json` gives it: "puerto",
+/// "desenlace", "causa", "bytes", "total", "segundos", "grabado", "consejo" (for `eleccion`)...
+QJsonObject resumenPuerto(const EstadoDeBarra &barra, qint64 ms, recording::EleccionPuerto eleccion);
 
 /// One port's progress bar on a terminal `ancho` columns wide, never wider (the escape codes
 /// of colour aside): "COM3  [#######.............]  35% 210 de 596 bytes, quedan 1 s  Grabando:

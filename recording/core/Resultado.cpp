@@ -108,12 +108,22 @@ QString causa(const Resultado &r)
 // Why a recording that stopped left the sign without the message, and what to do.
 QString noGrabado(const Resultado &r, EleccionPuerto eleccion)
 {
-    const bool ventana = eleccion == EleccionPuerto::Ventana;
-    const QString elegido = ventana ? QStringLiteral("el puerto elegido en Opciones Avanzadas")
-                                    : QStringLiteral("el número de puerto dado con --puerto");
-    const QString elija =
-        ventana ? QStringLiteral("Elija el puerto del cartel en Opciones Avanzadas.")
-                : QStringLiteral("Revise el número dado con --puerto (cartel puertos los lista).");
+    QString elegido;
+    QString elija;
+    switch (eleccion) {
+    case EleccionPuerto::Ventana:
+        elegido = QStringLiteral("el puerto elegido en Opciones Avanzadas");
+        elija = QStringLiteral("Elija el puerto del cartel en Opciones Avanzadas.");
+        break;
+    case EleccionPuerto::LineaDeOrdenes:
+        elegido = QStringLiteral("el número de puerto dado con --puerto");
+        elija = QStringLiteral("Revise el número dado con --puerto (cartel puertos los lista).");
+        break;
+    case EleccionPuerto::Pagina:
+        elegido = QStringLiteral("el cartel elegido en la lista");
+        elija = QStringLiteral("Elija el cartel en la lista de carteles.");
+        break;
+    }
     switch (r.causa) {
     case Causa::Ninguna:
         return QStringLiteral("la grabación se detuvo sin causa conocida; vuelva a grabar.");
