@@ -7,6 +7,7 @@
 #include "message/core/Grabaciones.h"
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
+#include "recording/core/Puertos.h"
 #include "shared/core/Archivos.h"
 #include "shared/render/Animacion.h"
 #include "sign/core/Efectos.h"
@@ -645,8 +646,9 @@ Respuesta Servicio::dispositivos(const Peticion &p, const Dispositivo &yo, const
     if (it == todos.end())
         return error(404, QStringLiteral("No hay un dispositivo \"%1\".").arg(id.left(100)));
     if (p.metodo == "DELETE") {
-        if (const QString e = m_dispositivos.quitar(id); !e.isEmpty())
-            return error(409, e);
+        const servidor::Dispositivos::Cambio c = m_dispositivos.quitar(id);
+        if (!c.hecho())
+            return error(c.estado, c.error);
         return sinContenido();
     }
     QString motivo;
@@ -667,10 +669,10 @@ Respuesta Servicio::dispositivos(const Peticion &p, const Dispositivo &yo, const
         if (!rol)
             return error(400, QStringLiteral("\"rol\" debe ser \"dueño\" u \"operador\"."));
     }
-    Dispositivo cambiado;
-    if (const QString e = m_dispositivos.cambiar(id, nombre, rol, &cambiado); !e.isEmpty())
-        return error(409, e);
-    return json(200, dispositivoJson(cambiado, yo));
+    const servidor::Dispositivos::Cambio c = m_dispositivos.cambiar(id, nombre, rol);
+    if (!c.hecho() || !c.dispositivo)
+        return error(c.hecho() ? 500 : c.estado, c.error);
+    return json(200, dispositivoJson(*c.dispositivo, yo));
 }
 
 // The folder ------------------------------------------------------------------------------
@@ -932,12 +934,8 @@ Respuesta Servicio::contar(const Peticion &p) const
                                                                                 : QStringList())}};
     }
     // The line under the editor: the message as if the paragraph being edited were stored.
-    if (editor >= 1) {
-        d.elegirParrafo(editor == d.parrafoEnEditor() ? editor : editor);
-        if (d.parrafoEnEditor() != editor) {
-            d.elegirParrafo(editor);
-        }
-    }
+    if (editor >= 1)
+        d.elegirParrafo(editor);
     const message::Capacidad columnas =
         editor >= 1 ? d.columnasConEditor(d.vistaEditor().unidades) : cuenta.columnas;
     const QStringList lineas = columnas.texto.split(QLatin1Char('\n'));
@@ -1043,7 +1041,8 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
         return error(400, QStringLiteral("\"puertos\" debe ser una lista de números de puerto COM."));
     QList<int> puertos;
     for (const QJsonValue &v : lista.toArray()) {
-        const auto n = entero(v, QStringLiteral("puertos"), 1, 255, &motivo);
+        const auto n = entero(v, QStringLiteral("puertos"), recording::MinPort, recording::MaxPort,
+                              &motivo);
         if (!n)
             return error(400, motivo);
         if (puertos.contains(*n))

@@ -3,7 +3,7 @@
 
 # To build the programs, and the desktop fonts the import tests read.
 SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libfreetype-dev libgif-dev
-    zlib1g-dev libmicrohttpd-dev fonts-dejavu-core xfonts-base)
+    zlib1g-dev libqrencode-dev libmicrohttpd-dev fonts-dejavu-core xfonts-base)
 # To run them: opening the help pages, and Qt's own dialogs and buttons in Spanish.
 SIGN_RUN_PACKAGES=(xdg-utils qt6-translations-l10n)
 # To run the benchmarks (bench/medir): an X server of their own for the status window.
