@@ -3,11 +3,35 @@
 #include "recording/core/Grabador.h"
 
 #include <QJsonArray>
+#include <QTimer>
 
 namespace cli
 {
 
+// What one line's recorder shows goes to the sign recording now; its end moves the line on.
+class Reenvio final : public recording::EstadoGrabacion
+{
+public:
+    EstadoPuerto *actual = nullptr;
+    std::function<void()> alTerminar;
+
+    void iniciar() override { actual->iniciar(); }
+    void setProgreso(const QString &texto) override { actual->setProgreso(texto); }
+    void setParte(const QString &parte) override { actual->setParte(parte); }
+    bool LogLine(const QString &texto, bool nuevaLinea) override
+    {
+        return actual->LogLine(texto, nuevaLinea);
+    }
+    void terminar(const recording::Resultado &r) override
+    {
+        actual->terminar(r);
+        alTerminar();
+    }
+    void setAvance(const recording::Avance &a) override { actual->setAvance(a); }
+};
+
 struct Cola::Linea {
+    Reenvio reenvio;
     std::unique_ptr<recording::Grabador> grabador;
     /// The signs waiting for this line, in order; the first is recording.
     std::deque<Puerto *> turno;
@@ -72,7 +96,8 @@ Cola::Linea &Cola::lineaDe(int puerto)
         l = std::make_shared<Linea>();
         l->grabador = std::make_unique<recording::Grabador>(m_carpeta);
         l->grabador->setDuraciones(m_duraciones);
-        connect(l->grabador.get(), &recording::Grabador::terminada, this, [this, puerto] {
+        l->grabador->mostrarEn(l->reenvio);
+        l->reenvio.alTerminar = [this, puerto] {
             Linea &esta = *m_lineas.value(puerto);
             Puerto *p = esta.turno.front();
             esta.turno.pop_front();
@@ -82,8 +107,9 @@ Cola::Linea &Cola::lineaDe(int puerto)
             Q_EMIT cambio(id);
             if (const Orden *o = orden(id); o && o->terminada())
                 Q_EMIT terminada(id);
-            siguiente(puerto);
-        });
+            // The next sign starts once this recorder has closed its port.
+            QTimer::singleShot(0, this, [this, puerto] { siguiente(puerto); });
+        };
     }
     return *l;
 }
@@ -102,7 +128,7 @@ void Cola::siguiente(int puerto)
         }
     }
     const Orden *o = orden(l.orden);
-    l.grabador->mostrarEn(*p->progreso);
+    l.reenvio.actual = p->progreso.get();
     p->estado = Puerto::Grabando;
     p->reloj.start();
     Q_EMIT cambio(l.orden);
@@ -154,8 +180,8 @@ QJsonObject Cola::json(const Orden &orden)
         o[QStringLiteral("estado")] = p->estado == Puerto::Esperando  ? QStringLiteral("esperando")
                                       : p->estado == Puerto::Grabando ? QStringLiteral("grabando")
                                                                       : QStringLiteral("terminada");
-        o[QStringLiteral("enviados")] = p->estado == Puerto::Terminada ? b.resultado.enviados
-                                                                       : b.avance.enviados;
+        o[QStringLiteral("enviados")] =
+            p->estado == Puerto::Terminada ? b.resultado.enviados : b.avance.enviados;
         o[QStringLiteral("total")] = std::max(b.avance.total, b.resultado.enviados);
         o[QStringLiteral("avance")] =
             b.avance.total > 0 ? recording::textoAvance(b.avance, p->estado == Puerto::Terminada)

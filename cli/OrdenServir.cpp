@@ -111,12 +111,13 @@ std::optional<QByteArray> leerPem(const QString &opcion, const QString &ruta, QS
 
 int ordenServir(const QStringList &argumentos)
 {
-    LineaDeOrden linea(QStringLiteral("servir"),
-                       {QCommandLineOption(QStringLiteral("escuchar"), {}, QStringLiteral("DIRECCIÓN:PUERTO")),
-                        QCommandLineOption(QStringLiteral("nombre"), {}, QStringLiteral("NOMBRE")),
-                        QCommandLineOption(QStringLiteral("certificado"), {}, QStringLiteral("CERT")),
-                        QCommandLineOption(QStringLiteral("clave"), {}, QStringLiteral("CLAVE"))},
-                       {QStringLiteral("nombre")});
+    LineaDeOrden linea(
+        QStringLiteral("servir"),
+        {QCommandLineOption(QStringLiteral("escuchar"), {}, QStringLiteral("DIRECCIÓN:PUERTO")),
+         QCommandLineOption(QStringLiteral("nombre"), {}, QStringLiteral("NOMBRE")),
+         QCommandLineOption(QStringLiteral("certificado"), {}, QStringLiteral("CERT")),
+         QCommandLineOption(QStringLiteral("clave"), {}, QStringLiteral("CLAVE"))},
+        {QStringLiteral("nombre")});
     if (const auto fin = linea.leer(argumentos))
         return *fin;
     if (!linea.posicionales().isEmpty())
@@ -198,11 +199,11 @@ int ordenServir(const QStringList &argumentos)
     const QString carpetaServidor = QDir(carpeta.ruta()).filePath(QStringLiteral("servidor"));
     QDir().mkpath(carpetaServidor);
     const QString archivoEscucha = QDir(carpetaServidor).filePath(QStringLiteral("escucha.json"));
-    shared::guardarArchivo(
-        archivoEscucha,
-        QJsonDocument(QJsonObject{{QStringLiteral("direcciones"), QJsonArray::fromStringList(direcciones)},
-                                  {QStringLiteral("pid"), qint64(::getpid())}})
-            .toJson());
+    shared::guardarArchivo(archivoEscucha,
+                           QJsonDocument(QJsonObject{{QStringLiteral("direcciones"),
+                                                      QJsonArray::fromStringList(direcciones)},
+                                                     {QStringLiteral("pid"), qint64(::getpid())}})
+                               .toJson());
 
     QString saludo = QStringLiteral("cartel servir: atendiendo en ") +
                      direcciones.join(QStringLiteral(" , ")) + QLatin1Char('\n');
@@ -216,8 +217,8 @@ int ordenServir(const QStringList &argumentos)
     escribir(entorno().salida, saludo);
     if (dispositivos.lista().isEmpty()) {
         const servidor::Dispositivos::Codigo codigo = dispositivos.nuevoCodigo();
-        escribir(entorno().salida,
-                 servidor::avisoEmparejamiento(codigo, direcciones, ::isatty(entorno().salida) == 1));
+        escribir(entorno().salida, servidor::avisoEmparejamiento(codigo, direcciones,
+                                                                 ::isatty(entorno().salida) == 1));
     }
 
     QEventLoop bucle;

@@ -10,6 +10,7 @@
 #include "recording/core/Puertos.h"
 #include "shared/core/Archivos.h"
 #include "shared/render/Animacion.h"
+#include "shared/render/DibujoCartel.h"
 #include "sign/core/Efectos.h"
 #include "sign/core/Medidas.h"
 #include "sign/core/Reproduccion.h"
@@ -185,7 +186,8 @@ std::optional<MensajePagina> leerMensajePagina(const QJsonObject &o, QString *mo
     }
     const QJsonArray a = lista.toArray();
     if (a.size() > message::MaxParagraphs) {
-        *motivo = QStringLiteral("Un mensaje tiene a lo sumo %1 párrafos.").arg(message::MaxParagraphs);
+        *motivo =
+            QStringLiteral("Un mensaje tiene a lo sumo %1 párrafos.").arg(message::MaxParagraphs);
         return std::nullopt;
     }
     const QStringList campos{QStringLiteral("fuente"), QStringLiteral("texto"),
@@ -267,8 +269,8 @@ Compuesto componer(const QString &carpeta, const MensajePagina &m)
             avisos << f.avisos;
             hecho = hecho && f.hecho;
         }
-        for (int paso = 0; paso < message::MaxSeparation + 1 && d.borrador().separation != p.separacion;
-             ++paso)
+        for (int paso = 0;
+             paso < message::MaxSeparation + 1 && d.borrador().separation != p.separacion; ++paso)
             d.cambiarSeparacion(d.borrador().separation < p.separacion ? 1 : -1);
         d.setIgnorar(p.ignorar);
         const message::Respuesta g = d.guardarParrafo();
@@ -313,27 +315,23 @@ QString colorDe(const sign::Rgb &c)
         .arg(c.b, 2, 16, QLatin1Char('0'));
 }
 
-QString textoRol(Rol r)
-{
-    return servidor::textoRol(r);
-}
-
 QJsonObject dispositivoJson(const Dispositivo &d, const Dispositivo &yo)
 {
     QJsonObject o;
     o[QStringLiteral("id")] = d.id;
     o[QStringLiteral("nombre")] = d.nombre;
-    o[QStringLiteral("rol")] = textoRol(d.rol);
-    o[QStringLiteral("ultimoUso")] =
-        d.ultimoUso.isValid() ? QJsonValue(d.ultimoUso.toUTC().toString(Qt::ISODate)) : QJsonValue();
+    o[QStringLiteral("rol")] = servidor::textoRol(d.rol);
+    o[QStringLiteral("ultimoUso")] = d.ultimoUso.isValid()
+                                         ? QJsonValue(d.ultimoUso.toUTC().toString(Qt::ISODate))
+                                         : QJsonValue();
     o[QStringLiteral("este")] = d.id == yo.id;
     return o;
 }
 
 QString evento(const QByteArray &nombre, const QJsonObject &o)
 {
-    return QString::fromUtf8("event: " + nombre + "\ndata: " +
-                             QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n\n");
+    return QString::fromUtf8("event: " + nombre +
+                             "\ndata: " + QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n\n");
 }
 
 } // namespace
@@ -410,7 +408,8 @@ struct Servicio::Ruta {
         } else if (es({"api", "mensajes"})) {
             r = {Mensajes, {}, {"GET"}};
         } else if (es({"api", "mensajes", "*"})) {
-            r = {Mensaje, partes[3], {"GET", "PUT", "DELETE"}, false, metodo != "GET", LimiteMensaje};
+            r = {Mensaje, partes[3],       {"GET", "PUT", "DELETE"},
+                 false,   metodo != "GET", LimiteMensaje};
         } else if (es({"api", "mensajes", "*", "cuadros"})) {
             r = {CuadrosDe, partes[3], {"GET"}};
         } else if (es({"api", "mensajes", "*", "animacion.gif"})) {
@@ -468,10 +467,9 @@ std::optional<Respuesta> Servicio::puerta(const Peticion &p, const Ruta &ruta,
         return error(421, QStringLiteral("Este servidor no atiende el nombre \"%1\".")
                               .arg(QString::fromLatin1(p.cabecera("host")).left(100)));
     if (ruta.tipo == Ruta::Ninguna)
-        return error(404, QStringLiteral("No existe \"%1\".")
-                              .arg(QString::fromUtf8(p.ruta).left(200)));
-    if (!ruta.metodos.contains(p.metodo) &&
-        !(p.metodo == "HEAD" && ruta.metodos.contains("GET"))) {
+        return error(404,
+                     QStringLiteral("No existe \"%1\".").arg(QString::fromUtf8(p.ruta).left(200)));
+    if (!ruta.metodos.contains(p.metodo) && !(p.metodo == "HEAD" && ruta.metodos.contains("GET"))) {
         Respuesta r = error(405, QStringLiteral("\"%1\" no admite el método %2.")
                                      .arg(QString::fromUtf8(p.ruta).left(200),
                                           QString::fromLatin1(p.metodo).left(20)));
@@ -607,13 +605,14 @@ Respuesta Servicio::emparejar(const Peticion &p)
     }
     const Dispositivo &d = *e.alta.dispositivo;
     Respuesta r = json(200, {{QStringLiteral("nombre"), d.nombre},
-                             {QStringLiteral("rol"), textoRol(d.rol)}});
+                             {QStringLiteral("rol"), servidor::textoRol(d.rol)}});
     const QByteArray seguro = p.segura ? "; Secure" : "";
     const QByteArray vida = "; Max-Age=315360000; Path=/; SameSite=Strict";
-    r.cabeceras.append({"Set-Cookie", CookieSesion + '=' + e.alta.token + vida + "; HttpOnly" + seguro});
-    r.cabeceras.append({"Set-Cookie", CookieCsrf + '=' +
-                                          servidor::Dispositivos::csrfDe(e.alta.token) + vida +
-                                          seguro});
+    r.cabeceras.append(
+        {"Set-Cookie", CookieSesion + '=' + e.alta.token + vida + "; HttpOnly" + seguro});
+    r.cabeceras.append(
+        {"Set-Cookie",
+         CookieCsrf + '=' + servidor::Dispositivos::csrfDe(e.alta.token) + vida + seguro});
     return r;
 }
 
@@ -627,7 +626,7 @@ Respuesta Servicio::sesion(const Dispositivo &d) const
                        {QStringLiteral("espacioMinimo"), sign::MinSpaceColumns},
                        {QStringLiteral("espacioMaximo"), sign::MaxSpaceColumns}};
     return json(200, {{QStringLiteral("nombre"), d.nombre},
-                      {QStringLiteral("rol"), textoRol(d.rol)},
+                      {QStringLiteral("rol"), servidor::textoRol(d.rol)},
                       {QStringLiteral("servidor"), QHostInfo::localHostName()},
                       {QStringLiteral("reglas"), reglas}});
 }
@@ -641,8 +640,8 @@ Respuesta Servicio::dispositivos(const Peticion &p, const Dispositivo &yo, const
         return json(200, {{QStringLiteral("dispositivos"), lista}});
     }
     const QList<Dispositivo> todos = m_dispositivos.lista();
-    const auto it = std::find_if(todos.begin(), todos.end(),
-                                 [&](const Dispositivo &d) { return d.id == id; });
+    const auto it =
+        std::find_if(todos.begin(), todos.end(), [&](const Dispositivo &d) { return d.id == id; });
     if (it == todos.end())
         return error(404, QStringLiteral("No hay un dispositivo \"%1\".").arg(id.left(100)));
     if (p.metodo == "DELETE") {
@@ -716,7 +715,8 @@ Respuesta Servicio::mensajes() const
     const message::Documento d(m_carpeta);
     QJsonArray lista;
     for (const QFileInfo &f :
-         QDir(d.MessageFolder()).entryInfoList({QStringLiteral("*.fmg")}, QDir::Files, QDir::Name)) {
+         QDir(d.MessageFolder())
+             .entryInfoList({QStringLiteral("*.fmg")}, QDir::Files, QDir::Name)) {
         lista << QJsonObject{
             {QStringLiteral("nombre"), f.fileName()},
             {QStringLiteral("modificado"), f.lastModified().toUTC().toString(Qt::ISODate)},
@@ -740,7 +740,8 @@ NombreMensaje nombreMensaje(const message::Documento &d, const QString &dado)
 {
     NombreMensaje n;
     const auto mal = [&](const QString &motivo) {
-        n.rechazo = error(400, QStringLiteral("El nombre \"%1\" no sirve: %2").arg(dado.left(100), motivo));
+        n.rechazo =
+            error(400, QStringLiteral("El nombre \"%1\" no sirve: %2").arg(dado.left(100), motivo));
         return n;
     };
     if (dado.isEmpty())
@@ -794,8 +795,8 @@ Respuesta Servicio::mensaje(const Peticion &p, const QString &dado)
     const auto actual = [&](QJsonObject *o) -> std::optional<Respuesta> {
         const message::Respuesta r = d.abrir(n.ruta, n.nombre);
         if (!r.hecho)
-            return error(422, r.avisos.join(QLatin1Char(' ')), {{QStringLiteral("avisos"),
-                                                                 QJsonArray::fromStringList(r.avisos)}});
+            return error(422, r.avisos.join(QLatin1Char(' ')),
+                         {{QStringLiteral("avisos"), QJsonArray::fromStringList(r.avisos)}});
         *o = mensajeJson(d);
         (*o)[QStringLiteral("nombre")] = n.nombre;
         (*o)[QStringLiteral("etag")] = QString::fromLatin1(etiqueta);
@@ -839,7 +840,8 @@ Respuesta Servicio::mensaje(const Peticion &p, const QString &dado)
         if (!antes)
             return noExiste(n.nombre);
         if (siCoincide.isEmpty())
-            return error(428, QStringLiteral("Falta If-Match: diga qué versión del mensaje borra."));
+            return error(428,
+                         QStringLiteral("Falta If-Match: diga qué versión del mensaje borra."));
         if (siCoincide.trimmed() != etiqueta)
             return conflicto();
         if (!QFile::remove(n.ruta))
@@ -889,9 +891,9 @@ Respuesta Servicio::mensaje(const Peticion &p, const QString &dado)
     avisos << escrito.avisos;
     const std::optional<QByteArray> despues = bytesDe(n.ruta);
     const QByteArray nueva = despues ? etiquetaDe(*despues) : QByteArray();
-    Respuesta r = json(antes ? 200 : 201, {{QStringLiteral("etag"), QString::fromLatin1(nueva)},
-                                           {QStringLiteral("avisos"),
-                                            QJsonArray::fromStringList(avisos)}});
+    Respuesta r =
+        json(antes ? 200 : 201, {{QStringLiteral("etag"), QString::fromLatin1(nueva)},
+                                 {QStringLiteral("avisos"), QJsonArray::fromStringList(avisos)}});
     r.cabeceras.append({"ETag", nueva});
     return r;
 }
@@ -923,15 +925,15 @@ Respuesta Servicio::contar(const Peticion &p) const
     QJsonArray parrafos;
     for (qsizetype i = 0; i < cuenta.parrafos.size(); ++i) {
         const message::CuentaParrafo &cp = cuenta.parrafos[i];
-        parrafos << QJsonObject{{QStringLiteral("numero"), cp.numero},
-                                {QStringLiteral("columnas"), cp.columnas},
-                                {QStringLiteral("fuente"), cp.fontFile},
-                                {QStringLiteral("ignorado"), cp.ignorado},
-                                {QStringLiteral("sinDiseno"), cp.sinDiseno},
-                                {QStringLiteral("guardable"), i < c.guardado.size() && c.guardado[i]},
-                                {QStringLiteral("avisos"),
-                                 QJsonArray::fromStringList(i < c.avisos.size() ? c.avisos[i]
-                                                                                : QStringList())}};
+        parrafos << QJsonObject{
+            {QStringLiteral("numero"), cp.numero},
+            {QStringLiteral("columnas"), cp.columnas},
+            {QStringLiteral("fuente"), cp.fontFile},
+            {QStringLiteral("ignorado"), cp.ignorado},
+            {QStringLiteral("sinDiseno"), cp.sinDiseno},
+            {QStringLiteral("guardable"), i < c.guardado.size() && c.guardado[i]},
+            {QStringLiteral("avisos"),
+             QJsonArray::fromStringList(i < c.avisos.size() ? c.avisos[i] : QStringList())}};
     }
     // The line under the editor: the message as if the paragraph being edited were stored.
     if (editor >= 1)
@@ -939,10 +941,9 @@ Respuesta Servicio::contar(const Peticion &p) const
     const message::Capacidad columnas =
         editor >= 1 ? d.columnasConEditor(d.vistaEditor().unidades) : cuenta.columnas;
     const QStringList lineas = columnas.texto.split(QLatin1Char('\n'));
+    message::mdlArchivos::FuentesDelMensaje fuentesMensaje(d.FontFolder());
     const qint64 total = message::unidadesOcupadas(
-        message::mdlArchivos::cuentasVerdaderas(d.Paragraphs(),
-                                                message::mdlArchivos::FuentesDelMensaje(d.FontFolder()),
-                                                d.SpaceColumns()),
+        message::mdlArchivos::cuentasVerdaderas(d.Paragraphs(), fuentesMensaje, d.SpaceColumns()),
         d.unidos());
     QJsonObject r{{QStringLiteral("parrafos"), parrafos},
                   {QStringLiteral("total"), total},
@@ -986,10 +987,17 @@ Respuesta Servicio::cuadros(const Peticion &p, const QString &nombre) const
     const QList<sign::Cuadro> lista =
         shared::cuadrosDeAnimacion(sign::reproducir(datos.bytes, sign::AnchoPantalla));
     QJsonArray cuadrosJson;
-    for (const sign::Cuadro &c : lista)
-        cuadrosJson << QJsonArray{QString::fromLatin1(c.columnas.toBase64()), c.ms};
+    for (const sign::Cuadro &c : lista) {
+        QByteArray puntos = c.columnas;
+        for (char &b : puntos)
+            b = char(shared::puntosDeColumna(quint8(b)));
+        cuadrosJson << QJsonArray{QString::fromLatin1(puntos.toBase64()), c.ms};
+    }
     return json(200, {{QStringLiteral("ancho"), sign::AnchoPantalla},
-                      {QStringLiteral("alto"), 7},
+                      {QStringLiteral("alto"), shared::FilasCartel},
+                      {QStringLiteral("encendido"), shared::colorPuntoEncendido().name()},
+                      {QStringLiteral("apagado"), shared::colorPuntoApagado().name()},
+                      {QStringLiteral("fondo"), shared::colorFondoCartel().name()},
                       {QStringLiteral("cuadros"), cuadrosJson},
                       {QStringLiteral("recorte"), message::textoRecorte(datos.recorte)}});
 }
@@ -1028,21 +1036,22 @@ Respuesta Servicio::animacion(const QString &nombre) const
 Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
 {
     QString motivo;
-    const auto o = objeto(p.cuerpo,
-                          {QStringLiteral("mensaje"), QStringLiteral("parrafo"),
-                           QStringLiteral("texto"), QStringLiteral("fuente"),
-                           QStringLiteral("separacion"), QStringLiteral("espacio"),
-                           QStringLiteral("turnero"), QStringLiteral("puertos")},
-                          &motivo);
+    const auto o =
+        objeto(p.cuerpo,
+               {QStringLiteral("mensaje"), QStringLiteral("parrafo"), QStringLiteral("texto"),
+                QStringLiteral("fuente"), QStringLiteral("separacion"), QStringLiteral("espacio"),
+                QStringLiteral("turnero"), QStringLiteral("puertos")},
+               &motivo);
     if (!o)
         return error(400, motivo);
     const QJsonValue lista = (*o)[QStringLiteral("puertos")];
     if (!lista.isArray() || lista.toArray().isEmpty())
-        return error(400, QStringLiteral("\"puertos\" debe ser una lista de números de puerto COM."));
+        return error(400,
+                     QStringLiteral("\"puertos\" debe ser una lista de números de puerto COM."));
     QList<int> puertos;
     for (const QJsonValue &v : lista.toArray()) {
-        const auto n = entero(v, QStringLiteral("puertos"), recording::MinPort, recording::MaxPort,
-                              &motivo);
+        const auto n =
+            entero(v, QStringLiteral("puertos"), recording::MinPort, recording::MaxPort, &motivo);
         if (!n)
             return error(400, motivo);
         if (puertos.contains(*n))
@@ -1061,14 +1070,15 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
     const Carpeta carpeta(m_carpeta);
     Pedido pedido;
     if (conTurnero) {
-        const auto estilo = entero((*o)[QStringLiteral("turnero")], QStringLiteral("turnero"), 1, 3,
-                                   &motivo);
+        const auto estilo =
+            entero((*o)[QStringLiteral("turnero")], QStringLiteral("turnero"), 1, 3, &motivo);
         if (!estilo)
             return error(400, motivo);
         pedido = grabacionTurnero(*estilo);
         pedido.descripcion = QStringLiteral("turnero, ") + pedido.descripcion;
     } else if (conMensaje) {
-        const auto dado = texto((*o)[QStringLiteral("mensaje")], QStringLiteral("mensaje"), &motivo);
+        const auto dado =
+            texto((*o)[QStringLiteral("mensaje")], QStringLiteral("mensaje"), &motivo);
         if (!dado)
             return error(400, motivo);
         const message::Documento d(m_carpeta);
@@ -1088,7 +1098,8 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
         }
     } else {
         const auto t = texto((*o)[QStringLiteral("texto")], QStringLiteral("texto"), &motivo);
-        const auto fuente = texto((*o)[QStringLiteral("fuente")], QStringLiteral("fuente"), &motivo);
+        const auto fuente =
+            texto((*o)[QStringLiteral("fuente")], QStringLiteral("fuente"), &motivo);
         if (!t || !fuente)
             return error(400, motivo);
         if (fuente->contains(QLatin1Char('/')) || fuente->startsWith(QLatin1Char('.')))
@@ -1118,7 +1129,7 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
     }
     const QString id = m_cola.encolar(*pedido.plan, puertos, pedido.descripcion, quien.nombre);
     Respuesta r = json(202, {{QStringLiteral("id"), id}});
-    r.cabeceras.append({"Location", "/api/grabaciones/" + id.toUtf8()});
+    r.cabeceras.append({QByteArray("Location"), "/api/grabaciones/" + id.toUtf8()});
     return r;
 }
 
@@ -1162,7 +1173,7 @@ Respuesta Servicio::eventos(const QString &id)
     }
     Respuesta r;
     r.cabeceras = cabecerasComunes("text/event-stream; charset=utf-8");
-    r.cabeceras.append({"X-Accel-Buffering", "no"});
+    r.cabeceras.append({QByteArray("X-Accel-Buffering"), QByteArray("no")});
     r.flujo = s->flujo;
     return r;
 }

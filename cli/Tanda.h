@@ -69,7 +69,8 @@ private:
 
 /// One port's outcome as the summary object of `cartel grabar --json` gives it: "puerto",
 /// "desenlace", "causa", "bytes", "total", "segundos", "grabado", "consejo" (for `eleccion`)...
-QJsonObject resumenPuerto(const EstadoDeBarra &barra, qint64 ms, recording::EleccionPuerto eleccion);
+QJsonObject resumenPuerto(const EstadoDeBarra &barra, qint64 ms,
+                          recording::EleccionPuerto eleccion);
 
 /// One port's progress bar on a terminal `ancho` columns wide, never wider (the escape codes
 /// of colour aside): "COM3  [#######.............]  35% 210 de 596 bytes, quedan 1 s  Grabando:

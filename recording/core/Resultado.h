@@ -67,7 +67,7 @@ struct Consejo {
 
 /// Where the user chooses the sign's port, named by the advice that sends them there.
 enum class EleccionPuerto {
-    Ventana,       ///< the windows' "Opciones Avanzadas"
+    Ventana,        ///< the windows' "Opciones Avanzadas"
     LineaDeOrdenes, ///< the command line's --puerto
     Pagina          ///< the list of signs on the page of `cartel servir`
 };

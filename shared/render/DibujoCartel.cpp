@@ -29,6 +29,11 @@ QColor colorFondoCartel()
     return {18, 18, 18};
 }
 
+quint8 puntosDeColumna(quint8 byte)
+{
+    return byte == sign::byte::BlankColumn ? 0 : quint8(byte & ((1 << FilasCartel) - 1));
+}
+
 QColor colorComando(int byte)
 {
     // One hue per command, chosen to stand apart from the amber dots and from each other.
@@ -113,7 +118,7 @@ void pintarCartel(QPainter &pintor, QByteArrayView datos, qsizetype desde, qsize
             continue;
         }
         for (int fila = 0; fila < FilasCartel; ++fila) {
-            const bool luce = byte != sign::byte::BlankColumn && (byte >> fila) & 1;
+            const bool luce = (puntosDeColumna(quint8(byte)) >> fila) & 1;
             punto(x, fila * estilo.paso + hueco, estilo.punto, estilo.punto,
                   luce ? encendido : apagado);
         }

@@ -24,6 +24,10 @@ QColor colorPuntoEncendido();
 QColor colorPuntoApagado();
 QColor colorFondoCartel();
 
+/// The dots a column byte lights: bit `fila` set for each lit row, row 0 at the top (the blank
+/// column lights none).
+quint8 puntosDeColumna(quint8 byte);
+
 /// The colour of the bar that stands for a command byte (an effect, the paragraph separator).
 QColor colorComando(int byte);
 
