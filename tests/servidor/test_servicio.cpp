@@ -1,0 +1,519 @@
+// cartel servir's API against the server on 127.0.0.1 with port 0, over raw HTTP: who may do
+// what, the names it takes, a message changed meanwhile, and recordings into virtual signs.
+
+#include "cli/Cola.h"
+#include "cli/Servicio.h"
+#include "message/core/Documento.h"
+#include "message/core/Planes.h"
+#include "message/core/mdlArchivos.h"
+#include "servidor/core/Dispositivos.h"
+#include "servidor/core/Http.h"
+#include "tests/support/CartelDePrueba.h"
+#include "tests/support/EstadoDePrueba.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+struct Contestacion {
+    int estado = 0;
+    QByteArray cabeceras;
+    QByteArray cuerpo;
+    QJsonObject json() const { return QJsonDocument::fromJson(cuerpo).object(); }
+    QByteArray cabecera(const QByteArray &nombre) const
+    {
+        for (const QByteArray &l : cabeceras.split('\n')) {
+            if (l.toLower().startsWith(nombre.toLower() + ':'))
+                return l.mid(nombre.size() + 1).trimmed();
+        }
+        return {};
+    }
+};
+
+// The body of a chunked answer.
+QByteArray sinTrozos(QByteArray resto)
+{
+    QByteArray cuerpo;
+    for (;;) {
+        const qsizetype fin = resto.indexOf("\r\n");
+        if (fin < 0)
+            return cuerpo;
+        bool ok = false;
+        const qsizetype largo = resto.left(fin).toLongLong(&ok, 16);
+        if (!ok || largo == 0)
+            return cuerpo;
+        cuerpo += resto.mid(fin + 2, largo);
+        resto = resto.mid(fin + 2 + largo + 2);
+    }
+}
+
+// One request on its own connection, read until the server closes it. `hasta`: for a stream,
+// stop reading once this text has come.
+Contestacion pedir(quint16 puerto, const QByteArray &metodo, const QByteArray &ruta,
+                   QList<QByteArray> cabeceras = {}, const QByteArray &cuerpo = {},
+                   const QByteArray &hasta = {})
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, puerto);
+    if (!s.waitForConnected(5000))
+        return {};
+    bool conHost = false;
+    for (const QByteArray &c : cabeceras)
+        conHost = conHost || c.toLower().startsWith("host:");
+    if (!conHost)
+        cabeceras.prepend("Host: 127.0.0.1:" + QByteArray::number(puerto));
+    QByteArray peticion = metodo + ' ' + ruta + " HTTP/1.1\r\n" + cabeceras.join("\r\n") +
+                          "\r\nConnection: close\r\n";
+    if (!cuerpo.isEmpty() || metodo == "POST" || metodo == "PUT" || metodo == "PATCH")
+        peticion += "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\n";
+    s.write(peticion + "\r\n" + cuerpo);
+    QByteArray todo;
+    [[maybe_unused]] const bool acabo = QTest::qWaitFor(
+        [&] {
+            todo += s.readAll();
+            return s.state() == QAbstractSocket::UnconnectedState ||
+                   (!hasta.isEmpty() && todo.contains(hasta));
+        },
+        30000);
+    todo += s.readAll();
+    Contestacion c;
+    const qsizetype fin = todo.indexOf("\r\n\r\n");
+    if (!todo.startsWith("HTTP/1.1 ") || fin < 0)
+        return c;
+    c.estado = todo.mid(9, 3).toInt();
+    c.cabeceras = todo.left(fin);
+    c.cuerpo = todo.mid(fin + 4);
+    if (c.cabecera("transfer-encoding") == "chunked")
+        c.cuerpo = sinTrozos(c.cuerpo);
+    return c;
+}
+
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestServicio : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<servidor::Dispositivos> m_dispositivos;
+    std::unique_ptr<cli::Cola> m_cola;
+    std::unique_ptr<cli::Servicio> m_servicio;
+    std::unique_ptr<servidor::ServidorHttp> m_http;
+    QByteArray m_dueno;    ///< a dueño's token
+    QByteArray m_operador; ///< an operador's token
+    QDateTime m_ahora = QDateTime::currentDateTimeUtc();
+
+    quint16 puerto() const { return m_http->puerto(); }
+    QString carpeta() const { return m_dir.path(); }
+    QString mensaje(const QString &nombre) const
+    {
+        return QDir(carpeta()).filePath(QStringLiteral("mensajes/") + nombre);
+    }
+    QByteArray portador(const QByteArray &token) const { return "Authorization: Bearer " + token; }
+    QByteArray galleta(const QByteArray &token) const
+    {
+        return "Cookie: cartel_sesion=" + token +
+               "; cartel_csrf=" + servidor::Dispositivos::csrfDe(token);
+    }
+    QByteArray csrf(const QByteArray &token) const
+    {
+        return "X-Cartel-Csrf: " + servidor::Dispositivos::csrfDe(token);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const QString &sub : {QStringLiteral("tipografias"), QStringLiteral("mensajes")}) {
+            QDir().mkpath(QDir(carpeta()).filePath(sub));
+            const QDir origen(QDir(QStringLiteral(DATOS_HECHOS)).filePath(sub));
+            for (const QString &f : origen.entryList(QDir::Files)) {
+                QFile::remove(QDir(carpeta()).filePath(sub + QLatin1Char('/') + f));
+                QVERIFY(QFile::copy(origen.filePath(f),
+                                    QDir(carpeta()).filePath(sub + QLatin1Char('/') + f)));
+            }
+        }
+        m_dispositivos = std::make_unique<servidor::Dispositivos>(carpeta());
+        m_dispositivos->setReloj([this] { return m_ahora; });
+        servidor::Tiempos t;
+        t.vidaCodigo = 60s;
+        t.esperaInicial = 0ms;
+        t.esperaMaxima = 0ms;
+        m_dispositivos->setTiempos(t);
+        QCOMPARE(m_dispositivos->cargar(), QString());
+        const auto a = m_dispositivos->agregar(QStringLiteral("Caja"), servidor::Rol::Dueno);
+        const auto b =
+            m_dispositivos->agregar(QStringLiteral("Mostrador"), servidor::Rol::Operador);
+        QVERIFY(a.hecho() && b.hecho());
+        m_dueno = a.token;
+        m_operador = b.token;
+        m_cola = std::make_unique<cli::Cola>(carpeta());
+        m_cola->setDuraciones(duracionesDePrueba());
+        m_servicio = std::make_unique<cli::Servicio>(
+            carpeta(), *m_dispositivos, *m_cola,
+            QSet<QString>{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
+        m_servicio->setIntervaloEventos(20);
+        m_http = std::make_unique<servidor::ServidorHttp>(*m_servicio);
+        servidor::Limites l;
+        l.inactividad = 2s;
+        m_http->setLimites(l);
+        QCOMPARE(m_http->escuchar(QHostAddress::LocalHost, 0), QString());
+    }
+    void cleanup()
+    {
+        m_http.reset();
+        m_servicio.reset();
+        m_cola.reset();
+        m_dispositivos.reset();
+        QDir(carpeta()).removeRecursively();
+        QDir().mkpath(carpeta());
+    }
+
+    // Who may do what, and what the server takes, each checked before anything is done.
+    void seguridad_data()
+    {
+        QTest::addColumn<QByteArray>("metodo");
+        QTest::addColumn<QByteArray>("ruta");
+        QTest::addColumn<QByteArrayList>("cabeceras");
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<int>("estado");
+
+        const QByteArray dueno = "dueño";
+        const QByteArray put = R"({"parrafos": []})";
+        QTest::newRow("sin token") << QByteArray("GET") << QByteArray("/api/mensajes")
+                                   << QByteArrayList{} << QByteArray() << 401;
+        QTest::newRow("token que no es de nadie")
+            << QByteArray("GET") << QByteArray("/api/mensajes")
+            << QByteArrayList{"Authorization: Bearer xyz"} << QByteArray() << 401;
+        QTest::newRow("otro Host")
+            << QByteArray("GET") << QByteArray("/api/mensajes")
+            << QByteArrayList{"Host: cartel.example.com", "@dueño"} << QByteArray() << 421;
+        QTest::newRow("otro Host, la página")
+            << QByteArray("GET") << QByteArray("/") << QByteArrayList{"Host: 10.0.0.9:8046"}
+            << QByteArray() << 421;
+        QTest::newRow("galleta sin CSRF")
+            << QByteArray("PUT") << QByteArray("/api/mensajes/nuevo.fmg")
+            << QByteArrayList{"#dueño", "If-None-Match: *"} << put << 403;
+        QTest::newRow("galleta con el CSRF de otro")
+            << QByteArray("PUT") << QByteArray("/api/mensajes/nuevo.fmg")
+            << QByteArrayList{"#dueño", "!operador", "If-None-Match: *"} << put << 403;
+        QTest::newRow("galleta con CSRF")
+            << QByteArray("PUT") << QByteArray("/api/mensajes/nuevo.fmg")
+            << QByteArrayList{"#dueño", "!dueño", "If-None-Match: *"} << put << 201;
+        QTest::newRow("galleta, una lectura sin CSRF")
+            << QByteArray("GET") << QByteArray("/api/mensajes") << QByteArrayList{"#operador"}
+            << QByteArray() << 200;
+        QTest::newRow("operador edita")
+            << QByteArray("PUT") << QByteArray("/api/mensajes/ejemplo.fmg")
+            << QByteArrayList{"@operador", "If-Match: \"x\""} << put << 403;
+        QTest::newRow("operador borra")
+            << QByteArray("DELETE") << QByteArray("/api/mensajes/ejemplo.fmg")
+            << QByteArrayList{"@operador"} << QByteArray() << 403;
+        QTest::newRow("operador y los dispositivos")
+            << QByteArray("GET") << QByteArray("/api/dispositivos") << QByteArrayList{"@operador"}
+            << QByteArray() << 403;
+        QTest::newRow("operador graba un texto")
+            << QByteArray("POST") << QByteArray("/api/grabaciones") << QByteArrayList{"@operador"}
+            << QByteArray(R"({"texto": "hola", "fuente": "estandar.ffg", "puertos": [3]})") << 403;
+        QTest::newRow("operador cuenta") << QByteArray("POST") << QByteArray("/api/contar")
+                                         << QByteArrayList{"@operador"} << put << 200;
+        QTest::newRow("nombre con ..") << QByteArray("GET") << QByteArray("/api/mensajes/..")
+                                       << QByteArrayList{"@dueño"} << QByteArray() << 400;
+        QTest::newRow("nombre con %2F")
+            << QByteArray("GET") << QByteArray("/api/mensajes/a%5Cb.fmg")
+            << QByteArrayList{"@dueño"} << QByteArray() << 400;
+        QTest::newRow("nombre que no está") << QByteArray("GET") << QByteArray("/api/mensajes/nada")
+                                            << QByteArrayList{"@dueño"} << QByteArray() << 404;
+        QTest::newRow("un dispositivo") << QByteArray("GET") << QByteArray("/api/mensajes/nulo.fmg")
+                                        << QByteArrayList{"@dueño"} << QByteArray() << 400;
+        QTest::newRow("grabar un dispositivo")
+            << QByteArray("POST") << QByteArray("/api/grabaciones") << QByteArrayList{"@operador"}
+            << QByteArray(R"({"mensaje": "nulo", "puertos": [3]})") << 400;
+        QTest::newRow("mensaje de más de 1 MB")
+            << QByteArray("PUT") << QByteArray("/api/mensajes/ejemplo.fmg")
+            << QByteArrayList{"@dueño", "If-Match: \"x\""} << QByteArray(1024 * 1024 + 1, ' ')
+            << 413;
+        QTest::newRow("emparejar con un cuerpo grande")
+            << QByteArray("POST") << QByteArray("/api/emparejar") << QByteArrayList{}
+            << QByteArray(17 * 1024, ' ') << 413;
+        QTest::newRow("método equivocado") << QByteArray("DELETE") << QByteArray("/api/fuentes")
+                                           << QByteArrayList{"@dueño"} << QByteArray() << 405;
+        QTest::newRow("ruta desconocida") << QByteArray("GET") << QByteArray("/api/nada")
+                                          << QByteArrayList{"@dueño"} << QByteArray() << 404;
+        QTest::newRow("JSON roto")
+            << QByteArray("POST") << QByteArray("/api/contar") << QByteArrayList{"@dueño"}
+            << QByteArray("{\"parrafos\": [") << 400;
+        QTest::newRow("tipo equivocado")
+            << QByteArray("POST") << QByteArray("/api/contar") << QByteArrayList{"@dueño"}
+            << QByteArray(R"({"parrafos": [{"texto": 5, "fuente": "estandar.ffg"}]})") << 400;
+        QTest::newRow("campo desconocido")
+            << QByteArray("POST") << QByteArray("/api/contar") << QByteArrayList{"@dueño"}
+            << QByteArray(R"({"parrafos": [], "color": 1})") << 400;
+        QTest::newRow("puerto fuera de rango")
+            << QByteArray("POST") << QByteArray("/api/grabaciones") << QByteArrayList{"@dueño"}
+            << QByteArray(R"({"turnero": 1, "puertos": [300]})") << 400;
+        QTest::newRow("turnero de estilo 4")
+            << QByteArray("POST") << QByteArray("/api/grabaciones") << QByteArrayList{"@dueño"}
+            << QByteArray(R"({"turnero": 4, "puertos": [3]})") << 400;
+        Q_UNUSED(dueno);
+    }
+    void seguridad()
+    {
+        QFETCH(QByteArray, metodo);
+        QFETCH(QByteArray, ruta);
+        QFETCH(QByteArrayList, cabeceras);
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(int, estado);
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), mensaje(QStringLiteral("nulo.fmg"))));
+        // "@rol": the role's bearer token; "#rol": its cookie; "!rol": its CSRF header.
+        QList<QByteArray> dadas;
+        for (const QByteArray &c : std::as_const(cabeceras)) {
+            const QByteArray token = c.mid(1) == "operador" ? m_operador : m_dueno;
+            if (c.startsWith('@'))
+                dadas << portador(token);
+            else if (c.startsWith('#'))
+                dadas << galleta(token);
+            else if (c.startsWith('!'))
+                dadas << csrf(token);
+            else
+                dadas << c;
+        }
+        const Contestacion c = pedir(puerto(), metodo, ruta, dadas, cuerpo);
+        QVERIFY2(c.estado == estado, c.cabeceras + "\n" + c.cuerpo);
+        // Every refusal says why, in Spanish, as JSON (413 comes before any handler).
+        if (estado >= 400 && estado != 413)
+            QVERIFY2(!c.json().value(QStringLiteral("error")).toString().isEmpty(), c.cuerpo);
+    }
+
+    // A pairing code works once, within its life; the device it makes is let in.
+    void emparejamiento()
+    {
+        const auto codigo = m_dispositivos->nuevoCodigo();
+        QVERIFY(!codigo.codigo.isEmpty());
+        const QByteArray cuerpo =
+            json({{"codigo", codigo.codigo}, {"nombre", QStringLiteral("Teléfono de Ana")}});
+        const Contestacion bien = pedir(puerto(), "POST", "/api/emparejar", {}, cuerpo);
+        QCOMPARE(bien.estado, 200);
+        QCOMPARE(bien.json().value("rol").toString(), QStringLiteral("operador"));
+        // The cookie it sets lets the page in, and is out of the page script's reach.
+        QByteArray sesion;
+        for (const QByteArray &l : bien.cabeceras.split('\n')) {
+            if (l.startsWith("Set-Cookie: cartel_sesion=")) {
+                QVERIFY(l.contains("HttpOnly") && l.contains("SameSite=Strict"));
+                sesion = l.mid(26, l.indexOf(';') - 26);
+            }
+        }
+        QVERIFY(!sesion.isEmpty());
+        QCOMPARE(pedir(puerto(), "GET", "/api/sesion", {"Cookie: cartel_sesion=" + sesion})
+                     .json()
+                     .value("nombre")
+                     .toString(),
+                 QStringLiteral("Teléfono de Ana"));
+        // Used once.
+        const QByteArray otra =
+            json({{"codigo", codigo.codigo}, {"nombre", QStringLiteral("Otro")}});
+        QCOMPARE(pedir(puerto(), "POST", "/api/emparejar", {}, otra).estado, 403);
+        // Expired.
+        const auto vieja = m_dispositivos->nuevoCodigo();
+        m_ahora = m_ahora.addSecs(61);
+        const QByteArray tarde =
+            json({{"codigo", vieja.codigo}, {"nombre", QStringLiteral("Tarde")}});
+        const Contestacion c = pedir(puerto(), "POST", "/api/emparejar", {}, tarde);
+        QCOMPARE(c.estado, 403);
+        QVERIFY(!c.json().value("error").toString().isEmpty());
+    }
+
+    // A message changed meanwhile, by another device or on disk, is never overwritten: the
+    // answer is 412 with the message as it is now.
+    void conflicto()
+    {
+        const Contestacion leido =
+            pedir(puerto(), "GET", "/api/mensajes/ejemplo", {portador(m_dueno)});
+        QCOMPARE(leido.estado, 200);
+        const QByteArray etiqueta = leido.cabecera("etag");
+        QVERIFY(!etiqueta.isEmpty());
+        QJsonObject m = leido.json();
+        for (const char *k : {"nombre", "etag", "avisos"})
+            m.remove(QLatin1String(k));
+        QJsonArray parrafos = m.value("parrafos").toArray();
+        QJsonObject p = parrafos[1].toObject();
+        p["texto"] = QStringLiteral("Abierto todos los días<2>");
+        parrafos[1] = p;
+        m["parrafos"] = parrafos;
+
+        const Contestacion primero = pedir(puerto(), "PUT", "/api/mensajes/ejemplo.fmg",
+                                           {portador(m_dueno), "If-Match: " + etiqueta}, json(m));
+        QCOMPARE(primero.estado, 200);
+        const QByteArray nueva = primero.cabecera("etag");
+        QVERIFY(nueva != etiqueta);
+        // A second device still holding the first version.
+        p["texto"] = QStringLiteral("Cerrado");
+        parrafos[1] = p;
+        m["parrafos"] = parrafos;
+        const Contestacion segundo = pedir(puerto(), "PUT", "/api/mensajes/ejemplo.fmg",
+                                           {portador(m_dueno), "If-Match: " + etiqueta}, json(m));
+        QCOMPARE(segundo.estado, 412);
+        QCOMPARE(segundo.json()
+                     .value("actual")
+                     .toObject()
+                     .value("parrafos")
+                     .toArray()[1]
+                     .toObject()
+                     .value("texto")
+                     .toString(),
+                 QStringLiteral("Abierto todos los días<2>"));
+        // The composer saves it on disk: the version the page holds is old again.
+        QFile f(mensaje(QStringLiteral("ejemplo.fmg")));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\r\n");
+        f.close();
+        QCOMPARE(pedir(puerto(), "PUT", "/api/mensajes/ejemplo.fmg",
+                       {portador(m_dueno), "If-Match: " + nueva}, json(m))
+                     .estado,
+                 412);
+        // Creating one that exists, and replacing without saying which version.
+        QCOMPARE(pedir(puerto(), "PUT", "/api/mensajes/ejemplo.fmg",
+                       {portador(m_dueno), "If-None-Match: *"}, json(m))
+                     .estado,
+                 412);
+        QCOMPARE(pedir(puerto(), "PUT", "/api/mensajes/ejemplo.fmg", {portador(m_dueno)}, json(m))
+                     .estado,
+                 428);
+        // A paragraph the composer refuses leaves the file alone.
+        const QByteArray antes = [&] {
+            QFile g(mensaje(QStringLiteral("ejemplo.fmg")));
+            return g.open(QIODevice::ReadOnly) ? g.readAll() : QByteArray();
+        }();
+        const Contestacion vacio = pedir(
+            puerto(), "PUT", "/api/mensajes/otro.fmg", {portador(m_dueno), "If-None-Match: *"},
+            R"({"parrafos": [{"texto": "", "fuente": "estandar.ffg"}]})");
+        QCOMPARE(vacio.estado, 422);
+        QVERIFY(!vacio.json().value("avisos").toArray().isEmpty());
+        QVERIFY(!QFile::exists(mensaje(QStringLiteral("otro.fmg"))));
+        QFile g(mensaje(QStringLiteral("ejemplo.fmg")));
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QCOMPARE(g.readAll(), antes);
+    }
+
+    // Counting says what the composer says: the paragraph in the editor's line, a character
+    // the font lacks, a paragraph it would refuse.
+    void contar()
+    {
+        const QByteArray cuerpo = R"({"editor": 1, "parrafos": [
+            {"texto": "Hola€", "fuente": "estandar.ffg"},
+            {"texto": "", "fuente": "estandar.ffg"}]})";
+        const Contestacion c =
+            pedir(puerto(), "POST", "/api/contar", {portador(m_operador)}, cuerpo);
+        QCOMPARE(c.estado, 200);
+        const QJsonObject o = c.json();
+        QVERIFY2(
+            o.value("textoColumnas").toString().startsWith(QStringLiteral("Con este párrafo: ")),
+            c.cuerpo);
+        QVERIFY(
+            o.value("textoCapacidad").toString().startsWith(QStringLiteral("Capacidad ocupada: ")));
+        const QJsonArray p = o.value("parrafos").toArray();
+        QCOMPARE(p.size(), 2);
+        QCOMPARE(p[0].toObject().value("guardable").toBool(), true);
+        QCOMPARE(p[1].toObject().value("guardable").toBool(), false);
+        QVERIFY(!p[1].toObject().value("avisos").toArray().isEmpty());
+        QCOMPARE(o.value("total").toInt() + o.value("quedan").toInt(), 2046);
+    }
+
+    // The sample message into two signs and a third that stops answering: the two take
+    // exactly the bytes of its plan; the events end with each sign's outcome.
+    void grabacionEnTresCarteles()
+    {
+        CartelDePrueba uno(CartelDePrueba::SinEsperar, carpeta(), {}, 3);
+        CartelDePrueba dos(CartelDePrueba::SinEsperar, carpeta(), {}, 4);
+        CartelDePrueba mudo(CartelDePrueba::SinEsperar, carpeta(),
+                            {QStringLiteral("--mudo-desde"), QStringLiteral("6")}, 5);
+        QVERIFY(uno.esperarListo() && dos.esperarListo() && mudo.esperarListo());
+        const Contestacion orden =
+            pedir(puerto(), "POST", "/api/grabaciones", {portador(m_operador)},
+                  R"({"mensaje": "ejemplo", "puertos": [3, 4, 5]})");
+        QCOMPARE(orden.estado, 202);
+        const QString id = orden.json().value("id").toString();
+        QVERIFY(!id.isEmpty());
+        const Contestacion eventos =
+            pedir(puerto(), "GET", "/api/grabaciones/" + id.toUtf8() + "/eventos",
+                  {portador(m_operador)}, {}, "event: fin");
+        QCOMPARE(eventos.estado, 200);
+        QVERIFY(eventos.cuerpo.contains("event: estado"));
+        QVERIFY(eventos.cuerpo.contains("event: linea"));
+        const qsizetype fin = eventos.cuerpo.indexOf("event: fin\ndata: ");
+        QVERIFY(fin >= 0);
+        const QByteArray datos = eventos.cuerpo.mid(fin + 17).split('\n').first();
+        const QJsonArray puertos =
+            QJsonDocument::fromJson(datos).object().value("puertos").toArray();
+        QCOMPARE(puertos.size(), 3);
+        for (int i : {0, 1}) {
+            const QJsonObject p = puertos[i].toObject();
+            QCOMPARE(p.value("desenlace").toString(), QStringLiteral("sin-errores"));
+            QVERIFY(p.value("grabado").toBool());
+            QCOMPARE(p.value("consejo").toString(), QStringLiteral("El cartel quedó grabado."));
+        }
+        const QJsonObject p5 = puertos[2].toObject();
+        QCOMPARE(p5.value("desenlace").toString(), QStringLiteral("detenida"));
+        QVERIFY(!p5.value("grabado").toBool(true));
+        QVERIFY(p5.value("consejo").toString().startsWith(
+            QStringLiteral("El cartel NO quedó grabado")));
+
+        message::Documento d(carpeta());
+        QVERIFY(d.abrir(mensaje(QStringLiteral("ejemplo.fmg"))).hecho);
+        const QList<int> esperados =
+            sesionCompleta(enteros(message::planTotal(d.mensaje(), d.FontFolder()).bytes));
+        QCOMPARE(uno.recibidos(), esperados);
+        QCOMPARE(dos.recibidos(), esperados);
+        // The outcome stays for the next look.
+        const Contestacion despues =
+            pedir(puerto(), "GET", "/api/grabaciones/" + id.toUtf8(), {portador(m_dueno)});
+        QCOMPARE(despues.json().value("terminada").toBool(), true);
+    }
+
+    // Two orders for one sign: the second waits its turn, then records.
+    void esperaSuTurno()
+    {
+        CartelDePrueba cartel(carpeta(), {}, 3);
+        QVERIFY(cartel.listo());
+        const QByteArray cuerpo = R"({"turnero": 1, "puertos": [3]})";
+        const QString a = pedir(puerto(), "POST", "/api/grabaciones", {portador(m_dueno)}, cuerpo)
+                              .json()
+                              .value("id")
+                              .toString();
+        const Contestacion b =
+            pedir(puerto(), "POST", "/api/grabaciones", {portador(m_dueno)}, cuerpo);
+        QCOMPARE(b.estado, 202);
+        const QString idB = b.json().value("id").toString();
+        QCOMPARE(pedir(puerto(), "GET", "/api/grabaciones/" + idB.toUtf8(), {portador(m_dueno)})
+                     .json()
+                     .value("puertos")
+                     .toArray()[0]
+                     .toObject()
+                     .value("estado")
+                     .toString(),
+                 QStringLiteral("esperando"));
+        for (const QString &id : {a, idB}) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m_cola->orden(id) && m_cola->orden(id)->terminada(); }, 60000));
+            const QJsonObject p =
+                cli::Cola::json(*m_cola->orden(id)).value("puertos").toArray()[0].toObject();
+            QCOMPARE(p.value("desenlace").toString(), QStringLiteral("sin-errores"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServicio)
+#include "test_servicio.moc"
