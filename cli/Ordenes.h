@@ -20,5 +20,6 @@ int ordenPuertos(const QStringList &argumentos);
 int ordenContar(const QStringList &argumentos);
 int ordenImagen(const QStringList &argumentos);
 int ordenImportar(const QStringList &argumentos);
+int ordenDispositivos(const QStringList &argumentos);
 
 } // namespace cli
