@@ -8,13 +8,8 @@
 #include "cli/Pantalla.h"
 #include "cli/Tanda.h"
 #include "servidor/core/Dispositivos.h"
+#include "servidor/core/Escucha.h"
 #include "servidor/core/Qr.h"
-#include "shared/core/Archivos.h"
-
-#include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace cli
 {
@@ -31,27 +26,6 @@ int estadoDeRechazo(const Dispositivos::Cambio &c)
 {
     error(c.error);
     return c.estado == 409 ? Mal : Invalido;
-}
-
-// The addresses the running server listens on, as it leaves them in servidor/escucha.json;
-// the usual one when no server has said.
-QStringList direccionesDelServidor(const QString &carpetaServidor)
-{
-    const std::optional<QByteArray> bytes = shared::leerArchivoEntero(
-        QDir(carpetaServidor).filePath(QStringLiteral("escucha.json")), 64 * 1024);
-    QStringList direcciones;
-    if (bytes) {
-        for (const QJsonValue &v : QJsonDocument::fromJson(*bytes)
-                                       .object()
-                                       .value(QStringLiteral("direcciones"))
-                                       .toArray()) {
-            if (v.isString() && !v.toString().isEmpty())
-                direcciones << v.toString();
-        }
-    }
-    if (direcciones.isEmpty())
-        direcciones << QStringLiteral("http://127.0.0.1:8046");
-    return direcciones;
 }
 
 int listar(Dispositivos &dispositivos)
@@ -106,7 +80,8 @@ int quitar(Dispositivos &dispositivos, const QString &nombre)
     return Bien;
 }
 
-int emparejar(Dispositivos &dispositivos, std::optional<servidor::Rol> rol)
+int emparejar(Dispositivos &dispositivos, const QString &carpetaTrabajo,
+              std::optional<servidor::Rol> rol)
 {
     const Dispositivos::Codigo codigo = dispositivos.nuevoCodigo(rol);
     if (codigo.codigo.isEmpty()) {
@@ -114,9 +89,8 @@ int emparejar(Dispositivos &dispositivos, std::optional<servidor::Rol> rol)
         return Invalido;
     }
     const int salida = entorno().salida;
-    escribir(salida,
-             servidor::avisoEmparejamiento(codigo, direccionesDelServidor(dispositivos.carpeta()),
-                                           esTerminal(salida)));
+    escribir(salida, servidor::avisoEmparejamiento(
+                         codigo, servidor::direccionesEscucha(carpetaTrabajo), esTerminal(salida)));
     return Bien;
 }
 
@@ -155,7 +129,7 @@ int ordenDispositivos(const QStringList &argumentos)
     if (accion == QLatin1String("emparejar")) {
         if (!linea.posicionales(1, QString()))
             return Invalido;
-        return emparejar(dispositivos, rol);
+        return emparejar(dispositivos, linea.carpeta().ruta(), rol);
     }
     return linea.errorDeUso(
         QStringLiteral("acción desconocida: \"%1\"; las acciones son agregar, quitar y emparejar.")
