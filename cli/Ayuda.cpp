@@ -9,9 +9,9 @@ namespace cli
 
 QStringList ordenes()
 {
-    return {QStringLiteral("grabar"), QStringLiteral("turnero"), QStringLiteral("puertos"),
-            QStringLiteral("contar"), QStringLiteral("imagen"),  QStringLiteral("importar"),
-            QStringLiteral("ayuda")};
+    return {QStringLiteral("grabar"),       QStringLiteral("turnero"), QStringLiteral("puertos"),
+            QStringLiteral("contar"),       QStringLiteral("imagen"),  QStringLiteral("importar"),
+            QStringLiteral("dispositivos"), QStringLiteral("ayuda")};
 }
 
 QString textoVersion()
@@ -41,6 +41,10 @@ QString ayudaGeneral()
         "                                  (.png, .jpg) o su animación (.gif).\n"
         "  importar TIPOGRAFIA SALIDA.ffg  Crea una fuente con los diseños de una\n"
         "                                  tipografía (BDF, PCF, TrueType, OpenType).\n"
+        "  dispositivos [agregar|quitar|emparejar]\n"
+        "                                  Lista, agrega o quita los dispositivos que\n"
+        "                                  usan el servidor, o da un código para\n"
+        "                                  emparejar uno.\n"
         "  ayuda [ORDEN]                   Muestra esta ayuda o la de una orden.\n"
         "\n"
         "Opciones generales:\n"
@@ -266,11 +270,55 @@ QString ayudaOrden(const QString &orden)
             "  cartel importar /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf dejavu\n"
             "  cartel importar DejaVuSans.ttf entera.ffg --completa --solo ABCXYZ\n"
             "  cartel importar 6x13.pcf.gz fija.ffg --forzar\n");
+    if (orden == QLatin1String("dispositivos"))
+        return QStringLiteral(
+            "Uso: cartel dispositivos\n"
+            "     cartel dispositivos agregar NOMBRE [--rol dueño|operador]\n"
+            "     cartel dispositivos quitar NOMBRE\n"
+            "     cartel dispositivos emparejar [--rol dueño|operador]\n"
+            "\n"
+            "Los dispositivos (teléfonos, otras computadoras, programas) que usan el\n"
+            "servidor de «cartel servir» en esta carpeta de trabajo. Se guardan en\n"
+            "servidor/ de la carpeta; un servidor en marcha ve cada cambio enseguida.\n"
+            "Un dueño puede hacer todo; un operador puede ver los mensajes, contarlos y\n"
+            "grabarlos y el turnero, pero no cambiarlos. Siempre queda al menos un dueño:\n"
+            "el primer dispositivo lo es, y el último dueño no se puede quitar.\n"
+            "\n"
+            "Sin acción, lista los dispositivos, uno por línea, con campos separados por\n"
+            "un tabulador: NOMBRE  ROL  ÚLTIMO-USO (fecha y hora, o \"nunca\").\n"
+            "\n"
+            "Acciones:\n"
+            "  agregar NOMBRE    Agrega un dispositivo (operador, salvo con --rol) y\n"
+            "                    escribe su token solo en la última línea: un programa\n"
+            "                    lo envía en el encabezado «Authorization: Bearer TOKEN».\n"
+            "                    El token no se guarda ni se vuelve a mostrar.\n"
+            "  quitar NOMBRE     Quita el dispositivo: su token deja de servir.\n"
+            "  emparejar         Da un código nuevo para emparejar un teléfono (reemplaza\n"
+            "                    al anterior): vale una sola vez, por 10 minutos. Escribe\n"
+            "                    las direcciones del servidor que lo piden y, en una\n"
+            "                    terminal, un código QR de la primera. El dispositivo que\n"
+            "                    lo use será operador, salvo con --rol (o dueño si todavía\n"
+            "                    no hay ninguno).\n"
+            "\n"
+            "Opciones:\n"
+            "  --rol ROL         dueño u operador (con agregar o emparejar).\n"
+            "  --carpeta DIR     Carpeta de trabajo (por omisión, la actual).\n"
+            "  -h, --help        Muestra esta ayuda.\n"
+            "\n"
+            "Estado de salida: 0 hecho; 1 no se permite (quitar el último dueño, un\n"
+            "nombre que ya tiene otro dispositivo); 2 argumentos incorrectos, un\n"
+            "dispositivo que no existe, o archivos de servidor/ que no se pueden leer\n"
+            "o escribir.\n"
+            "\n"
+            "Ejemplos:\n"
+            "  cartel dispositivos emparejar\n"
+            "  cartel dispositivos agregar \"Caja 2\" --rol operador\n"
+            "  cartel dispositivos quitar \"Teléfono de Ana\"\n");
     if (orden == QLatin1String("ayuda"))
         return QStringLiteral("Uso: cartel ayuda [ORDEN]\n"
                               "\n"
                               "Muestra la ayuda del programa o la de ORDEN (grabar, turnero,\n"
-                              "puertos, contar, imagen, importar).\n");
+                              "puertos, contar, imagen, importar, dispositivos).\n");
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include "cli/Servicio.h"
 #include "cli/Tanda.h"
 #include "servidor/core/Dispositivos.h"
+#include "servidor/core/Escucha.h"
 #include "servidor/core/Http.h"
 #include "servidor/core/Qr.h"
 #include "shared/core/Archivos.h"
@@ -18,9 +19,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkInterface>
 
 #include <unistd.h>
@@ -196,14 +194,9 @@ int ordenServir(const QStringList &argumentos)
         direcciones << url(escucha->direccion.toString(), puerto, seguro);
     }
     // For `cartel dispositivos emparejar`, run while this server runs.
-    const QString carpetaServidor = QDir(carpeta.ruta()).filePath(QStringLiteral("servidor"));
-    QDir().mkpath(carpetaServidor);
-    const QString archivoEscucha = QDir(carpetaServidor).filePath(QStringLiteral("escucha.json"));
-    shared::guardarArchivo(archivoEscucha,
-                           QJsonDocument(QJsonObject{{QStringLiteral("direcciones"),
-                                                      QJsonArray::fromStringList(direcciones)},
-                                                     {QStringLiteral("pid"), qint64(::getpid())}})
-                               .toJson());
+    const QString archivoEscucha =
+        QDir(carpeta.ruta()).filePath(QStringLiteral("servidor/escucha.json"));
+    servidor::guardarEscucha(carpeta.ruta(), direcciones);
 
     QString saludo = QStringLiteral("cartel servir: atendiendo en ") +
                      direcciones.join(QStringLiteral(" , ")) + QLatin1Char('\n');

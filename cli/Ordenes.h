@@ -20,6 +20,7 @@ int ordenPuertos(const QStringList &argumentos);
 int ordenContar(const QStringList &argumentos);
 int ordenImagen(const QStringList &argumentos);
 int ordenImportar(const QStringList &argumentos);
+int ordenDispositivos(const QStringList &argumentos);
 int ordenServir(const QStringList &argumentos);
 
 } // namespace cli

@@ -18,15 +18,6 @@ namespace
 
 constexpr int RefrescoMs = 200;
 
-// Whether `fd` shows what is written to it as a terminal does (not a "dumb" one).
-bool esTerminal(int fd)
-{
-    if (!::isatty(fd))
-        return false;
-    const char *term = std::getenv("TERM");
-    return !(term && std::strcmp(term, "dumb") == 0);
-}
-
 // Whether what goes to the terminal `fd` may be coloured: the environment does not set
 // NO_COLOR to a text.
 bool conColor(int fd)
@@ -49,6 +40,14 @@ void escribirBytes(int fd, const QByteArray &bytes)
 }
 
 } // namespace
+
+bool esTerminal(int fd)
+{
+    if (!::isatty(fd))
+        return false;
+    const char *term = std::getenv("TERM");
+    return !(term && std::strcmp(term, "dumb") == 0);
+}
 
 void escribir(int fd, const QString &texto)
 {

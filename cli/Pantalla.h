@@ -15,6 +15,9 @@ namespace cli
 /// file's name that are not UTF-8 show as U+FFFD (shared::nombreVisible).
 void escribir(int fd, const QString &texto);
 
+/// Whether `fd` shows what is written to it as a terminal does (not a "dumb" one).
+bool esTerminal(int fd);
+
 /// The output of recordings under way. Log lines go out as they come, each whole, on the
 /// standard output (or the standard error when the standard output is kept for a summary).
 /// When a terminal shows the output, a block of progress bars stands below them and is drawn

@@ -1,7 +1,7 @@
 # bash completion for cartel: its commands and options, the message files (*.fmg) of
 # mensajes/ and the font files (*.ffg) of tipografias/ in the working folder (the current
 # one, or that of --carpeta on the line), the COM numbers that `cartel puertos` finds, and the
-# desktop's font files to import.
+# desktop's font files to import, the actions on the server's devices and their roles.
 
 # The working folder named on the line so far, or the current one.
 _cartel_carpeta()
@@ -48,7 +48,7 @@ _cartel()
 {
     local actual=${COMP_WORDS[COMP_CWORD]}
     local anterior=${COMP_WORDS[COMP_CWORD - 1]}
-    local ordenes="grabar turnero puertos contar imagen importar ayuda"
+    local ordenes="grabar turnero puertos contar imagen importar dispositivos ayuda"
     COMPREPLY=()
 
     # The command, and how many arguments that are not options come after it.
@@ -56,7 +56,7 @@ _cartel()
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro | \
-                --ancho | --umbral | --solo)
+                --ancho | --umbral | --solo | --rol)
                 ((i++))
                 ;;
             -*) ;;
@@ -91,6 +91,10 @@ _cartel()
         --parrafo | --texto | --ancho | --umbral | --solo)
             return
             ;;
+        --rol)
+            mapfile -t COMPREPLY < <(compgen -W "dueño operador" -- "$actual")
+            return
+            ;;
         --separacion)
             mapfile -t COMPREPLY < <(compgen -W "0 1 2 3 4 5" -- "$actual")
             return
@@ -117,6 +121,7 @@ _cartel()
         puertos) opciones+=" --libres --solo-numeros" ;;
         imagen) opciones+=" --ancho" ;;
         importar) opciones+=" --umbral --completa --mayusculas --solo --forzar" ;;
+        dispositivos) opciones+=" --rol" ;;
     esac
     if [[ $actual == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$opciones" -- "$actual")
@@ -154,8 +159,11 @@ _cartel()
         turnero)
             ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "1 2 3" -- "$actual")
             ;;
+        dispositivos)
+            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "agregar quitar emparejar" -- "$actual")
+            ;;
         ayuda)
-            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar" -- "$actual")
+            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar dispositivos" -- "$actual")
             ;;
     esac
 }

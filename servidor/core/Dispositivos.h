@@ -122,8 +122,10 @@ public:
     bool hayCodigo() const;
 
     /// The outcome of a pairing: estado 200 paired (alta holds the new device and its token),
-    /// 400 a wrong name (the code stays), 403 a wrong, used or expired code, 429 too many wrong
-    /// codes from this address (esperarSegundos to wait), 500 a file that cannot be written.
+    /// 400 a wrong name or 409 one in use (the code stays for another try), 403 a wrong, used
+    /// or expired code (esperarSegundos: the wait it brings, for a wrong one), 429 too many
+    /// wrong codes from this address (esperarSegundos to wait), 500 a file that cannot be
+    /// written.
     struct Emparejado {
         int estado = 403;
         QString error;

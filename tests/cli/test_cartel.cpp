@@ -9,6 +9,8 @@
 #include "recording/core/Grabador.h"
 #include "recording/core/Resultado.h"
 #include "recording/core/Turnero.h"
+#include "servidor/core/Dispositivos.h"
+#include "servidor/core/Qr.h"
 #include "shared/core/Archivos.h"
 #include "shared/core/Fuente.h"
 #include "shared/render/Animacion.h"
@@ -669,11 +671,11 @@ private Q_SLOTS:
         const QStringList texto{"grabar", "--texto", "I", "--fuente", "f.ffg"};
         QTest::newRow("no command") << QStringList{} << 2
                                     << "cartel: falta la orden: grabar, turnero, puertos, "
-                                       "contar, imagen, importar, ayuda.";
+                                       "contar, imagen, importar, dispositivos, ayuda.";
         QTest::newRow("unknown command")
             << QStringList{"frobnicar"} << 2
             << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
-               "puertos, contar, imagen, importar, ayuda.";
+               "puertos, contar, imagen, importar, dispositivos, ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
         QTest::newRow("a working folder that is not there")
@@ -1538,6 +1540,159 @@ private Q_SLOTS:
                  QStringLiteral("cartel: No se encontraron puertos COM en el sistema.\n"));
     }
 
+    // The devices of the server: the first one added is a dueño, the token on the last line of
+    // `agregar` is the one the server knows the device by, and the list shows them.
+    void dispositivos()
+    {
+        QTemporaryDir trabajo;
+        QVERIFY(trabajo.isValid());
+        Corrida c = correr(trabajo.path(), {"dispositivos"});
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.salida, QStringLiteral("No hay dispositivos emparejados. Use «cartel "
+                                          "dispositivos emparejar» para emparejar uno.\n"));
+
+        c = correr(trabajo.path(),
+                   {"dispositivos", "agregar", "Teléfono de Ana", "--rol", "operador"});
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.errores, QString());
+        QStringList lineas = c.salida.split(QLatin1Char('\n'));
+        QCOMPARE(lineas.takeLast(), QString());
+        QCOMPARE(lineas.first(),
+                 QStringLiteral(
+                     "Dispositivo agregado: Teléfono de Ana (dueño: no había ningún dueño)."));
+        const QByteArray ana = lineas.last().toLatin1();
+        c = correr(trabajo.path(),
+                   {"--carpeta", trabajo.path(), "dispositivos", "agregar", "Caja"});
+        QCOMPARE(c.estado, 0);
+        QVERIFY2(c.salida.startsWith(QStringLiteral("Dispositivo agregado: Caja (operador).\n")),
+                 qPrintable(c.salida));
+        const QByteArray caja = c.salida.trimmed().section(QLatin1Char('\n'), -1).toLatin1();
+
+        servidor::Dispositivos guardados(trabajo.path());
+        QCOMPARE(guardados.cargar(), QString());
+        QCOMPARE(guardados.porToken(ana)->nombre, QStringLiteral("Teléfono de Ana"));
+        QCOMPARE(guardados.porToken(caja)->nombre, QStringLiteral("Caja"));
+        guardados.usado(guardados.porToken(caja)->id);
+
+        c = correr(trabajo.path(), {"dispositivos"});
+        QCOMPARE(c.estado, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Teléfono de Ana\tdueño\tnunca\n"
+                                                   "Caja\toperador\t\\d{4}-\\d\\d-\\d\\d "
+                                                   "\\d\\d:\\d\\d\n$"))
+                     .match(c.salida)
+                     .hasMatch(),
+                 qPrintable(c.salida));
+
+        c = correr(trabajo.path(), {"dispositivos", "quitar", "caja"});
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.salida, QStringLiteral("Dispositivo quitado: Caja.\n"));
+        QCOMPARE(guardados.cargar(), QString());
+        QVERIFY(!guardados.porToken(caja));
+    }
+
+    // What the devices refuse leaves their files as they were.
+    void dispositivosRechazados_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("errores");
+        const auto deUso = [](const QString &texto) {
+            return QStringLiteral("cartel: %1\nVea «cartel dispositivos --help».\n").arg(texto);
+        };
+        QTest::newRow("the last dueño")
+            << QStringList{"dispositivos", "quitar", "ana"} << 1
+            << "cartel: \"Ana\" es el único dueño: no se puede quitar. Haga dueño a otro "
+               "dispositivo primero.\n";
+        QTest::newRow("a name in use")
+            << QStringList{"dispositivos", "agregar", "CAJA", "--rol", "dueño"} << 1
+            << "cartel: Ya hay un dispositivo con el nombre \"Caja\": elija otro.\n";
+        QTest::newRow("no such device") << QStringList{"dispositivos", "quitar", "Bea"} << 2
+                                        << "cartel: No hay ningún dispositivo \"Bea\".\n";
+        QTest::newRow("an empty name") << QStringList{"dispositivos", "agregar", " "} << 2
+                                       << "cartel: Escriba un nombre para el dispositivo.\n";
+        QTest::newRow("no name") << QStringList{"dispositivos", "agregar"} << 2
+                                 << deUso("falta el nombre del dispositivo.");
+        QTest::newRow("two names") << QStringList{"dispositivos", "quitar", "Ana", "Caja"} << 2
+                                   << deUso("sobra \"Caja\".");
+        QTest::newRow("an unknown action")
+            << QStringList{"dispositivos", "listar"} << 2
+            << deUso("acción desconocida: \"listar\"; las acciones son agregar, quitar y "
+                     "emparejar.");
+        QTest::newRow("an unknown role")
+            << QStringList{"dispositivos", "agregar", "Bea", "--rol", "jefe"} << 2
+            << deUso("--rol: \"jefe\" no es un rol (dueño u operador).");
+        QTest::newRow("a role to remove")
+            << QStringList{"dispositivos", "quitar", "Caja", "--rol", "operador"} << 2
+            << deUso("--rol va solo con agregar o emparejar.");
+        QTest::newRow("a role to list") << QStringList{"dispositivos", "--rol", "operador"} << 2
+                                        << deUso("--rol va solo con agregar o emparejar.");
+    }
+    void dispositivosRechazados()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, estado);
+        QFETCH(QString, errores);
+        QTemporaryDir trabajo;
+        QVERIFY(trabajo.isValid());
+        {
+            servidor::Dispositivos d(trabajo.path());
+            QVERIFY(d.agregar(QStringLiteral("Ana"), servidor::Rol::Dueno).hecho());
+            QVERIFY(d.agregar(QStringLiteral("Caja"), servidor::Rol::Operador).hecho());
+        }
+        const QString archivo = QDir(trabajo.path()).filePath("servidor/dispositivos.json");
+        const QByteArray antes = readBytes(archivo);
+        const Corrida c = correr(trabajo.path(), argumentos);
+        QCOMPARE(c.errores, errores);
+        QCOMPARE(c.salida, QString());
+        QCOMPARE(c.estado, estado);
+        QCOMPARE(readBytes(archivo), antes);
+    }
+
+    // A pairing code, for the addresses the running server left in servidor/escucha.json (or
+    // the usual one), with the QR code of the first only on a terminal.
+    void emparejar()
+    {
+        QTemporaryDir trabajo;
+        QVERIFY(trabajo.isValid());
+        const QRegularExpression codigo(QStringLiteral("codigo=([A-Z2-9]{4}-[A-Z2-9]{4})\n"));
+        Corrida c = correr(trabajo.path(), {"dispositivos", "emparejar", "--rol", "operador"});
+        QCOMPARE(c.estado, 0);
+        QVERIFY2(c.salida.contains(QStringLiteral("será dueño.\nAbra en el teléfono esta "
+                                                  "dirección:\n  http://127.0.0.1:8046/"
+                                                  "emparejar?codigo=")),
+                 qPrintable(c.salida));
+        QVERIFY(!c.salida.contains(u'█'));
+        servidor::Dispositivos d(trabajo.path());
+        QCOMPARE(d.cargar(), QString());
+        const auto ana = d.emparejar(codigo.match(c.salida).captured(1), QStringLiteral("Ana"),
+                                     QStringLiteral("127.0.0.1"));
+        QCOMPARE(ana.estado, 200);
+        QCOMPARE(ana.alta.dispositivo->rol, servidor::Rol::Dueno);
+
+        QVERIFY(
+            writeBytes(QDir(trabajo.path()).filePath("servidor/escucha.json"),
+                       "{\"direcciones\": [\"http://192.168.1.20:8046\", \"http://[::1]:8046\"]}"));
+        Terminal pantalla(80);
+        QVERIFY(pantalla.ok());
+        const Variable term("TERM", "xterm");
+        c = correr(trabajo.path(), {"dispositivos", "emparejar"}, pantalla.fd());
+        QCOMPARE(c.estado, 0);
+        const QString visto = pantalla.texto().remove(QLatin1Char('\r'));
+        const QString consulta = codigo.match(visto).captured(0).chopped(1);
+        QVERIFY2(
+            visto.contains(
+                QStringLiteral("será operador.\nAbra en el teléfono una de estas "
+                               "direcciones:\n  http://192.168.1.20:8046/emparejar?") +
+                consulta + QStringLiteral("\n  http://[::1]:8046/emparejar?") + consulta +
+                QStringLiteral("\nO apunte la cámara del teléfono a este código:\n") +
+                servidor::qrTerminal(("http://192.168.1.20:8046/emparejar?" + consulta).toUtf8())),
+            qPrintable(visto));
+        const auto caja =
+            d.emparejar(consulta.mid(7), QStringLiteral("Caja"), QStringLiteral("::1"));
+        QCOMPARE(caja.estado, 200);
+        QCOMPARE(caja.alta.dispositivo->rol, servidor::Rol::Operador);
+    }
+
     void ayuda_data()
     {
         QTest::addColumn<QStringList>("argumentos");
@@ -1555,6 +1710,9 @@ private Q_SLOTS:
                                         << "Uso: cartel imagen MENSAJE.fmg SALIDA.png\n"
                                            "     cartel imagen MENSAJE.fmg SALIDA.jpg\n"
                                            "     cartel imagen MENSAJE.fmg SALIDA.gif [--ancho N]";
+        QTest::newRow("help of dispositivos") << QStringList{"ayuda", "dispositivos"}
+                                              << "Uso: cartel dispositivos\n"
+                                                 "     cartel dispositivos agregar NOMBRE";
         QTest::newRow("version") << QStringList{"--version"} << "cartel " CARTEL_VERSION "\n";
     }
     void ayuda()
@@ -1581,7 +1739,7 @@ private Q_SLOTS:
         QCOMPARE(c.salida, QString());
         QCOMPARE(c.errores, QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
                                            "grabar, turnero, puertos, contar, imagen, importar, "
-                                           "ayuda.\nVea «cartel --help».\n"));
+                                           "dispositivos, ayuda.\nVea «cartel --help».\n"));
     }
 
     // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.
@@ -1590,8 +1748,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("palabras");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"grabar", "turnero",  "puertos", "contar",
-                                                 "imagen", "importar", "ayuda"};
+                                  << QStringList{"grabar", "turnero",  "puertos",      "contar",
+                                                 "imagen", "importar", "dispositivos", "ayuda"};
         QTest::newRow("a message") << QStringList{"grabar", "t"} << QStringList{"tres.fmg"};
         QTest::newRow("options") << QStringList{"grabar", "tres.fmg", "--pa"}
                                  << QStringList{"--parrafo"};
@@ -1606,6 +1764,10 @@ private Q_SLOTS:
             << QStringList{"importar", "prueba.bdf", ""} << QStringList{"f.ffg", "mala.ffg"};
         QTest::newRow("importing options")
             << QStringList{"importar", "--m"} << QStringList{"--mayusculas"};
+        QTest::newRow("device actions")
+            << QStringList{"dispositivos", ""} << QStringList{"agregar", "quitar", "emparejar"};
+        QTest::newRow("roles") << QStringList{"dispositivos", "emparejar", "--rol", ""}
+                               << QStringList{"dueño", "operador"};
         QTest::newRow("a message of another folder")
             << QStringList{"--carpeta", "otra", "contar", ""} << QStringList{"solo.fmg"};
     }

@@ -3,6 +3,7 @@
 // of a new code.
 
 #include "servidor/core/Dispositivos.h"
+#include "servidor/core/Escucha.h"
 #include "servidor/core/Qr.h"
 #include "tests/support/Esperar.h"
 #include "tests/support/TestFiles.h"
@@ -533,6 +534,23 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$"))
                     .match(QString::fromLatin1(csrfA))
                     .hasMatch());
+    }
+
+    // The addresses the server leaves for the programs that tell where to go; the usual one
+    // when there are none to read.
+    void escucha()
+    {
+        const QStringList porOmision{QStringLiteral("http://127.0.0.1:8046")};
+        QCOMPARE(servidor::direccionesEscucha(carpeta()), porOmision);
+        const QStringList direcciones{QStringLiteral("http://192.168.1.20:8046"),
+                                      QStringLiteral("http://[fe80::1]:8046")};
+        QString error;
+        QVERIFY2(servidor::guardarEscucha(carpeta(), direcciones, &error), qPrintable(error));
+        QCOMPARE(servidor::direccionesEscucha(carpeta()), direcciones);
+        QVERIFY(writeBytes(archivo(QStringLiteral("escucha.json")), "{\"direcciones\": [1, "));
+        QCOMPARE(servidor::direccionesEscucha(carpeta()), porOmision);
+        QVERIFY(writeBytes(archivo(QStringLiteral("escucha.json")), "{\"direcciones\": []}"));
+        QCOMPARE(servidor::direccionesEscucha(carpeta()), porOmision);
     }
 
     // The drawing is the code's modules within a light margin: three finder patterns at the
