@@ -78,6 +78,16 @@
         return { codigo: r.status, datos, etag: r.headers.get('ETag') };
     }
 
+    // A list the server gives, or null once the reason it could not is shown.
+    async function pedirLista(ruta, campo) {
+        try {
+            return (await pedir('GET', ruta)).datos[campo] || [];
+        } catch (e) {
+            avisarError(e);
+            return null;
+        }
+    }
+
     const rutaMensaje = (nombre) => '/api/mensajes/' + encodeURIComponent(nombre);
 
     // ---- What the user is told -----------------------------------------------------------
@@ -336,13 +346,9 @@
     }
 
     async function cargarMensajes() {
-        try {
-            const r = await pedir('GET', '/api/mensajes');
-            estado.mensajes = r.datos.mensajes || [];
-        } catch (e) {
-            avisarError(e);
-            return;
-        }
+        const mensajes = await pedirLista('/api/mensajes', 'mensajes');
+        if (!mensajes) return;
+        estado.mensajes = mensajes;
         const lista = $('listaMensajes');
         lista.replaceChildren(...estado.mensajes.map((m) => {
             const abierto = estado.mensaje && estado.mensaje.nombre === m.nombre;
@@ -910,13 +916,8 @@
     };
 
     async function cargarPuertos() {
-        let puertos;
-        try {
-            puertos = (await pedir('GET', '/api/puertos')).datos.puertos || [];
-        } catch (e) {
-            avisarError(e);
-            return;
-        }
+        const puertos = await pedirLista('/api/puertos', 'puertos');
+        if (!puertos) return;
         const elegidos = new Set(Array.from(
             document.querySelectorAll('#listaPuertos input:checked'), (c) => Number(c.value)));
         const primeraVez = $('listaPuertos').children.length === 0;
@@ -1134,13 +1135,8 @@
     // ---- Devices -------------------------------------------------------------------------------
 
     async function cargarDispositivos() {
-        let lista;
-        try {
-            lista = (await pedir('GET', '/api/dispositivos')).datos.dispositivos || [];
-        } catch (e) {
-            avisarError(e);
-            return;
-        }
+        const lista = await pedirLista('/api/dispositivos', 'dispositivos');
+        if (!lista) return;
         $('listaDispositivos').replaceChildren(...lista.map(filaDispositivo));
     }
 
