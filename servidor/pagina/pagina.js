@@ -92,14 +92,17 @@
 
     // ---- What the user is told -----------------------------------------------------------
 
+    // The alert region stays in the page, empty, so that what is put in it is read out.
     function avisar(texto, lista) {
         $('alertaTexto').textContent = texto;
         llenarLista($('alertaLista'), lista || []);
-        $('alerta').hidden = false;
+        $('alerta').classList.add('con-aviso');
+        $('cmdCerrarAlerta').hidden = false;
     }
 
     function quitarAviso() {
-        $('alerta').hidden = true;
+        $('alerta').classList.remove('con-aviso');
+        $('cmdCerrarAlerta').hidden = true;
         $('alertaTexto').textContent = '';
         llenarLista($('alertaLista'), []);
     }
@@ -131,7 +134,7 @@
                 li.textContent = t;
                 return li;
             }));
-        ul.hidden = textos.length === 0 && ul !== $('alertaLista');
+        ul.hidden = textos.length === 0;
     }
 
     function crear(etiqueta, propiedades, hijos) {
@@ -719,6 +722,7 @@
         if (mensaje !== estado.mensaje || k !== estado.editor) return false;
         const p = (r.datos.parrafos || [])[k - 1] || { guardable: false, avisos: [] };
         llenarLista($('avisosParrafo'), p.avisos || []);
+        if (p.avisos && p.avisos.length) anunciar(p.avisos.join(' '));
         if (!p.guardable) {
             enfocar('txtMsjMensaje');
             return false;

@@ -180,19 +180,19 @@ class Pagina:
 
         try:
             return self.WebDriverWait(self.d, segundos, poll_frequency=0.1).until(
-                lambda d: self._o_alerta(condicion))
+                lambda d: self._probar(condicion))
         except TimeoutException:
             raise Fallo("no pasó en %d s: %s%s" % (segundos, que, self._alerta_visible()))
 
-    def _o_alerta(self, condicion):
+    def _probar(self, condicion):
         try:
             return condicion(self.d)
         except Exception:  # an element replaced while it was read is read again
             return False
 
     def _alerta_visible(self):
-        texto = self.js("const a = document.getElementById('alerta');"
-                        "return a && !a.hidden ? a.innerText : '';")
+        texto = self.js("const a = document.getElementById('alertaTexto');"
+                        "return a ? a.innerText : '';")
         return "\nla página dice: " + texto.strip() if texto else ""
 
     def js(self, codigo, *argumentos):
