@@ -993,7 +993,7 @@
         try {
             const r = await pedir('GET', '/api/grabaciones');
             const g = (r.datos.grabaciones || [])[0];
-            if (g) {
+            if (g && !Grabacion.id) {
                 Grabacion.pintar(g);
                 if (!g.terminada) seguirGrabacion(g.id, false);
             }
