@@ -8,6 +8,7 @@
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Puertos.h"
+#include "servidor/core/Pagina.h"
 #include "shared/core/Archivos.h"
 #include "shared/render/Animacion.h"
 #include "shared/render/DibujoCartel.h"
@@ -442,6 +443,7 @@ Servicio::Servicio(const QString &carpetaTrabajo, servidor::Dispositivos &dispos
                    const QSet<QString> &nombres, QObject *parent)
     : QObject(parent), m_carpeta(carpetaTrabajo), m_dispositivos(dispositivos), m_cola(cola)
 {
+    servidor::prepararPagina();
     for (const QString &n : nombres)
         m_nombres.insert(n.toLower());
     connect(&m_cola, &Cola::cambio, this, &Servicio::alCambiar);

@@ -11,6 +11,9 @@ SIGN_BENCH_PACKAGES=(xvfb)
 # To check the Debian package (scripts/probar-paquete): its AppStream descriptions, its file
 # types and its desktop entries; and to run the benchmarks, as ./test does after it.
 SIGN_CHECK_PACKAGES=(appstream shared-mime-info desktop-file-utils "${SIGN_BENCH_PACKAGES[@]}")
+# To run the browser test of cartel servir's page (tests/servidor/navegador.py): Chromium, its
+# WebDriver and Selenium for the system's Python.
+SIGN_BROWSER_PACKAGES=(chromium chromium-driver python3-selenium)
 
 # Installs every named package that is not installed yet, as root or through sudo.
 ensure_packages() {
