@@ -1095,8 +1095,10 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
             if (!parrafo)
                 return error(400, motivo);
             pedido = grabacionParrafo(carpeta, n.nombre, *parrafo);
+            pedido.descripcion = QStringLiteral("%1, párrafo %2").arg(n.nombre).arg(*parrafo);
         } else {
             pedido = grabacionTotal(carpeta, n.nombre);
+            pedido.descripcion = n.nombre;
         }
     } else {
         const auto t = texto((*o)[QStringLiteral("texto")], QStringLiteral("texto"), &motivo);
