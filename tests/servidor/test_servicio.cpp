@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -483,13 +484,57 @@ private Q_SLOTS:
         QCOMPARE(despues.json().value("terminada").toBool(), true);
     }
 
+    // Over HTTPS the page's cookies are only for HTTPS; in the clear the server is not
+    // reached.
+    void https()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("Qt no tiene TLS en este equipo.");
+        const auto leer = [](const char *nombre) {
+            QFile f(QDir(QStringLiteral(TEST_DATA_DIR)).filePath(QLatin1String(nombre)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() + '\0' : QByteArray();
+        };
+        servidor::ServidorHttp seguro(*m_servicio);
+        seguro.setTls({leer("certificado-prueba.pem"), leer("clave-prueba.pem")});
+        QCOMPARE(seguro.escuchar(QHostAddress::LocalHost, 0), QString());
+        const auto codigo = m_dispositivos->nuevoCodigo();
+        const QByteArray cuerpo =
+            json({{"codigo", codigo.codigo}, {"nombre", QStringLiteral("Tableta")}});
+        QSslSocket s;
+        s.setPeerVerifyMode(QSslSocket::VerifyNone);
+        s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), seguro.puerto());
+        QVERIFY(QTest::qWaitFor([&] { return s.isEncrypted(); }, 10000));
+        s.write("POST /api/emparejar HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                "Content-Length: " +
+                QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo);
+        QByteArray todo;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                todo += s.readAll();
+                return todo.contains("\r\n\r\n{");
+            },
+            10000));
+        QVERIFY2(todo.startsWith("HTTP/1.1 200"), todo.constData());
+        int galletas = 0;
+        for (const QByteArray &l : todo.split('\n')) {
+            if (l.startsWith("Set-Cookie: ")) {
+                QVERIFY2(l.contains("; Secure"), l.constData());
+                ++galletas;
+            }
+        }
+        QCOMPARE(galletas, 2);
+        QCOMPARE(pedir(seguro.puerto(), "GET", "/api/fuentes", {portador(m_dueno)}).estado, 0);
+    }
+
     // Two orders for one sign: the second waits its turn, then records.
     void esperaSuTurno()
     {
-        CartelDePrueba cartel(carpeta(), {}, 3);
+        // At the line's speed the first takes about a second: the second is ordered meanwhile.
+        CartelDePrueba cartel(carpeta(), {QStringLiteral("--velocidad")}, 3);
         QVERIFY(cartel.listo());
-        const QByteArray cuerpo = R"({"turnero": 1, "puertos": [3]})";
-        const QString a = pedir(puerto(), "POST", "/api/grabaciones", {portador(m_dueno)}, cuerpo)
+        const QByteArray cuerpo = R"({"texto": "I I", "fuente": "estandar.ffg", "puertos": [3]})";
+        const QString a = pedir(puerto(), "POST", "/api/grabaciones", {portador(m_dueno)},
+                                R"({"mensaje": "ejemplo", "puertos": [3]})")
                               .json()
                               .value("id")
                               .toString();
