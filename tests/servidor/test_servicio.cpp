@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -482,6 +483,34 @@ private Q_SLOTS:
         const Contestacion despues =
             pedir(puerto(), "GET", "/api/grabaciones/" + id.toUtf8(), {portador(m_dueno)});
         QCOMPARE(despues.json().value("terminada").toBool(), true);
+    }
+
+    // A sign another program holds is refused with the holder named, as the windows name it.
+    void puertoDeOtroPrograma()
+    {
+        CartelDePrueba cartel(carpeta(), {}, 3);
+        QVERIFY(cartel.listo());
+        const QString dispositivo =
+            QFileInfo(QDir(carpeta()).filePath(QStringLiteral("puertos/COM3"))).canonicalFilePath();
+        QProcess otro;
+        otro.start(QStringLiteral("flock"), {QStringLiteral("-x"), dispositivo,
+                                             QStringLiteral("sleep"), QStringLiteral("30")});
+        QVERIFY(otro.waitForStarted());
+        QTest::qWait(300);
+        const Contestacion orden = pedir(puerto(), "POST", "/api/grabaciones", {portador(m_dueno)},
+                                         R"({"turnero": 2, "puertos": [3]})");
+        QCOMPARE(orden.estado, 202);
+        const QString id = orden.json().value("id").toString();
+        QVERIFY(QTest::qWaitFor([&] { return m_cola->orden(id)->terminada(); }, 20000));
+        otro.kill();
+        otro.waitForFinished();
+        const QJsonObject p =
+            cli::Cola::json(*m_cola->orden(id)).value("puertos").toArray()[0].toObject();
+        QCOMPARE(p.value("causa").toString(), QStringLiteral("puerto-ocupado"));
+        QVERIFY2(!p.value("procesos").toArray().isEmpty(), QJsonDocument(p).toJson());
+        QVERIFY2(
+            p.value("consejo").toString().contains(p.value("procesos").toArray()[0].toString()),
+            qPrintable(p.value("consejo").toString()));
     }
 
     // Over HTTPS the page's cookies are only for HTTPS; in the clear the server is not
