@@ -4,6 +4,7 @@
 #include "cli/Pedido.h"
 #include "cli/Puertos.h"
 #include "message/core/Documento.h"
+#include "message/core/Edicion.h"
 #include "message/core/Grabaciones.h"
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
@@ -626,7 +627,8 @@ Respuesta Servicio::sesion(const Dispositivo &d) const
                        {QStringLiteral("separacionInicial"), message::DefaultSeparation},
                        {QStringLiteral("espacioInicial"), sign::DefaultSpaceColumns},
                        {QStringLiteral("espacioMinimo"), sign::MinSpaceColumns},
-                       {QStringLiteral("espacioMaximo"), sign::MaxSpaceColumns}};
+                       {QStringLiteral("espacioMaximo"), sign::MaxSpaceColumns},
+                       {QStringLiteral("avisoMaximoParrafos"), message::avisoMaximoParrafos()}};
     return json(200, {{QStringLiteral("nombre"), d.nombre},
                       {QStringLiteral("rol"), servidor::textoRol(d.rol)},
                       {QStringLiteral("servidor"), QHostInfo::localHostName()},

@@ -517,8 +517,6 @@
             return crear('li', { className: p.ignorar ? 'ignorado' : '' }, [elemento]);
         }));
         $('lblSinParrafos').hidden = filas.length > 0;
-        const maximo = reglas().parrafosMaximos || Infinity;
-        $('cmdParNuevo').disabled = filas.length >= maximo;
     }
 
     // ---- The editor ---------------------------------------------------------------------------
@@ -642,6 +640,11 @@
 
     async function nuevoParrafo() {
         if (!(await dejarParrafo())) return;
+        // At the maximum the composer says so and adds nothing.
+        if (estado.mensaje.parrafos.length >= (reglas().parrafosMaximos || Infinity)) {
+            avisar(reglas().avisoMaximoParrafos || '');
+            return;
+        }
         mostrarParrafo(estado.mensaje.parrafos.length + 1);
         pintarParrafos();
         pintarEditor();
