@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -208,11 +209,23 @@ int ordenServir(const QStringList &argumentos)
         saludo += QStringLiteral("Sin --certificado la red ve pasar los mensajes y las "
                                  "credenciales de los dispositivos sin cifrar.\n");
     escribir(entorno().salida, saludo);
-    if (dispositivos.lista().isEmpty()) {
+    // While no device is paired there is always a code to pair one: at start, when the last
+    // one has expired unused, and when the last device was removed.
+    const auto ofrecerCodigo = [&] {
+        if (!dispositivos.lista().isEmpty() || dispositivos.hayCodigo())
+            return;
         const servidor::Dispositivos::Codigo codigo = dispositivos.nuevoCodigo();
+        if (!codigo.error.isEmpty()) {
+            error(codigo.error);
+            return;
+        }
         escribir(entorno().salida, servidor::avisoEmparejamiento(codigo, direcciones,
                                                                  ::isatty(entorno().salida) == 1));
-    }
+    };
+    ofrecerCodigo();
+    QTimer sinDispositivos;
+    QObject::connect(&sinDispositivos, &QTimer::timeout, ofrecerCodigo);
+    sinDispositivos.start(5000);
 
     QEventLoop bucle;
     Interrupcion interrupcion;
