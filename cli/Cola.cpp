@@ -214,6 +214,14 @@ void Cola::cancelarTodo()
     }
 }
 
+int Cola::pendientes() const
+{
+    int n = 0;
+    for (const auto &l : std::as_const(m_lineas))
+        n += int(l->turno.size());
+    return n;
+}
+
 bool Cola::ocupada() const
 {
     for (const auto &l : std::as_const(m_lineas)) {

@@ -63,8 +63,12 @@ public:
     /// Stops every recording after its byte in flight.
     void cancelarTodo();
     bool ocupada() const;
+    /// How many signs of all orders wait for their turn or record now.
+    int pendientes() const;
 
     static constexpr int MaxOrdenes = 100;
+    /// Signs waiting or recording, at most: more orders are refused until some end.
+    static constexpr int MaxPendientes = 64;
 
 Q_SIGNALS:
     /// Something of order `id` changed: its state, its progress.

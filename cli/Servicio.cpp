@@ -1133,6 +1133,12 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
         return error(400, pedido.errores.join(QLatin1Char(' ')),
                      {{QStringLiteral("errores"), QJsonArray::fromStringList(pedido.errores)}});
     }
+    if (m_cola.pendientes() + int(puertos.size()) > Cola::MaxPendientes) {
+        Respuesta r = error(503, QStringLiteral("Hay demasiadas grabaciones esperando su turno: "
+                                                "vuelva a intentarlo cuando terminen."));
+        r.cabeceras.append({QByteArray("Retry-After"), QByteArray("30")});
+        return r;
+    }
     const QString id = m_cola.encolar(*pedido.plan, puertos, pedido.descripcion, quien.nombre);
     Respuesta r = json(202, {{QStringLiteral("id"), id}});
     r.cabeceras.append({QByteArray("Location"), "/api/grabaciones/" + id.toUtf8()});
