@@ -150,6 +150,71 @@ std::optional<QString> texto(const QJsonValue &v, const QString &campo, QString 
     return v.toString();
 }
 
+// The fields of one JSON object, each read as its type wants: the first field that is not
+// stops the reading, and motivo() says why ("párrafo 2: " before it for a paragraph).
+class Campos
+{
+public:
+    Campos(const QJsonObject &o, QString donde = {}) : m_o(o), m_donde(std::move(donde)) {}
+
+    /// Only the fields `permitidos` may be there.
+    Campos &solo(const QStringList &permitidos)
+    {
+        for (auto it = m_o.begin(); it != m_o.end() && bien(); ++it) {
+            if (!permitidos.contains(it.key()))
+                fallo(QStringLiteral("campo desconocido: \"%1\".").arg(it.key()));
+        }
+        return *this;
+    }
+    /// A whole number from `minimo` to `maximo`; left alone when the field is absent.
+    Campos &entero(const QString &campo, int minimo, int maximo, int *destino)
+    {
+        if (bien() && m_o.contains(campo)) {
+            QString m;
+            if (const auto n = cli::entero(m_o[campo], campo, minimo, maximo, &m))
+                *destino = *n;
+            else
+                fallo(m);
+        }
+        return *this;
+    }
+    Campos &booleano(const QString &campo, bool *destino)
+    {
+        if (bien() && m_o.contains(campo)) {
+            if (m_o[campo].isBool())
+                *destino = m_o[campo].toBool();
+            else
+                fallo(QStringLiteral("\"%1\" debe ser true o false.").arg(campo));
+        }
+        return *this;
+    }
+    /// A text, which must be there.
+    Campos &texto(const QString &campo, QString *destino)
+    {
+        if (bien()) {
+            QString m;
+            if (const auto t = cli::texto(m_o[campo], campo, &m))
+                *destino = *t;
+            else
+                fallo(m);
+        }
+        return *this;
+    }
+
+    bool bien() const { return m_motivo.isEmpty(); }
+    QString motivo() const { return m_motivo; }
+
+private:
+    void fallo(const QString &m)
+    {
+        m_motivo = m_donde.isEmpty() ? m.left(1).toUpper() + m.mid(1) : m_donde + m;
+    }
+
+    const QJsonObject &m_o;
+    QString m_donde;
+    QString m_motivo;
+};
+
 // The message a page sends: the space width, the joined flag and the paragraphs as the editor
 // holds them.
 struct ParrafoPagina {
@@ -167,19 +232,12 @@ struct MensajePagina {
 std::optional<MensajePagina> leerMensajePagina(const QJsonObject &o, QString *motivo)
 {
     MensajePagina m;
-    if (o.contains(QStringLiteral("espacio"))) {
-        const auto e = entero(o[QStringLiteral("espacio")], QStringLiteral("espacio"),
-                              sign::MinSpaceColumns, sign::MaxSpaceColumns, motivo);
-        if (!e)
-            return std::nullopt;
-        m.espacio = *e;
-    }
-    if (o.contains(QStringLiteral("unidos"))) {
-        if (!o[QStringLiteral("unidos")].isBool()) {
-            *motivo = QStringLiteral("\"unidos\" debe ser true o false.");
-            return std::nullopt;
-        }
-        m.unidos = o[QStringLiteral("unidos")].toBool();
+    Campos c(o);
+    c.entero(QStringLiteral("espacio"), sign::MinSpaceColumns, sign::MaxSpaceColumns, &m.espacio)
+        .booleano(QStringLiteral("unidos"), &m.unidos);
+    if (!c.bien()) {
+        *motivo = c.motivo();
+        return std::nullopt;
     }
     const QJsonValue lista = o[QStringLiteral("parrafos")];
     if (!lista.isArray()) {
@@ -192,48 +250,26 @@ std::optional<MensajePagina> leerMensajePagina(const QJsonObject &o, QString *mo
             QStringLiteral("Un mensaje tiene a lo sumo %1 párrafos.").arg(message::MaxParagraphs);
         return std::nullopt;
     }
-    const QStringList campos{QStringLiteral("fuente"), QStringLiteral("texto"),
-                             QStringLiteral("separacion"), QStringLiteral("ignorar")};
     for (qsizetype i = 0; i < a.size(); ++i) {
         const QString donde = QStringLiteral("párrafo %1: ").arg(i + 1);
         if (!a[i].isObject()) {
             *motivo = donde + QStringLiteral("debe ser un objeto.");
             return std::nullopt;
         }
-        const QJsonObject p = a[i].toObject();
-        ParrafoPagina pp;
-        for (auto it = p.begin(); it != p.end(); ++it) {
-            if (!campos.contains(it.key())) {
-                *motivo = donde + QStringLiteral("campo desconocido: \"%1\".").arg(it.key());
-                return std::nullopt;
-            }
-        }
-        QString m2;
-        const auto fuente = texto(p[QStringLiteral("fuente")], QStringLiteral("fuente"), &m2);
-        const auto t = texto(p[QStringLiteral("texto")], QStringLiteral("texto"), &m2);
-        if (!fuente || !t) {
-            *motivo = donde + m2;
+        const QJsonObject objeto = a[i].toObject();
+        ParrafoPagina p;
+        Campos cp(objeto, donde);
+        cp.solo({QStringLiteral("fuente"), QStringLiteral("texto"), QStringLiteral("separacion"),
+                 QStringLiteral("ignorar")})
+            .texto(QStringLiteral("fuente"), &p.fuente)
+            .texto(QStringLiteral("texto"), &p.texto)
+            .entero(QStringLiteral("separacion"), 0, message::MaxSeparation, &p.separacion)
+            .booleano(QStringLiteral("ignorar"), &p.ignorar);
+        if (!cp.bien()) {
+            *motivo = cp.motivo();
             return std::nullopt;
         }
-        pp.fuente = *fuente;
-        pp.texto = *t;
-        if (p.contains(QStringLiteral("separacion"))) {
-            const auto s = entero(p[QStringLiteral("separacion")], QStringLiteral("separacion"), 0,
-                                  message::MaxSeparation, &m2);
-            if (!s) {
-                *motivo = donde + m2;
-                return std::nullopt;
-            }
-            pp.separacion = *s;
-        }
-        if (p.contains(QStringLiteral("ignorar"))) {
-            if (!p[QStringLiteral("ignorar")].isBool()) {
-                *motivo = donde + QStringLiteral("\"ignorar\" debe ser true o false.");
-                return std::nullopt;
-            }
-            pp.ignorar = p[QStringLiteral("ignorar")].toBool();
-        }
-        m.parrafos << pp;
+        m.parrafos << p;
     }
     return m;
 }
@@ -1103,31 +1139,22 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
             pedido.descripcion = n.nombre;
         }
     } else {
-        const auto t = texto((*o)[QStringLiteral("texto")], QStringLiteral("texto"), &motivo);
-        const auto fuente =
-            texto((*o)[QStringLiteral("fuente")], QStringLiteral("fuente"), &motivo);
-        if (!t || !fuente)
-            return error(400, motivo);
-        if (fuente->contains(QLatin1Char('/')) || fuente->startsWith(QLatin1Char('.')))
-            return error(400, QStringLiteral("\"fuente\" debe ser el nombre de una fuente de la "
-                                             "carpeta de tipografías."));
+        QString t;
+        QString fuente;
         int separacion = message::DefaultSeparation;
         int espacio = sign::DefaultSpaceColumns;
-        if (o->contains(QStringLiteral("separacion"))) {
-            const auto s = entero((*o)[QStringLiteral("separacion")], QStringLiteral("separacion"),
-                                  0, message::MaxSeparation, &motivo);
-            if (!s)
-                return error(400, motivo);
-            separacion = *s;
-        }
-        if (o->contains(QStringLiteral("espacio"))) {
-            const auto e = entero((*o)[QStringLiteral("espacio")], QStringLiteral("espacio"),
-                                  sign::MinSpaceColumns, sign::MaxSpaceColumns, &motivo);
-            if (!e)
-                return error(400, motivo);
-            espacio = *e;
-        }
-        pedido = grabacionTexto(carpeta, *t, *fuente, separacion, espacio);
+        Campos c(*o);
+        c.texto(QStringLiteral("texto"), &t)
+            .texto(QStringLiteral("fuente"), &fuente)
+            .entero(QStringLiteral("separacion"), 0, message::MaxSeparation, &separacion)
+            .entero(QStringLiteral("espacio"), sign::MinSpaceColumns, sign::MaxSpaceColumns,
+                    &espacio);
+        if (!c.bien())
+            return error(400, c.motivo());
+        if (fuente.contains(QLatin1Char('/')) || fuente.startsWith(QLatin1Char('.')))
+            return error(400, QStringLiteral("\"fuente\" debe ser el nombre de una fuente de la "
+                                             "carpeta de tipografías."));
+        pedido = grabacionTexto(carpeta, t, fuente, separacion, espacio);
     }
     if (!pedido.valido()) {
         return error(400, pedido.errores.join(QLatin1Char(' ')),
