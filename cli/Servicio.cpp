@@ -821,6 +821,40 @@ std::optional<QByteArray> bytesDe(const QString &ruta)
     return f.read(Servicio::LimiteMensaje + 1);
 }
 
+// The message a body holds, composed as the composer would: or the refusal to answer with.
+// `mas`: fields besides the message's that the body may have; `objeto` gets the whole object.
+std::optional<Compuesto> componerCuerpo(const QString &carpeta, const QByteArray &cuerpo,
+                                        Respuesta *rechazo, const QStringList &mas = {},
+                                        QJsonObject *objeto = nullptr)
+{
+    QString motivo;
+    const auto o = cli::objeto(cuerpo, CamposMensaje + mas, &motivo);
+    const auto m = o ? leerMensajePagina(*o, &motivo) : std::nullopt;
+    if (!m) {
+        *rechazo = error(400, motivo);
+        return std::nullopt;
+    }
+    if (objeto)
+        *objeto = *o;
+    return componer(carpeta, *m);
+}
+
+// Opens the message named `dado` into `d` as the composer opens it: or the refusal to answer
+// with (a bad name, no such message, one the composer does not open).
+std::optional<Respuesta> abrirNombrado(message::Documento &d, const QString &dado)
+{
+    const NombreMensaje n = nombreMensaje(d, dado);
+    if (n.rechazo)
+        return n.rechazo;
+    if (!bytesDe(n.ruta))
+        return noExiste(n.nombre);
+    const message::Respuesta abierto = d.abrir(n.ruta, n.nombre);
+    if (!abierto.hecho)
+        return error(422, abierto.avisos.join(QLatin1Char(' ')),
+                     {{QStringLiteral("avisos"), QJsonArray::fromStringList(abierto.avisos)}});
+    return std::nullopt;
+}
+
 } // namespace
 
 Respuesta Servicio::mensaje(const Peticion &p, const QString &dado)
@@ -904,14 +938,11 @@ Respuesta Servicio::mensaje(const Peticion &p, const QString &dado)
         if (!antes || siCoincide.trimmed() != etiqueta)
             return conflicto();
     }
-    QString motivo;
-    const auto o = objeto(p.cuerpo, CamposMensaje, &motivo);
-    if (!o)
-        return error(400, motivo);
-    const auto m = leerMensajePagina(*o, &motivo);
-    if (!m)
-        return error(400, motivo);
-    Compuesto c = componer(m_carpeta, *m);
+    Respuesta rechazo;
+    std::optional<Compuesto> compuesto = componerCuerpo(m_carpeta, p.cuerpo, &rechazo);
+    if (!compuesto)
+        return rechazo;
+    Compuesto &c = *compuesto;
     if (!c.todoGuardado()) {
         QStringList avisos;
         for (qsizetype i = 0; i < c.avisos.size(); ++i) {
@@ -942,25 +973,18 @@ Respuesta Servicio::mensaje(const Peticion &p, const QString &dado)
 
 Respuesta Servicio::contar(const Peticion &p) const
 {
-    QStringList campos = CamposMensaje;
-    campos << QStringLiteral("editor");
-    QString motivo;
-    const auto o = objeto(p.cuerpo, campos, &motivo);
-    if (!o)
-        return error(400, motivo);
-    const auto m = leerMensajePagina(*o, &motivo);
-    if (!m)
-        return error(400, motivo);
-    int editor = 0;
-    if (o->contains(QStringLiteral("editor"))) {
-        const auto e = entero((*o)[QStringLiteral("editor")], QStringLiteral("editor"), 0,
-                              int(m->parrafos.size()), &motivo);
-        if (!e)
-            return error(400, motivo);
-        editor = *e;
-    }
-    Compuesto c = componer(m_carpeta, *m);
+    Respuesta rechazo;
+    QJsonObject o;
+    std::optional<Compuesto> compuesto =
+        componerCuerpo(m_carpeta, p.cuerpo, &rechazo, {QStringLiteral("editor")}, &o);
+    if (!compuesto)
+        return rechazo;
+    Compuesto &c = *compuesto;
     message::Documento &d = *c.documento;
+    int editor = 0;
+    Campos campos(o);
+    if (!campos.entero(QStringLiteral("editor"), 0, d.ParagraphCount(), &editor).bien())
+        return error(400, campos.motivo());
     const message::CuentaMensaje cuenta = message::contarMensaje(d.mensaje(), d.FontFolder());
     QJsonArray parrafos;
     for (qsizetype i = 0; i < cuenta.parrafos.size(); ++i) {
@@ -1000,27 +1024,16 @@ Respuesta Servicio::contar(const Peticion &p) const
 Respuesta Servicio::cuadros(const Peticion &p, const QString &nombre) const
 {
     message::Mensaje mensaje;
-    QString carpetaFuentes;
     message::Documento d(m_carpeta);
     if (nombre.isEmpty()) {
-        QString motivo;
-        const auto o = objeto(p.cuerpo, CamposMensaje, &motivo);
-        if (!o)
-            return error(400, motivo);
-        const auto m = leerMensajePagina(*o, &motivo);
-        if (!m)
-            return error(400, motivo);
-        Compuesto c = componer(m_carpeta, *m);
-        mensaje = c.documento->mensaje();
+        Respuesta rechazo;
+        const std::optional<Compuesto> c = componerCuerpo(m_carpeta, p.cuerpo, &rechazo);
+        if (!c)
+            return rechazo;
+        mensaje = c->documento->mensaje();
     } else {
-        const NombreMensaje n = nombreMensaje(d, nombre);
-        if (n.rechazo)
-            return *n.rechazo;
-        if (!bytesDe(n.ruta))
-            return noExiste(n.nombre);
-        const message::Respuesta r = d.abrir(n.ruta, n.nombre);
-        if (!r.hecho)
-            return error(422, r.avisos.join(QLatin1Char(' ')));
+        if (std::optional<Respuesta> r = abrirNombrado(d, nombre))
+            return *r;
         mensaje = d.mensaje();
     }
     const message::DatosQueCaben datos = message::datosQueCaben(mensaje, d.FontFolder());
@@ -1045,14 +1058,8 @@ Respuesta Servicio::cuadros(const Peticion &p, const QString &nombre) const
 Respuesta Servicio::animacion(const QString &nombre) const
 {
     message::Documento d(m_carpeta);
-    const NombreMensaje n = nombreMensaje(d, nombre);
-    if (n.rechazo)
-        return *n.rechazo;
-    if (!bytesDe(n.ruta))
-        return noExiste(n.nombre);
-    const message::Respuesta abierto = d.abrir(n.ruta, n.nombre);
-    if (!abierto.hecho)
-        return error(422, abierto.avisos.join(QLatin1Char(' ')));
+    if (std::optional<Respuesta> r = abrirNombrado(d, nombre))
+        return *r;
     const message::DatosQueCaben datos = message::datosQueCaben(d.mensaje(), d.FontFolder());
     const QList<sign::Cuadro> lista = sign::reproducir(datos.bytes, sign::AnchoPantalla);
     if (sign::apagada(lista))
