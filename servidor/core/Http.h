@@ -106,7 +106,7 @@ struct Limites {
     /// not arrived whole this long after it began (one that trickles in).
     std::chrono::milliseconds inactividad{15000};
     /// A comment line sent this often on a stream, so that a vanished client is noticed.
-    std::chrono::milliseconds latido{15000};
+    std::chrono::milliseconds latido{10000};
 };
 
 /// A certificate and its key, in PEM, for HTTPS.
