@@ -199,8 +199,9 @@ int ordenServir(const QStringList &argumentos)
         QDir(carpeta.ruta()).filePath(QStringLiteral("servidor/escucha.json"));
     servidor::guardarEscucha(carpeta.ruta(), direcciones);
 
-    QString saludo = QStringLiteral("cartel servir: atendiendo en ") +
-                     direcciones.join(QStringLiteral(" , ")) + QLatin1Char('\n');
+    QString saludo = QStringLiteral("cartel servir: atendiendo en\n");
+    for (const QString &d : std::as_const(direcciones))
+        saludo += QStringLiteral("  ") + d + QLatin1Char('\n');
     if (!todas && escucha->direccion.isLoopback())
         saludo += QStringLiteral("Solo este equipo puede abrir la página; para los teléfonos de "
                                  "la red local use --escuchar 0.0.0.0:%1.\n")
@@ -211,8 +212,8 @@ int ordenServir(const QStringList &argumentos)
     escribir(entorno().salida, saludo);
     // While no device is paired there is always a code to pair one: at start, when the last
     // one has expired unused, and when the last device was removed.
-    const auto ofrecerCodigo = [&] {
-        if (!dispositivos.lista().isEmpty() || dispositivos.hayCodigo())
+    const auto ofrecerCodigo = [&](bool aunqueHaya) {
+        if (!dispositivos.lista().isEmpty() || (dispositivos.hayCodigo() && !aunqueHaya))
             return;
         const servidor::Dispositivos::Codigo codigo = dispositivos.nuevoCodigo();
         if (!codigo.error.isEmpty()) {
@@ -222,9 +223,10 @@ int ordenServir(const QStringList &argumentos)
         escribir(entorno().salida, servidor::avisoEmparejamiento(codigo, direcciones,
                                                                  ::isatty(entorno().salida) == 1));
     };
-    ofrecerCodigo();
+    // A code left from an earlier run was never shown by this one: a new one replaces it.
+    ofrecerCodigo(true);
     QTimer sinDispositivos;
-    QObject::connect(&sinDispositivos, &QTimer::timeout, ofrecerCodigo);
+    QObject::connect(&sinDispositivos, &QTimer::timeout, [&] { ofrecerCodigo(false); });
     sinDispositivos.start(5000);
 
     QEventLoop bucle;
