@@ -7,6 +7,7 @@
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
 #include "servidor/core/Dispositivos.h"
+#include "servidor/core/Escucha.h"
 #include "servidor/core/Http.h"
 #include "tests/support/CartelDePrueba.h"
 #include "tests/support/EstadoDePrueba.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -511,6 +513,46 @@ private Q_SLOTS:
         QVERIFY2(
             p.value("consejo").toString().contains(p.value("procesos").toArray()[0].toString()),
             qPrintable(p.value("consejo").toString()));
+    }
+
+    // The command: its addresses and a pairing code on its output, the addresses kept for
+    // `cartel dispositivos emparejar` while it runs, and a clean end on SIGTERM.
+    void orden()
+    {
+        m_http.reset();
+        QProcess servir;
+        servir.setProgram(QStringLiteral(CARTEL_CLI));
+        servir.setArguments({QStringLiteral("servir"), QStringLiteral("--carpeta"), carpeta(),
+                             QStringLiteral("--escuchar"), QStringLiteral("127.0.0.1:0")});
+        for (int vez = 0; vez < 2; ++vez) {
+            // Devices removed: the second run pairs anew, with a code of its own.
+            QFile::remove(QDir(carpeta()).filePath(QStringLiteral("servidor/dispositivos.json")));
+            servir.start();
+            QByteArray salida;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    salida += servir.readAllStandardOutput();
+                    return salida.contains("/emparejar?codigo=");
+                },
+                10000));
+            const QRegularExpression url(
+                QStringLiteral("(http://127\\.0\\.0\\.1:(\\d+))/emparejar\\?codigo=(\\S+)"));
+            const QRegularExpressionMatch m = url.match(QString::fromUtf8(salida));
+            QVERIFY2(m.hasMatch(), salida.constData());
+            QCOMPARE(servidor::direccionesEscucha(carpeta()), QStringList{m.captured(1)});
+            const QByteArray cuerpo =
+                json({{"codigo", m.captured(3)}, {"nombre", QStringLiteral("Teléfono")}});
+            const Contestacion c =
+                pedir(quint16(m.captured(2).toUInt()), "POST", "/api/emparejar", {}, cuerpo);
+            QVERIFY2(c.estado == 200, c.cuerpo);
+            QCOMPARE(c.json().value("rol").toString(), QStringLiteral("dueño"));
+            servir.terminate();
+            QVERIFY(servir.waitForFinished(10000));
+            QCOMPARE(servir.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(servir.exitCode(), 0);
+            QVERIFY(
+                !QFile::exists(QDir(carpeta()).filePath(QStringLiteral("servidor/escucha.json"))));
+        }
     }
 
     // Over HTTPS the page's cookies are only for HTTPS; in the clear the server is not
