@@ -1,7 +1,8 @@
 # bash completion for cartel: its commands and options, the message files (*.fmg) of
 # mensajes/ and the font files (*.ffg) of tipografias/ in the working folder (the current
 # one, or that of --carpeta on the line), the COM numbers that `cartel puertos` finds, and the
-# desktop's font files to import, the actions on the server's devices and their roles.
+# desktop's font files to import, the actions on the server's devices and their roles, and the
+# server's options (its certificate and key are files).
 
 # The working folder named on the line so far, or the current one.
 _cartel_carpeta()
@@ -48,7 +49,7 @@ _cartel()
 {
     local actual=${COMP_WORDS[COMP_CWORD]}
     local anterior=${COMP_WORDS[COMP_CWORD - 1]}
-    local ordenes="grabar turnero puertos contar imagen importar dispositivos ayuda"
+    local ordenes="grabar turnero puertos contar imagen importar servir dispositivos ayuda"
     COMPREPLY=()
 
     # The command, and how many arguments that are not options come after it.
@@ -56,7 +57,7 @@ _cartel()
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro | \
-                --ancho | --umbral | --solo | --rol)
+                --ancho | --umbral | --solo | --rol | --escuchar | --nombre | --certificado | --clave)
                 ((i++))
                 ;;
             -*) ;;
@@ -88,7 +89,16 @@ _cartel()
             _cartel_archivos "$carpeta/tipografias" ffg "$actual"
             return
             ;;
-        --parrafo | --texto | --ancho | --umbral | --solo)
+        --parrafo | --texto | --ancho | --umbral | --solo | --nombre)
+            return
+            ;;
+        --escuchar)
+            mapfile -t COMPREPLY < <(compgen -W "127.0.0.1:8046 0.0.0.0:8046" -- "$actual")
+            return
+            ;;
+        --certificado | --clave)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$actual")
             return
             ;;
         --rol)
@@ -121,6 +131,7 @@ _cartel()
         puertos) opciones+=" --libres --solo-numeros" ;;
         imagen) opciones+=" --ancho" ;;
         importar) opciones+=" --umbral --completa --mayusculas --solo --forzar" ;;
+        servir) opciones+=" --escuchar --nombre --certificado --clave" ;;
         dispositivos) opciones+=" --rol" ;;
     esac
     if [[ $actual == -* ]]; then
@@ -163,7 +174,7 @@ _cartel()
             ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "agregar quitar emparejar" -- "$actual")
             ;;
         ayuda)
-            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar dispositivos" -- "$actual")
+            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar servir dispositivos" -- "$actual")
             ;;
     esac
 }

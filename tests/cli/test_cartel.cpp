@@ -671,11 +671,11 @@ private Q_SLOTS:
         const QStringList texto{"grabar", "--texto", "I", "--fuente", "f.ffg"};
         QTest::newRow("no command") << QStringList{} << 2
                                     << "cartel: falta la orden: grabar, turnero, puertos, "
-                                       "contar, imagen, importar, dispositivos, ayuda.";
+                                       "contar, imagen, importar, servir, dispositivos, ayuda.";
         QTest::newRow("unknown command")
             << QStringList{"frobnicar"} << 2
             << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
-               "puertos, contar, imagen, importar, dispositivos, ayuda.";
+               "puertos, contar, imagen, importar, servir, dispositivos, ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
         QTest::newRow("a working folder that is not there")
@@ -1713,6 +1713,12 @@ private Q_SLOTS:
         QTest::newRow("help of dispositivos") << QStringList{"ayuda", "dispositivos"}
                                               << "Uso: cartel dispositivos\n"
                                                  "     cartel dispositivos agregar NOMBRE";
+        for (const QStringList &servir :
+             {QStringList{"ayuda", "servir"}, QStringList{"servir", "--help"}})
+            QTest::addRow("help of servir: %s", qPrintable(servir.join(' ')))
+                << servir
+                << "Uso: cartel servir [--escuchar DIRECCIÓN:PUERTO] [--nombre NOMBRE...]\n"
+                   "                   [--certificado CERT --clave CLAVE]\n";
         QTest::newRow("version") << QStringList{"--version"} << "cartel " CARTEL_VERSION "\n";
     }
     void ayuda()
@@ -1739,7 +1745,7 @@ private Q_SLOTS:
         QCOMPARE(c.salida, QString());
         QCOMPARE(c.errores, QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
                                            "grabar, turnero, puertos, contar, imagen, importar, "
-                                           "dispositivos, ayuda.\nVea «cartel --help».\n"));
+                                           "servir, dispositivos, ayuda.\nVea «cartel --help».\n"));
     }
 
     // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.
@@ -1748,8 +1754,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("palabras");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"grabar", "turnero",  "puertos",      "contar",
-                                                 "imagen", "importar", "dispositivos", "ayuda"};
+                                  << QStringList{"grabar", "turnero",      "puertos",
+                                                 "contar", "imagen",       "importar",
+                                                 "servir", "dispositivos", "ayuda"};
         QTest::newRow("a message") << QStringList{"grabar", "t"} << QStringList{"tres.fmg"};
         QTest::newRow("options") << QStringList{"grabar", "tres.fmg", "--pa"}
                                  << QStringList{"--parrafo"};
@@ -1768,6 +1775,13 @@ private Q_SLOTS:
             << QStringList{"dispositivos", ""} << QStringList{"agregar", "quitar", "emparejar"};
         QTest::newRow("roles") << QStringList{"dispositivos", "emparejar", "--rol", ""}
                                << QStringList{"dueño", "operador"};
+        QTest::newRow("server options")
+            << QStringList{"servir", "--c"} << QStringList{"--carpeta", "--certificado", "--clave"};
+        QTest::newRow("where the server listens") << QStringList{"servir", "--escuchar", ""}
+                                                  << QStringList{"127.0.0.1:8046", "0.0.0.0:8046"};
+        QTest::newRow("the server's key is a file")
+            << QStringList{"servir", "--certificado", "c.pem", "--clave", "pr"}
+            << QStringList{"prueba.bdf"};
         QTest::newRow("a message of another folder")
             << QStringList{"--carpeta", "otra", "contar", ""} << QStringList{"solo.fmg"};
     }
