@@ -197,7 +197,9 @@ int ordenServir(const QStringList &argumentos)
     // For `cartel dispositivos emparejar`, run while this server runs.
     const QString archivoEscucha =
         QDir(carpeta.ruta()).filePath(QStringLiteral("servidor/escucha.json"));
-    servidor::guardarEscucha(carpeta.ruta(), direcciones);
+    if (QString e; !servidor::guardarEscucha(carpeta.ruta(), direcciones, &e))
+        error(e +
+              QStringLiteral(" «cartel dispositivos emparejar» dará la dirección por omisión."));
 
     QString saludo = QStringLiteral("cartel servir: atendiendo en\n");
     for (const QString &d : std::as_const(direcciones))

@@ -496,13 +496,18 @@ std::optional<Dispositivo> Dispositivos::porToken(QByteArrayView token) const
     return encontrado;
 }
 
+bool crearCarpetaPrivada(const QString &ruta)
+{
+    return shared::esCarpeta(ruta) ||
+           (QDir().mkpath(ruta) &&
+            QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner));
+}
+
 Dispositivos::Cambio Dispositivos::modificar(const std::function<Cambio(Estado &)> &cambio)
 {
     // The folder is its owner's alone.
-    if (!shared::esCarpeta(m_carpeta) &&
-        (!QDir().mkpath(m_carpeta) ||
-         !QFile::setPermissions(m_carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner)))
+    if (!crearCarpetaPrivada(m_carpeta))
         return rechazo(500, QStringLiteral("No se pudo crear la carpeta %1.")
                                 .arg(QDir::toNativeSeparators(m_carpeta)));
     Cerrojo cerrojo(QDir(m_carpeta).filePath(kCerrojo));

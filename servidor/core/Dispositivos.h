@@ -18,6 +18,10 @@
 namespace servidor
 {
 
+/// Makes folder `ruta` (the working folder's servidor/) readable by its owner alone, when it is
+/// not there yet. False when it could not be made.
+bool crearCarpetaPrivada(const QString &ruta);
+
 /// What a device may do: a dueño everything, an operador see, count and record.
 enum class Rol { Dueno, Operador };
 

@@ -1,5 +1,6 @@
 #include "servidor/core/Escucha.h"
 
+#include "servidor/core/Dispositivos.h"
 #include "shared/core/Archivos.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ QStringList direccionesEscucha(const QString &carpetaTrabajo)
 bool guardarEscucha(const QString &carpetaTrabajo, const QStringList &direcciones, QString *error)
 {
     const QString ruta = rutaEscucha(carpetaTrabajo);
-    if (!QDir().mkpath(QFileInfo(ruta).absolutePath())) {
+    if (!crearCarpetaPrivada(QFileInfo(ruta).absolutePath())) {
         if (error)
             *error = QStringLiteral("No se pudo crear la carpeta %1.")
                          .arg(QDir::toNativeSeparators(QFileInfo(ruta).absolutePath()));

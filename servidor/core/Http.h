@@ -100,7 +100,8 @@ public:
 struct Limites {
     /// Request line and headers, at most (answered 431 past it).
     qint64 cabeceras = 64 * 1024;
-    /// Connections at once: another is closed as soon as it is accepted.
+    /// Connections at once: another waits in the system's queue, unanswered, until one of
+    /// those open closes.
     int conexiones = 32;
     /// A connection that sends nothing this long is closed, and so is one whose request has
     /// not arrived whole this long after it began (one that trickles in).
