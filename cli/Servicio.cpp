@@ -24,6 +24,7 @@
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -104,6 +105,12 @@ QString hostSinPuerto(const QByteArray &host)
 std::optional<QJsonObject> objeto(const QByteArray &cuerpo, const QStringList &permitidos,
                                   QString *motivo)
 {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decodificado = utf8(cuerpo);
+    if (utf8.hasError()) {
+        *motivo = QStringLiteral("El cuerpo no está en UTF-8.");
+        return std::nullopt;
+    }
     QJsonParseError e;
     const QJsonDocument d = QJsonDocument::fromJson(cuerpo, &e);
     if (e.error != QJsonParseError::NoError) {
@@ -954,8 +961,13 @@ Respuesta Servicio::mensaje(const Peticion &p, const QString &dado)
                      {{QStringLiteral("avisos"), QJsonArray::fromStringList(avisos)}});
     }
     const message::Respuesta escrito = c.documento->escribir(n.ruta, n.nombre);
-    if (!escrito.hecho)
-        return error(500, escrito.avisos.join(QLatin1Char(' ')));
+    if (!escrito.hecho) {
+        // A text the message file cannot hold is the request's fault; a disk that fails, ours.
+        const bool seCodifica =
+            message::mdlArchivos::textoMensaje(c.documento->mensaje()).has_value();
+        return error(seCodifica ? 500 : 422, escrito.avisos.join(QLatin1Char(' ')),
+                     {{QStringLiteral("avisos"), QJsonArray::fromStringList(escrito.avisos)}});
+    }
     QStringList avisos;
     for (const QStringList &a : std::as_const(c.avisos))
         avisos << a;

@@ -266,6 +266,15 @@ private Q_SLOTS:
         QTest::newRow("campo desconocido")
             << QByteArray("POST") << QByteArray("/api/contar") << QByteArrayList{"@dueño"}
             << QByteArray(R"({"parrafos": [], "color": 1})") << 400;
+        QTest::newRow("texto que el archivo no guarda")
+            << QByteArray("PUT") << QByteArray("/api/mensajes/nuevo.fmg")
+            << QByteArrayList{"@dueño", "If-None-Match: *"}
+            << QByteArray(R"({"parrafos": [{"texto": "日", "fuente": "estandar.ffg"}]})") << 422;
+        QTest::newRow("UTF-8 roto")
+            << QByteArray("POST") << QByteArray("/api/contar") << QByteArrayList{"@dueño"}
+            << QByteArray("{\"parrafos\": [{\"texto\": \"\x99\", "
+                          "\"fuente\": \"estandar.ffg\"}]}")
+            << 400;
         QTest::newRow("puerto fuera de rango")
             << QByteArray("POST") << QByteArray("/api/grabaciones") << QByteArrayList{"@dueño"}
             << QByteArray(R"({"turnero": 1, "puertos": [300]})") << 400;
