@@ -38,8 +38,8 @@ using namespace std::chrono_literals;
 namespace
 {
 
-/// The longest a connection may take, from its first byte to the server's close. The server
-/// closes an idle connection after a second; this is far past any answer of the fixture.
+/// The longest a connection may take, from its first byte to the server's close: far past any
+/// answer of the fixture and the server's limit for a request to arrive whole.
 constexpr int PlazoMs = 8000;
 
 QByteArray leer(const QString &ruta)
@@ -124,9 +124,12 @@ struct Servidor {
             QSet<QString>{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
         servicio->setIntervaloEventos(1);
         http = std::make_unique<servidor::ServidorHttp>(*servicio);
+        // A request cut short by the input's end waits for this limit before the server closes
+        // it: short, so that such inputs cost little, and still long enough for a message's
+        // whole body to come through the socket pair.
         servidor::Limites l;
-        l.inactividad = 1s;
-        l.latido = 1s;
+        l.inactividad = 250ms;
+        l.latido = 250ms;
         http->setLimites(l);
         COMPROBAR(http->iniciarSinEscucha().isEmpty());
         inicial = cambiables(carpeta);
@@ -305,8 +308,9 @@ qsizetype finDeTrozos(const QByteArray &r, qsizetype desde)
 }
 
 /// The server's answers, one after another: each a status line "HTTP/1.1 NNN ", headers and
-/// the body its headers frame. A status of 500 or more is a fault: none is documented for
-/// anything a request can do in this folder.
+/// the body its headers frame. A status of 500 or more is a fault (nothing a request can do in
+/// this folder is documented to give one), save the two that blame the request itself: 501, a
+/// feature of HTTP the server lacks, and 505, an HTTP version it does not speak.
 void comprobarRespuestas(const QByteArray &r)
 {
     qsizetype desde = 0;
@@ -319,8 +323,8 @@ void comprobarRespuestas(const QByteArray &r)
         bool ok = false;
         const int estado = r.mid(desde + 9, 3).toInt(&ok);
         COMPROBAR(ok && estado >= 100 && estado <= 599 && r[desde + 12] == ' ');
-        if (estado >= 500) {
-            std::fprintf(stderr, "respuesta %d: %.400s\n", estado, r.constData() + desde);
+        if (estado >= 500 && estado != 501 && estado != 505) {
+            std::fprintf(stderr, "respuesta %d: %.2000s\n", estado, r.constData() + desde);
             fuzz::fallo("un estado menor que 500", __FILE__, __LINE__);
         }
         const qsizetype finCabeceras = r.indexOf("\r\n\r\n", desde);
