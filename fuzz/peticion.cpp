@@ -4,8 +4,8 @@
 // own (the sample fonts and message, an empty `puertos` folder so that a recording names no
 // device of this machine and fails at once), with one dueño and one operador. Whatever the
 // bytes, the server ends the connection; what it sent is nothing or whole answers, each
-// "HTTP/1.1 " and a status below 500; every message file on disk reads whole, and the devices'
-// files load again.
+// "HTTP/1.1 " and a status below 500 (or 501, 505: see comprobarRespuestas); every message
+// file on disk reads whole, and the devices' files load again.
 //
 // The input may name the fixture's secrets by markers, replaced before it is sent:
 //   @DUENO@ @OPERADOR@             the devices' tokens
