@@ -515,11 +515,15 @@ int medir(int argc, char **argv)
         medianasSin.push_back(percentil(sin.ms, 0.5));
         medianasCon.push_back(percentil(con.ms, 0.5));
     }
-    std::printf("vuelta del anfitrión, mediana de %d grabaci%s: cartel grabar %.4f ms, %.2f %% "
-                "del tiempo; cartel servir con %d clientes %.4f ms, %.2f %% (objetivo: menos "
-                "del 2 %%)\n",
+    std::printf("vuelta del anfitrión según el cartel, mediana de %d grabaci%s: cartel grabar "
+                "%.4f ms, %.2f %% del tiempo; cartel servir con %d clientes %.4f ms, %.2f %%; el "
+                "servidor agrega %.4f ms por vuelta, %.2f puntos del tiempo (la parte del propio "
+                "grabador, sin el pseudoterminal ni el despertar del cartel, la da "
+                "banco_grabacion)\n",
                 veces, veces == 1 ? "ón" : "ones", mediana(medianasSin), mediana(partesSin),
-                Clientes, mediana(medianasCon), mediana(partesCon));
+                Clientes, mediana(medianasCon), mediana(partesCon),
+                mediana(medianasCon) - mediana(medianasSin),
+                mediana(partesCon) - mediana(partesSin));
     memoria(pid, "al final");
     if (!servir.detener())
         fallar(QStringLiteral("cartel servir no terminó bien"));
