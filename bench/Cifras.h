@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmarks that time other programs share: a command line for execv, a monotonic
-// clock and the median of runs.
+// clock, the median of runs and a percentile of samples.
 
 #include <QByteArray>
 #include <QFile>
@@ -50,6 +50,17 @@ inline double mediana(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t m = v.size() / 2;
     return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+/// The value under which `fraccion` (0 to 1) of `v` lie: the sample at that rank, taken from
+/// below; 0 when `v` is empty.
+inline double percentil(std::vector<double> v, double fraccion)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = std::size_t(std::max(0.0, fraccion * double(v.size()) - 1));
+    return v[std::min(i, v.size() - 1)];
 }
 
 } // namespace banco

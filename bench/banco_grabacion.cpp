@@ -28,6 +28,7 @@
 //   banco_grabacion CARTEL_VIRTUAL --fallas    the line's faults by stage: what the user is
 //                                              told and when the window comes back
 
+#include "bench/Cifras.h"
 #include "message/core/Planes.h"
 #include "message/core/mdlArchivos.h"
 #include "recording/core/Grabador.h"
@@ -63,6 +64,8 @@
 namespace
 {
 
+using banco::percentil;
+
 constexpr double SegundosPorIntercambio = 2.0 * 10 / 9600;
 
 double cpuSegundos()
@@ -79,15 +82,6 @@ double cpuHijosSegundos()
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double percentil(std::vector<double> v, double fraccion)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const auto i = std::size_t(std::max(0.0, fraccion * double(v.size()) - 1));
-    return v[std::min(i, v.size() - 1)];
 }
 
 [[noreturn]] void fallar(const char *que)
