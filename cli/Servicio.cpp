@@ -453,8 +453,8 @@ struct Servicio::Ruta {
         } else if (es({"api", "mensajes"})) {
             r = {Mensajes, {}, {"GET"}};
         } else if (es({"api", "mensajes", "*"})) {
-            r = {Mensaje, partes[3],       {"GET", "PUT", "DELETE"},
-                 false,   metodo != "GET", LimiteMensaje};
+            r = {Mensaje, partes[3],      {"GET", "PUT", "DELETE"},
+                 false,   cambia(metodo), LimiteMensaje};
         } else if (es({"api", "mensajes", "*", "cuadros"})) {
             r = {CuadrosDe, partes[3], {"GET"}};
         } else if (es({"api", "mensajes", "*", "animacion.gif"})) {
@@ -1174,6 +1174,7 @@ Respuesta Servicio::grabar(const Peticion &p, const Dispositivo &quien)
             return error(400, QStringLiteral("\"fuente\" debe ser el nombre de una fuente de la "
                                              "carpeta de tipografías."));
         pedido = grabacionTexto(carpeta, t, fuente, separacion, espacio);
+        pedido.descripcion = QStringLiteral("texto en %1").arg(fuente);
     }
     if (!pedido.valido()) {
         return error(400, pedido.errores.join(QLatin1Char(' ')),

@@ -223,6 +223,9 @@ private Q_SLOTS:
         QTest::newRow("operador edita")
             << QByteArray("PUT") << QByteArray("/api/mensajes/ejemplo.fmg")
             << QByteArrayList{"@operador", "If-Match: \"x\""} << put << 403;
+        QTest::newRow("operador mira con HEAD")
+            << QByteArray("HEAD") << QByteArray("/api/mensajes/ejemplo.fmg")
+            << QByteArrayList{"@operador"} << QByteArray() << 200;
         QTest::newRow("operador borra")
             << QByteArray("DELETE") << QByteArray("/api/mensajes/ejemplo.fmg")
             << QByteArrayList{"@operador"} << QByteArray() << 403;
