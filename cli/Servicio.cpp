@@ -453,8 +453,9 @@ struct Servicio::Ruta {
         } else if (es({"api", "mensajes"})) {
             r = {Mensajes, {}, {"GET"}};
         } else if (es({"api", "mensajes", "*"})) {
-            r = {Mensaje, partes[3],      {"GET", "PUT", "DELETE"},
-                 false,   cambia(metodo), LimiteMensaje};
+            // Reading it is anyone's; changing it an owner's.
+            r = {Mensaje, partes[3], {"GET", "PUT", "DELETE"}, false, cambia(metodo)};
+            r.limite = LimiteMensaje;
         } else if (es({"api", "mensajes", "*", "cuadros"})) {
             r = {CuadrosDe, partes[3], {"GET"}};
         } else if (es({"api", "mensajes", "*", "animacion.gif"})) {
