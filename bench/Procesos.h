@@ -101,12 +101,23 @@ public:
     Proceso(const Proceso &) = delete;
     Proceso &operator=(const Proceso &) = delete;
 
-    /// The first line of its standard output, within `espera` ms; empty when none came.
-    QByteArray primeraLinea(int espera)
+    /// The next line of its standard output, within `espera` ms; empty when none came.
+    QByteArray primeraLinea(int espera) { return lineaCon({}, espera); }
+
+    /// The next line of its standard output that holds `texto` (the lines before it are
+    /// passed over), within `espera` ms; empty when none came.
+    QByteArray lineaCon(const QByteArray &texto, int espera)
     {
-        QByteArray linea;
         const double limite = ahora() + espera / 1000.0;
-        while (!linea.contains('\n')) {
+        for (;;) {
+            const qsizetype fin = m_leido.indexOf('\n');
+            if (fin >= 0) {
+                const QByteArray linea = m_leido.left(fin);
+                m_leido.remove(0, fin + 1);
+                if (linea.contains(texto))
+                    return linea;
+                continue;
+            }
             pollfd p{m_salida, POLLIN, 0};
             const int resto = int((limite - ahora()) * 1000);
             if (resto <= 0 || ::poll(&p, 1, resto) != 1)
@@ -115,9 +126,8 @@ public:
             const ssize_t n = ::read(m_salida, bytes, sizeof bytes);
             if (n <= 0)
                 return {};
-            linea.append(bytes, n);
+            m_leido.append(bytes, n);
         }
-        return linea.left(linea.indexOf('\n'));
     }
 
     /// Waits up to `espera` ms for it to end, sleeping; its exit status (as wait4 gives it),
@@ -188,6 +198,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_salida = -1;
+    QByteArray m_leido; ///< read from the output, not given yet
     int m_pidfd = -1;
     int m_estado = 0;
     rusage m_uso{};

@@ -450,7 +450,7 @@ int medir(int argc, char **argv)
     Proceso servir({cartel, QStringLiteral("servir"), QStringLiteral("--escuchar"),
                     QStringLiteral("127.0.0.1:0"), QStringLiteral("--carpeta"), carpeta.path()},
                    carpeta.path());
-    const QString saludo = QString::fromUtf8(servir.primeraLinea(10000));
+    const QString saludo = QString::fromUtf8(servir.lineaCon("http://", 10000));
     const auto m =
         QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)")).match(saludo);
     if (!m.hasMatch())

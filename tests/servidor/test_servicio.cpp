@@ -239,7 +239,7 @@ private Q_SLOTS:
                                          << QByteArrayList{"@operador"} << put << 200;
         QTest::newRow("nombre con ..") << QByteArray("GET") << QByteArray("/api/mensajes/..")
                                        << QByteArrayList{"@dueño"} << QByteArray() << 400;
-        QTest::newRow("nombre con %2F")
+        QTest::newRow("nombre con barra invertida")
             << QByteArray("GET") << QByteArray("/api/mensajes/a%5Cb.fmg")
             << QByteArrayList{"@dueño"} << QByteArray() << 400;
         QTest::newRow("nombre que no está") << QByteArray("GET") << QByteArray("/api/mensajes/nada")
