@@ -1671,7 +1671,7 @@ private Q_SLOTS:
 
         QVERIFY(
             writeBytes(QDir(trabajo.path()).filePath("servidor/escucha.json"),
-                       "{\"direcciones\": [\"http://192.168.1.20:8046\", \"http://[::1]:8046\"]}"));
+                       "{\"direcciones\": [\"http://tienda.local:8046\", \"http://[::1]:8046\"]}"));
         Terminal pantalla(80);
         QVERIFY(pantalla.ok());
         const Variable term("TERM", "xterm");
@@ -1682,10 +1682,10 @@ private Q_SLOTS:
         QVERIFY2(
             visto.contains(
                 QStringLiteral("será operador.\nAbra en el teléfono una de estas "
-                               "direcciones:\n  http://192.168.1.20:8046/emparejar?") +
+                               "direcciones:\n  http://tienda.local:8046/emparejar?") +
                 consulta + QStringLiteral("\n  http://[::1]:8046/emparejar?") + consulta +
                 QStringLiteral("\nO apunte la cámara del teléfono a este código:\n") +
-                servidor::qrTerminal(("http://192.168.1.20:8046/emparejar?" + consulta).toUtf8())),
+                servidor::qrTerminal(("http://tienda.local:8046/emparejar?" + consulta).toUtf8())),
             qPrintable(visto));
         const auto caja =
             d.emparejar(consulta.mid(7), QStringLiteral("Caja"), QStringLiteral("::1"));

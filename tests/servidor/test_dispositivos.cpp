@@ -466,14 +466,14 @@ private Q_SLOTS:
                                  : QStringLiteral("AAAA-AAAA");
         for (qsizetype i = 0; i <= Dispositivos::MaximoDirecciones; ++i)
             QCOMPARE(d->emparejar(malo, QStringLiteral("Ana"),
-                                  QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256))
+                                  QStringLiteral("127.%1.%2.1").arg(i / 256).arg(i % 256))
                          .estado,
                      403);
         QCOMPARE(
-            d->emparejar(codigo.codigo, QStringLiteral("Ana"), QStringLiteral("10.0.1.1")).estado,
+            d->emparejar(codigo.codigo, QStringLiteral("Ana"), QStringLiteral("127.0.1.1")).estado,
             429);
         QCOMPARE(
-            d->emparejar(codigo.codigo, QStringLiteral("Ana"), QStringLiteral("10.0.0.1")).estado,
+            d->emparejar(codigo.codigo, QStringLiteral("Ana"), QStringLiteral("127.0.0.1")).estado,
             200);
     }
 
@@ -542,7 +542,7 @@ private Q_SLOTS:
     {
         const QStringList porOmision{QStringLiteral("http://127.0.0.1:8046")};
         QCOMPARE(servidor::direccionesEscucha(carpeta()), porOmision);
-        const QStringList direcciones{QStringLiteral("http://192.168.1.20:8046"),
+        const QStringList direcciones{QStringLiteral("http://tienda.local:8046"),
                                       QStringLiteral("http://[fe80::1]:8046")};
         QString error;
         QVERIFY2(servidor::guardarEscucha(carpeta(), direcciones, &error), qPrintable(error));
@@ -560,7 +560,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("texto");
         QTest::newRow("short") << QByteArray("hola");
         QTest::newRow("a pairing address")
-            << QByteArray("http://192.168.100.200:8046/emparejar?codigo=ABCD-EFGH");
+            << QByteArray("http://tienda-principal.local:8046/emparejar?codigo=ABCD-EFGH");
         QTest::newRow("long") << QByteArray(300, 'x');
     }
     void qr()
@@ -612,7 +612,7 @@ private Q_SLOTS:
         c.vida = 10min;
         c.vence = QDateTime(QDate(2026, 12, 13), QTime(20, 40), Qt::UTC);
         c.rol = Rol::Operador;
-        const QStringList direcciones{QStringLiteral("http://192.168.1.20:8046"),
+        const QStringList direcciones{QStringLiteral("http://tienda.local:8046"),
                                       QStringLiteral("http://tienda-pc.local:8046/")};
         const QString hora = c.vence.toLocalTime().toString(QStringLiteral("HH:mm"));
         const QString texto = servidor::avisoEmparejamiento(c, direcciones, false);
@@ -620,13 +620,13 @@ private Q_SLOTS:
                                        "Vale una sola vez, por 10 minutos (hasta las %1). El "
                                        "dispositivo que lo use será operador.\n"
                                        "Abra en el teléfono una de estas direcciones:\n"
-                                       "  http://192.168.1.20:8046/emparejar?codigo=ABCD-EFGH\n"
+                                       "  http://tienda.local:8046/emparejar?codigo=ABCD-EFGH\n"
                                        "  http://tienda-pc.local:8046/emparejar?codigo=ABCD-EFGH\n")
                             .arg(hora));
         const QString conQr = servidor::avisoEmparejamiento(c, direcciones, true);
         QCOMPARE(conQr,
                  texto + QStringLiteral("O apunte la cámara del teléfono a este código:\n") +
-                     servidor::qrTerminal("http://192.168.1.20:8046/emparejar?codigo=ABCD-EFGH"));
+                     servidor::qrTerminal("http://tienda.local:8046/emparejar?codigo=ABCD-EFGH"));
         c.vida = 90s;
         c.rol = Rol::Dueno;
         QVERIFY(servidor::avisoEmparejamiento(c, {direcciones.first()}, false)

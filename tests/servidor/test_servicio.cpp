@@ -206,7 +206,7 @@ private Q_SLOTS:
             << QByteArray("GET") << QByteArray("/api/mensajes")
             << QByteArrayList{"Host: cartel.example.com", "@dueño"} << QByteArray() << 421;
         QTest::newRow("otro Host, la página")
-            << QByteArray("GET") << QByteArray("/") << QByteArrayList{"Host: 10.0.0.9:8046"}
+            << QByteArray("GET") << QByteArray("/") << QByteArrayList{"Host: 127.0.0.9:8046"}
             << QByteArray() << 421;
         QTest::newRow("galleta sin CSRF")
             << QByteArray("PUT") << QByteArray("/api/mensajes/nuevo.fmg")
