@@ -35,7 +35,6 @@ struct Cola::Linea {
     std::unique_ptr<recording::Grabador> grabador;
     /// The signs waiting for this line, in order; the first is recording.
     std::deque<Puerto *> turno;
-    QString orden; ///< the order of the sign recording now
 };
 
 bool Cola::Orden::terminada() const
@@ -71,6 +70,7 @@ QString Cola::encolar(const sign::Plan &plan, const QList<int> &puertos, const Q
     for (int n : puertos) {
         auto p = std::make_unique<Puerto>();
         Puerto *puerto = p.get();
+        p->orden = id;
         p->progreso = std::make_unique<EstadoPuerto>(
             [this, id, n](const QString &texto) { Q_EMIT linea(id, n, texto); },
             [this, id] { Q_EMIT cambio(id); });
@@ -103,7 +103,7 @@ Cola::Linea &Cola::lineaDe(int puerto)
             esta.turno.pop_front();
             p->ms = p->reloj.elapsed();
             p->estado = Puerto::Terminada;
-            const QString id = esta.orden;
+            const QString id = p->orden;
             Q_EMIT cambio(id);
             if (const Orden *o = orden(id); o && o->terminada())
                 Q_EMIT terminada(id);
@@ -120,18 +120,11 @@ void Cola::siguiente(int puerto)
     if (l.turno.empty() || l.grabador->grabando())
         return;
     Puerto *p = l.turno.front();
-    // The order this sign belongs to.
-    for (const auto &o : m_ordenes) {
-        for (const auto &q : o->puertos) {
-            if (q.get() == p)
-                l.orden = o->id;
-        }
-    }
-    const Orden *o = orden(l.orden);
+    const Orden *o = orden(p->orden);
     l.reenvio.actual = p->progreso.get();
     p->estado = Puerto::Grabando;
     p->reloj.start();
-    Q_EMIT cambio(l.orden);
+    Q_EMIT cambio(p->orden);
     l.grabador->grabar(o->plan, QString::number(puerto));
 }
 
@@ -220,15 +213,6 @@ int Cola::pendientes() const
     for (const auto &l : std::as_const(m_lineas))
         n += int(l->turno.size());
     return n;
-}
-
-bool Cola::ocupada() const
-{
-    for (const auto &l : std::as_const(m_lineas)) {
-        if (!l->turno.empty())
-            return true;
-    }
-    return false;
 }
 
 } // namespace cli

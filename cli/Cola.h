@@ -28,6 +28,7 @@ public:
     /// One sign of an order.
     struct Puerto {
         enum Estado { Esperando, Grabando, Terminada };
+        QString orden; ///< the id of the order it belongs to
         Estado estado = Esperando;
         std::unique_ptr<EstadoPuerto> progreso; ///< the recorder's progress, log and outcome
         QElapsedTimer reloj;
@@ -62,7 +63,6 @@ public:
 
     /// Stops every recording after its byte in flight.
     void cancelarTodo();
-    bool ocupada() const;
     /// How many signs of all orders wait for their turn or record now.
     int pendientes() const;
 

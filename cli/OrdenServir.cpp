@@ -195,8 +195,6 @@ int ordenServir(const QStringList &argumentos)
         direcciones << url(escucha->direccion.toString(), puerto, seguro);
     }
     // For `cartel dispositivos emparejar`, run while this server runs.
-    const QString archivoEscucha =
-        QDir(carpeta.ruta()).filePath(QStringLiteral("servidor/escucha.json"));
     if (QString e; !servidor::guardarEscucha(carpeta.ruta(), direcciones, &e))
         error(e +
               QStringLiteral(" «cartel dispositivos emparejar» dará la dirección por omisión."));
@@ -239,7 +237,7 @@ int ordenServir(const QStringList &argumentos)
     });
     bucle.exec();
     http.detener();
-    QFile::remove(archivoEscucha);
+    servidor::quitarEscucha(carpeta.ruta());
     escribir(entorno().salida, QStringLiteral("cartel servir: detenido.\n"));
     return Bien;
 }

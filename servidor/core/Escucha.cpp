@@ -4,6 +4,7 @@
 #include "shared/core/Archivos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +65,11 @@ bool guardarEscucha(const QString &carpetaTrabajo, const QStringList &direccione
         *error = QStringLiteral("No se pudo guardar servidor/escucha.json%1")
                      .arg(shared::conMotivo(motivo));
     return false;
+}
+
+void quitarEscucha(const QString &carpetaTrabajo)
+{
+    QFile::remove(rutaEscucha(carpetaTrabajo));
 }
 
 } // namespace servidor

@@ -22,4 +22,7 @@ QStringList direccionesEscucha(const QString &carpetaTrabajo);
 bool guardarEscucha(const QString &carpetaTrabajo, const QStringList &direcciones,
                     QString *error = nullptr);
 
+/// Removes servidor/escucha.json of `carpetaTrabajo`: the server that wrote it has stopped.
+void quitarEscucha(const QString &carpetaTrabajo);
+
 } // namespace servidor

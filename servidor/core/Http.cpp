@@ -17,23 +17,13 @@ namespace servidor
 
 // Peticion --------------------------------------------------------------------------------
 
-namespace
+QByteArray Peticion::cabecera(QByteArrayView nombre) const
 {
-
-QByteArray buscar(const Cabeceras &lista, QByteArrayView nombre, bool sinMayusculas)
-{
-    for (const auto &[clave, valor] : lista) {
-        if (sinMayusculas ? clave.compare(nombre, Qt::CaseInsensitive) == 0 : clave == nombre)
+    for (const auto &[clave, valor] : cabeceras) {
+        if (clave.compare(nombre, Qt::CaseInsensitive) == 0)
             return valor;
     }
     return {};
-}
-
-} // namespace
-
-QByteArray Peticion::cabecera(QByteArrayView nombre) const
-{
-    return buscar(cabeceras, nombre, true);
 }
 
 bool Peticion::tieneCabecera(QByteArrayView nombre) const
@@ -43,11 +33,6 @@ bool Peticion::tieneCabecera(QByteArrayView nombre) const
             return true;
     }
     return false;
-}
-
-QByteArray Peticion::argumento(QByteArrayView nombre) const
-{
-    return buscar(consulta, nombre, false);
 }
 
 QByteArray Peticion::cookie(QByteArrayView nombre) const

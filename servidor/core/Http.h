@@ -43,8 +43,6 @@ struct Peticion {
     /// The first header named `nombre` (compared without case); empty when absent.
     QByteArray cabecera(QByteArrayView nombre) const;
     bool tieneCabecera(QByteArrayView nombre) const;
-    /// The query argument `nombre`; empty when absent.
-    QByteArray argumento(QByteArrayView nombre) const;
     /// The value of cookie `nombre` from the Cookie headers; empty when absent.
     QByteArray cookie(QByteArrayView nombre) const;
 };
