@@ -3,9 +3,10 @@
 
 # To build the programs, and the desktop fonts the import tests read.
 SIGN_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libfreetype-dev libgif-dev
-    zlib1g-dev libqrencode-dev libmicrohttpd-dev fonts-dejavu-core xfonts-base)
-# To run them: opening the help pages, and Qt's own dialogs and buttons in Spanish.
-SIGN_RUN_PACKAGES=(xdg-utils qt6-translations-l10n)
+    zlib1g-dev libqrencode-dev libmicrohttpd-dev libmosquitto-dev fonts-dejavu-core xfonts-base)
+# To run them: opening the help pages, Qt's own dialogs and buttons in Spanish, and the time
+# zones the schedules of cartel servir are kept in.
+SIGN_RUN_PACKAGES=(xdg-utils qt6-translations-l10n tzdata)
 # To run the benchmarks (bench/medir): an X server of their own for the status window.
 SIGN_BENCH_PACKAGES=(xvfb)
 # To check the Debian package (scripts/probar-paquete): its AppStream descriptions, its file
@@ -14,6 +15,9 @@ SIGN_CHECK_PACKAGES=(appstream shared-mime-info desktop-file-utils "${SIGN_BENCH
 # To run the browser test of cartel servir's page (tests/servidor/navegador.py): Chromium, its
 # WebDriver and Selenium for the system's Python.
 SIGN_BROWSER_PACKAGES=(chromium chromium-driver python3-selenium)
+# To test and measure the fleet of cartel servir: the MQTT broker, started by the tests and
+# benchmarks themselves on the loopback.
+SIGN_BROKER_PACKAGES=(mosquitto)
 
 # Installs every named package that is not installed yet, as root or through sudo.
 ensure_packages() {

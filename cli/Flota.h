@@ -1,0 +1,6 @@
+#pragma once
+
+/// The box's side of a fleet of shops over MQTT: see cli/Flota.cpp.
+namespace cli
+{
+}

@@ -1,0 +1,3 @@
+// OrdenFlota
+
+#include "cli/Ordenes.h"

@@ -1,0 +1,3 @@
+// OrdenProgramacion
+
+#include "cli/Ordenes.h"

@@ -1,0 +1,3 @@
+// OrdenPublicar
+
+#include "cli/Ordenes.h"

@@ -1,0 +1,6 @@
+#include "cli/Planificador.h"
+
+namespace cli
+{
+Planificador::~Planificador() = default;
+} // namespace cli

@@ -1,0 +1,8 @@
+#include "servidor/core/Mqtt.h"
+
+namespace servidor
+{
+struct ClienteMqtt::Datos {
+};
+ClienteMqtt::~ClienteMqtt() = default;
+} // namespace servidor

@@ -1,0 +1,1 @@
+#include "servidor/core/Programacion.h"
