@@ -147,7 +147,8 @@ def abrir_navegador(temporal):
     argumentos = ["--headless=new", "--disable-gpu", "--disable-background-networking",
                   "--disable-component-update", "--no-first-run", "--disable-default-apps",
                   "--disable-sync", "--metrics-recording-only", "--no-default-browser-check",
-                  "--no-proxy-server", "--user-data-dir=" + os.path.join(temporal, "chromium")]
+                  "--no-proxy-server", "--lang=es-ES",
+                  "--user-data-dir=" + os.path.join(temporal, "chromium")]
     if os.geteuid() == 0:
         argumentos.append("--no-sandbox")
     for a in argumentos:
@@ -156,6 +157,7 @@ def abrir_navegador(temporal):
         "deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3},
         "userAgent": "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 "
                      "(KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36"})
+    opciones.add_experimental_option("prefs", {"intl.accept_languages": "es-ES,es"})
     opciones.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     servicio = Service(CHROMEDRIVER, log_output=os.path.join(temporal, "chromedriver.log"))
     navegador = webdriver.Chrome(service=servicio, options=opciones)
