@@ -1294,8 +1294,11 @@
         flota.hidden = !v.soloLectura;
         if (v.soloLectura) {
             const o = v.origen || {};
-            flota.textContent = `Programación de la flota: tienda ${o.tienda || '?'}, publicada ${fecha(o.publicada)}` +
-                '. Se cambia desde allí.';
+            const publicada = new Date(o.publicada);
+            flota.textContent = `Programación de la flota: tienda ${o.tienda || '?'}, publicada ` +
+                (isNaN(publicada) ? '' : publicada.toLocaleString('es', {
+                    day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit',
+                })) + '. Se cambia desde allí.';
         }
         const ahora = horaLocal(v.ahoraLocal);
         $('lblZona').textContent = `Hora de la tienda: ${v.zona || ''}` +

@@ -159,7 +159,8 @@ def abrir_navegador(temporal):
                      "(KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36"})
     opciones.add_experimental_option("prefs", {"intl.accept_languages": "es-ES,es"})
     opciones.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    servicio = Service(CHROMEDRIVER, log_output=os.path.join(temporal, "chromedriver.log"))
+    servicio = Service(CHROMEDRIVER, log_output=os.path.join(temporal, "chromedriver.log"),
+                       env=dict(os.environ, LANGUAGE="es_ES:es", LANG="es_ES.UTF-8"))
     navegador = webdriver.Chrome(service=servicio, options=opciones)
     navegador.set_page_load_timeout(ESPERA)
     navegador.set_script_timeout(ESPERA)
