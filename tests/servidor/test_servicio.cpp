@@ -2,6 +2,7 @@
 // what, the names it takes, a message changed meanwhile, and recordings into virtual signs.
 
 #include "cli/Cola.h"
+#include "cli/Planificador.h"
 #include "cli/Servicio.h"
 #include "message/core/Documento.h"
 #include "message/core/Planes.h"
@@ -114,6 +115,7 @@ class TestServicio : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<servidor::Dispositivos> m_dispositivos;
     std::unique_ptr<cli::Cola> m_cola;
+    std::unique_ptr<cli::Planificador> m_planificador;
     std::unique_ptr<cli::Servicio> m_servicio;
     std::unique_ptr<servidor::ServidorHttp> m_http;
     QByteArray m_dueno;    ///< a dueño's token
@@ -166,8 +168,9 @@ private Q_SLOTS:
         m_operador = b.token;
         m_cola = std::make_unique<cli::Cola>(carpeta());
         m_cola->setDuraciones(duracionesDePrueba());
+        m_planificador = std::make_unique<cli::Planificador>(carpeta(), *m_cola);
         m_servicio = std::make_unique<cli::Servicio>(
-            carpeta(), *m_dispositivos, *m_cola,
+            carpeta(), *m_dispositivos, *m_cola, *m_planificador,
             QSet<QString>{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
         m_servicio->setIntervaloEventos(20);
         m_http = std::make_unique<servidor::ServidorHttp>(*m_servicio);
@@ -180,6 +183,7 @@ private Q_SLOTS:
     {
         m_http.reset();
         m_servicio.reset();
+        m_planificador.reset();
         m_cola.reset();
         m_dispositivos.reset();
         QDir(carpeta()).removeRecursively();
