@@ -1422,7 +1422,6 @@
         }
         caja.hidden = false;
         const ahora = hoy.dia * MINUTOS_DIA + hoy.minuto;
-        const actual = c.ahora ? c.ahora.desde : null;
         const dias = [];
         for (let d = 0; d < 7; ++d) {
             const pista = crear('div', { className: 'pista' });
@@ -1447,7 +1446,8 @@
                 const clases = ['tramo'];
                 if (t.ventana < 0) clases.push(t.mensaje ? 'predeterminado' : 'vacio');
                 else clases.push(tono(t.mensaje));
-                const esActual = t.desde === actual && ahora >= s && ahora < e;
+                const esActual = !!c.ahora && t.ventana === c.ahora.ventana &&
+                    t.mensaje === c.ahora.mensaje && ahora >= s && ahora < e;
                 if (esActual) clases.push('actual');
                 const bloque = crear('span', {
                     className: clases.join(' '),
