@@ -352,9 +352,17 @@
 
     // ---- The messages ------------------------------------------------------------------------
 
-    function fecha(iso) {
+    // An instant in the browser's own zone or, given `zona`, in that one (the shop's, for what
+    // the schedule and the history tell).
+    function fecha(iso, zona) {
         const d = new Date(iso);
-        return isNaN(d) ? '' : d.toLocaleString('es', { dateStyle: 'short', timeStyle: 'short' });
+        if (isNaN(d)) return '';
+        const forma = { dateStyle: 'short', timeStyle: 'short' };
+        try {
+            return d.toLocaleString('es', zona ? Object.assign({ timeZone: zona }, forma) : forma);
+        } catch (e) {
+            return d.toLocaleString('es', forma); // a zone this browser does not know
+        }
     }
 
     async function cargarMensajes() {
@@ -1351,6 +1359,7 @@
     const borradorDe = (puerto) =>
         ((Programa.borrador && Programa.borrador.carteles) || []).find((c) => c.puerto === puerto);
 
+    const fechaTienda = (iso) => fecha(iso, Programa.vista && Programa.vista.zona);
     const punto = (texto) => (/[.!?…]$/.test(texto) ? texto : texto + '.');
 
     function parrafo(clase, texto) {
@@ -1388,7 +1397,7 @@
             if (c.grabando) partes.push(parrafo('grabando', 'Grabando ahora.'));
             if (c.muestra) {
                 const local = horaLocal(c.muestra.desdeLocal);
-                const cuando = local ? `${nombreDia(local.dia)} ${local.hora}` : fecha(c.muestra.desde);
+                const cuando = local ? `${nombreDia(local.dia)} ${local.hora}` : fechaTienda(c.muestra.desde);
                 partes.push(parrafo('detalle', `Lo último que grabó el servidor: ${c.muestra.mensaje}, ` +
                     `${cuando} (${c.muestra.quien}).`));
             } else {
@@ -1396,14 +1405,14 @@
             }
             const u = c.ultima;
             if (u && u.desenlace !== 'sin-errores') {
-                partes.push(parrafo('rojo', punto(`Falló la última grabación (${u.mensaje}, ${fecha(u.cuando)}): ` +
+                partes.push(parrafo('rojo', punto(`Falló la última grabación (${u.mensaje}, ${fechaTienda(u.cuando)}): ` +
                     (u.causa || textoDesenlace(u.desenlace)))));
             }
             if (c.reintento) {
                 const r = c.reintento;
                 const cuando = horaLocal(r.cuandoLocal);
                 const causa = r.causa && !(u && u.causa === r.causa) ? `: ${r.causa}` : '';
-                partes.push(parrafo('rojo', punto(`Se reintenta a las ${cuando ? cuando.hora : fecha(r.cuando)}` +
+                partes.push(parrafo('rojo', punto(`Se reintenta a las ${cuando ? cuando.hora : fechaTienda(r.cuando)}` +
                     (r.intento ? ` (intento ${r.intento})` : '') + causa)));
             }
         }
@@ -1725,12 +1734,17 @@
     const textoDesenlace = (d) => (d === 'sin-errores' ? 'Sin errores' : String(d || '').replace(/-/g, ' '));
 
     async function cargarHistorial() {
-        const entradas = await pedirLista('/api/historial?limite=100', 'entradas');
+        // Its times are told in the shop's zone, which the schedule's view names.
+        const [entradas, vista] = await Promise.all([
+            pedirLista('/api/historial?limite=100', 'entradas'),
+            Programa.vista ? null : pedir('GET', '/api/programacion').catch(() => null),
+        ]);
+        if (vista && !Programa.vista) tomarProgramacion(vista.datos, vista.etag, false);
         if (!entradas) return;
         $('listaHistorial').replaceChildren(...entradas.map((a) => {
             const bien = a.desenlace === 'sin-errores';
             return crear('li', { className: 'entrada' }, [
-                crear('span', { className: 'cuando detalle', textContent: fecha(a.cuando) }),
+                crear('span', { className: 'cuando detalle', textContent: fechaTienda(a.cuando) }),
                 crear('strong', { className: 'puerto', textContent: `COM${a.puerto}` }),
                 crear('span', { className: 'que', textContent: a.mensaje }),
                 crear('span', {
