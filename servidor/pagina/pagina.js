@@ -1454,7 +1454,7 @@
                 if (e <= s) continue;
                 const clases = ['tramo'];
                 if (t.ventana < 0) clases.push(t.mensaje ? 'predeterminado' : 'vacio');
-                else clases.push(tono(t.mensaje));
+                else clases.push('tono', tono(t.mensaje));
                 const esActual = !!c.ahora && t.ventana === c.ahora.ventana &&
                     t.mensaje === c.ahora.mensaje && ahora >= s && ahora < e;
                 if (esActual) clases.push('actual');
@@ -1486,7 +1486,7 @@
         }));
         eje.setAttribute('aria-hidden', 'true');
         const leyenda = crear('ul', { className: 'leyenda' }, Array.from(mensajes).sort().map(
-            (m) => crear('li', {}, [crear('span', { className: `muestra-tono ${tono(m)}` }), m])));
+            (m) => crear('li', {}, [crear('span', { className: `muestra-tono tono ${tono(m)}` }), m])));
         const predeterminado = (c.semana.find((t) => t.ventana < 0 && t.mensaje) || {}).mensaje;
         if (predeterminado) {
             leyenda.append(crear('li', {}, [
@@ -1514,30 +1514,28 @@
         plegable.querySelector('summary').textContent = b ?
             `Cambiar las ventanas del COM${puerto} (${b.ventanas.length})` : `Programar el COM${puerto}`;
         if (!b) {
-            const programar = crear('button', {
-                type: 'button', className: 'secundario', textContent: `Programar COM${puerto}`,
-            });
-            programar.addEventListener('click', () => agregarCartel(puerto));
-            caja.replaceChildren(programar);
+            caja.replaceChildren(boton(`Programar COM${puerto}`, 'secundario', '', () => agregarCartel(puerto)));
             return;
         }
         const idPredeterminado = `cboPredeterminado${puerto}`;
-        const predeterminado = selectorMensaje(idPredeterminado, b.predeterminado, true);
-        predeterminado.addEventListener('change', () => {
-            b.predeterminado = predeterminado.value;
-            marcarProgramacion();
-        });
-        const agregar = crear('button', { type: 'button', className: 'secundario', textContent: 'Agregar ventana' });
-        agregar.setAttribute('aria-label', `Agregar ventana al COM${puerto}`);
-        agregar.addEventListener('click', () => agregarVentana(puerto));
-        const quitar = crear('button', { type: 'button', className: 'peligro', textContent: `Quitar COM${puerto}` });
-        quitar.setAttribute('aria-label', `Quitar el COM${puerto} de la programación`);
-        quitar.addEventListener('click', () => quitarCartel(puerto));
         caja.replaceChildren(
             crear('label', { htmlFor: idPredeterminado, textContent: 'Mensaje fuera de las ventanas' }),
-            predeterminado,
+            selectorMensaje(idPredeterminado, b, 'predeterminado'),
             crear('ol', { className: 'lista-ventanas' }, b.ventanas.map((v, i) => editorVentana(puerto, b, v, i))),
-            crear('div', { className: 'acciones' }, [agregar, quitar]));
+            crear('div', { className: 'acciones' }, [
+                boton('Agregar ventana', 'secundario', `Agregar ventana al COM${puerto}`,
+                    () => agregarVentana(puerto)),
+                boton(`Quitar COM${puerto}`, 'peligro', `Quitar el COM${puerto} de la programación`,
+                    () => quitarCartel(puerto)),
+            ]));
+    }
+
+    // A button of the schedule's controls; `etiqueta`, when given, is what a screen reader says.
+    function boton(texto, clase, etiqueta, alPulsar) {
+        const b = crear('button', { type: 'button', className: clase, textContent: texto });
+        if (etiqueta) b.setAttribute('aria-label', etiqueta);
+        b.addEventListener('click', alPulsar);
+        return b;
     }
 
     function ventanasEnPalabras(b) {
@@ -1549,17 +1547,22 @@
         ];
     }
 
-    // A list of the saved messages, with the one chosen even when it is not among them (the
-    // fleet may send it later).
-    function selectorMensaje(id, valor, conNinguno) {
+    // A list of the saved messages for `objeto[campo]` of the draft, with the one chosen even
+    // when it is not among them (the fleet may send it later). The default message may be none.
+    function selectorMensaje(id, objeto, campo) {
+        const valor = objeto[campo];
         const nombres = estado.mensajes.map((m) => m.nombre);
         if (valor && !nombres.includes(valor)) nombres.push(valor);
         const opciones = nombres.map((n) => crear('option', { value: n, textContent: n }));
-        if (conNinguno) {
+        if (campo === 'predeterminado') {
             opciones.unshift(crear('option', { value: '', textContent: '(ninguno: queda lo que muestra)' }));
         }
         const cbo = crear('select', { id }, opciones);
         cbo.value = valor;
+        cbo.addEventListener('change', () => {
+            objeto[campo] = cbo.value;
+            marcarProgramacion();
+        });
         return cbo;
     }
 
@@ -1580,7 +1583,6 @@
         const hora = (campo, texto) => {
             const id = `txt${campo}${base}`;
             const entrada = crear('input', { type: 'time', id, value: v[campo], required: true });
-            entrada.dataset.campo = campo;
             const tomar = () => {
                 v[campo] = entrada.value;
                 marcarProgramacion();
@@ -1592,14 +1594,7 @@
             ]);
         };
         const idMensaje = `cboMensaje${base}`;
-        const mensaje = selectorMensaje(idMensaje, v.mensaje, false);
-        mensaje.addEventListener('change', () => {
-            v.mensaje = mensaje.value;
-            marcarProgramacion();
-        });
-        const quitar = crear('button', { type: 'button', className: 'peligro', textContent: 'Quitar ventana' });
-        quitar.setAttribute('aria-label', `Quitar la ventana ${i + 1} del COM${puerto}`);
-        quitar.addEventListener('click', () => {
+        const quitar = boton('Quitar ventana', 'peligro', `Quitar la ventana ${i + 1} del COM${puerto}`, () => {
             b.ventanas.splice(i, 1);
             pintarProgramacion(true);
             anunciar(`Ventana ${i + 1} del COM${puerto} quitada.`);
@@ -1614,7 +1609,8 @@
             campoDias,
             crear('div', { className: 'horas' }, [hora('inicio', 'Inicio'), hora('fin', 'Fin')]),
             crear('div', { className: 'campo-mensaje' }, [
-                crear('label', { htmlFor: idMensaje, textContent: 'Mensaje' }), mensaje,
+                crear('label', { htmlFor: idMensaje, textContent: 'Mensaje' }),
+                selectorMensaje(idMensaje, v, 'mensaje'),
             ]),
             crear('div', { className: 'acciones' }, [quitar]),
         ])]);
