@@ -8,10 +8,9 @@
 #include "cli/Pantalla.h"
 #include "cli/Tanda.h"
 #include "servidor/core/Programacion.h"
+#include "shared/core/Archivos.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -271,7 +270,7 @@ int ordenProgramacion(const QStringList &argumentos)
     // The fleet's schedule, while there is one, is the one followed.
     Plan plan;
     for (const QString &archivo : {kArchivoFlota, kArchivoPropio}) {
-        if (QFileInfo::exists(carpeta.filePath(archivo))) {
+        if (shared::hayAlgo(carpeta.filePath(archivo))) {
             plan.archivo = archivo;
             break;
         }
@@ -287,15 +286,15 @@ int ordenProgramacion(const QStringList &argumentos)
                          .arg(kArchivoPropio));
         return Bien;
     }
-    QFile archivo(carpeta.filePath(plan.archivo));
+    shared::FalloLectura fallo = shared::FalloLectura::Ninguno;
+    const auto bytes =
+        shared::leerArchivoEntero(carpeta.filePath(plan.archivo), TamanoMaximo, &fallo);
     QStringList errores;
     std::optional<Programacion> leida;
-    if (!archivo.open(QIODevice::ReadOnly))
-        errores << QStringLiteral("no se puede leer: %1.").arg(archivo.errorString());
-    else if (archivo.size() > TamanoMaximo)
-        errores << QStringLiteral("es demasiado grande (más de 1 MB).");
+    if (!bytes)
+        errores << shared::motivoLectura(fallo) + QLatin1Char('.');
     else
-        leida = Programacion::leer(archivo.readAll(), &errores);
+        leida = Programacion::leer(*bytes, &errores);
     if (!leida) {
         for (const QString &e : errores)
             error(plan.archivo + QStringLiteral(": ") + e);
