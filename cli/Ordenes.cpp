@@ -83,6 +83,8 @@ int ejecutarLinea(const QStringList &argumentos)
         return ordenServir(resto);
     if (orden == QLatin1String("dispositivos"))
         return ordenDispositivos(resto);
+    if (orden == QLatin1String("programacion"))
+        return ordenProgramacion(resto);
     if (orden == QLatin1String("ayuda"))
         return ordenAyuda(argumentos.mid(i + 1));
     return errorDeUso(QString(), QStringLiteral("orden desconocida: \"%1\"; las órdenes son %2.")

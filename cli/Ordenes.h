@@ -22,5 +22,6 @@ int ordenImagen(const QStringList &argumentos);
 int ordenImportar(const QStringList &argumentos);
 int ordenDispositivos(const QStringList &argumentos);
 int ordenServir(const QStringList &argumentos);
+int ordenProgramacion(const QStringList &argumentos);
 
 } // namespace cli

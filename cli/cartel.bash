@@ -49,7 +49,7 @@ _cartel()
 {
     local actual=${COMP_WORDS[COMP_CWORD]}
     local anterior=${COMP_WORDS[COMP_CWORD - 1]}
-    local ordenes="grabar turnero puertos contar imagen importar servir dispositivos ayuda"
+    local ordenes="grabar turnero puertos contar imagen importar servir dispositivos programacion ayuda"
     COMPREPLY=()
 
     # The command, and how many arguments that are not options come after it.
@@ -57,7 +57,7 @@ _cartel()
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro | \
-                --ancho | --umbral | --solo | --rol | --escuchar | --nombre | --certificado | --clave)
+                --ancho | --umbral | --solo | --rol | --escuchar | --nombre | --certificado | --clave | --dias)
                 ((i++))
                 ;;
             -*) ;;
@@ -89,7 +89,7 @@ _cartel()
             _cartel_archivos "$carpeta/tipografias" ffg "$actual"
             return
             ;;
-        --parrafo | --texto | --ancho | --umbral | --solo | --nombre)
+        --parrafo | --texto | --ancho | --umbral | --solo | --nombre | --dias)
             return
             ;;
         --escuchar)
@@ -133,6 +133,7 @@ _cartel()
         importar) opciones+=" --umbral --completa --mayusculas --solo --forzar" ;;
         servir) opciones+=" --escuchar --nombre --certificado --clave" ;;
         dispositivos) opciones+=" --rol" ;;
+        programacion) opciones+=" --dias --json" ;;
     esac
     if [[ $actual == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$opciones" -- "$actual")
@@ -174,7 +175,7 @@ _cartel()
             ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "agregar quitar emparejar" -- "$actual")
             ;;
         ayuda)
-            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar servir dispositivos" -- "$actual")
+            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar servir dispositivos programacion" -- "$actual")
             ;;
     esac
 }
