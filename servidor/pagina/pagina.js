@@ -1699,9 +1699,9 @@
 
     async function conflictoProgramacion() {
         const respuesta = await preguntar('La programación cambió',
-            'Otra persona cambió la programación mientras usted la editaba. Puede cargar la ' +
-            'suya (se pierden sus cambios) o guardar la suya encima (se pierden los de la otra ' +
-            'persona).', [
+            'Otra persona cambió la programación mientras usted la editaba. Puede cargar la de ' +
+            'la otra persona (se pierden sus cambios) o guardar la suya encima (se pierden los ' +
+            'de la otra persona).', [
                 { valor: 'cargar', texto: 'Cargar la de la otra persona' },
                 { valor: 'encima', texto: 'Guardar la mía encima' },
                 { valor: '', texto: 'Cancelar' },
