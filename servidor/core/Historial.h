@@ -25,7 +25,7 @@ struct Anotacion {
     QString quien;     ///< the device's name, "programación", or "flota"
     bool operator==(const Anotacion &) const = default;
 
-    QJsonObject json() const;
+    QJsonObject json() const; ///< instants in UTC ISO 8601, to the second
     static std::optional<Anotacion> leer(const QJsonObject &o);
 };
 

@@ -91,10 +91,13 @@ struct Programacion {
 
 /// The stretch sign `cartel` is in at instant `t`: the window open at `t` or, outside every
 /// window, the default from the last window's end to the next window's start. Window times are
-/// resolved in `zona` as the namespace says.
+/// resolved in `zona` as the namespace says; a window that lies wholly in the hour a change
+/// skips does not open that day. A sign without windows is in one default stretch for ever:
+/// its `desde` and `hasta` are null.
 Tramo tramoEn(const ProgramaCartel &cartel, const QTimeZone &zona, const QDateTime &t);
-/// The stretches of sign `cartel` that touch [desde, hasta), in order, the first cut at `desde`
-/// only in its `desde` when asked: each as tramoEn gives it.
+/// The stretches of sign `cartel` that touch [desde, hasta), in order, each whole as tramoEn
+/// gives it: the first may begin before `desde` and the last end after `hasta`. Empty when
+/// `hasta` is not after `desde`.
 QList<Tramo> tramosEntre(const ProgramaCartel &cartel, const QTimeZone &zona,
                          const QDateTime &desde, const QDateTime &hasta);
 /// The instant the wall-clock time `hora` of `dia` means in `zona`: the first minute that exists
