@@ -7,6 +7,7 @@
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
 #include "cli/Pantalla.h"
+#include "cli/Planificador.h"
 #include "cli/Servicio.h"
 #include "cli/Tanda.h"
 #include "servidor/core/Dispositivos.h"
@@ -172,7 +173,8 @@ int ordenServir(const QStringList &argumentos)
 
     Cola cola(carpeta.ruta());
     cola.setDuraciones(entorno().duraciones);
-    Servicio servicio(carpeta.ruta(), dispositivos, cola, nombres);
+    Planificador planificador(carpeta.ruta(), cola);
+    Servicio servicio(carpeta.ruta(), dispositivos, cola, planificador, nombres);
     servidor::ServidorHttp http(servicio);
     if (!tls.certificado.isEmpty())
         http.setTls(tls);
@@ -210,6 +212,11 @@ int ordenServir(const QStringList &argumentos)
         saludo += QStringLiteral("Sin --certificado la red ve pasar los mensajes y las "
                                  "credenciales de los dispositivos sin cifrar.\n");
     escribir(entorno().salida, saludo);
+    // The schedule takes over once the page can be reached.
+    QStringList avisos;
+    planificador.iniciar(&avisos);
+    for (const QString &a : std::as_const(avisos))
+        error(a);
     // While no device is paired there is always a code to pair one: at start, when the last
     // one has expired unused, and when the last device was removed.
     const auto ofrecerCodigo = [&](bool aunqueHaya) {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -84,8 +85,29 @@ Q_SIGNALS:
 
 private:
     struct Cartel; // one sign's state
+    /// A recording the schedule ordered: into which sign, for which stretch.
+    struct Encargo {
+        int puerto = 0;
+        servidor::Tramo tramo;
+    };
     void alTerminar(const QString &orden);
+    void alCambiarOrden(const QString &orden);
     void programarTemporizador();
+    QString ruta(const QString &archivo) const;
+    Cartel &cartel(int puerto);
+    const Cartel *cartelSiHay(int puerto) const;
+    std::optional<servidor::Programacion> leerArchivo(const QString &archivo,
+                                                      QStringList *avisos) const;
+    bool guardar(const QString &archivo, const servidor::Programacion &p, QStringList *errores);
+    QString textoDeFlota() const;
+    void seguir();
+    void grabar(int puerto, const servidor::Tramo &tramo);
+    void fallo(int puerto, const servidor::Tramo &tramo, const QString &desenlace,
+               const QString &causa);
+    void reintentar(int puerto, const servidor::Tramo &tramo, const QString &causa);
+    void anotar(const servidor::Anotacion &a);
+    bool ordenProgramada(int puerto) const;
+    bool grabando(int puerto) const;
 
     QString m_carpeta;
     Cola &m_cola;
@@ -95,6 +117,9 @@ private:
     std::optional<servidor::Programacion> m_flota;
     QHash<int, Cartel *> m_carteles;
     QTimer m_temporizador;
+    QHash<QString, Encargo> m_encargos; ///< the schedule's orders not ended yet, by id
+    QSet<QString> m_vistas;             ///< the orders seen recording, not ended yet
+    int m_topeEspera = 60 * 1000;       ///< the timer's longest wait, in ms
 };
 
 } // namespace cli

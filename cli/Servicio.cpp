@@ -2,6 +2,7 @@
 
 #include "cli/Cola.h"
 #include "cli/Pedido.h"
+#include "cli/Planificador.h"
 #include "cli/Puertos.h"
 #include "message/core/Documento.h"
 #include "message/core/Edicion.h"
@@ -405,6 +406,8 @@ struct Servicio::Ruta {
         Grabaciones,
         Grabacion,
         Eventos,
+        Programacion,
+        Historial,
     };
     Tipo tipo = Ninguna;
     QString argumento;
@@ -470,6 +473,11 @@ struct Servicio::Ruta {
             r = {Grabacion, partes[3], {"GET"}};
         } else if (es({"api", "grabaciones", "*", "eventos"})) {
             r = {Eventos, partes[3], {"GET"}};
+        } else if (es({"api", "programacion"})) {
+            // Reading it is anyone's; changing it an owner's.
+            r = {Programacion, {}, {"GET", "PUT"}, false, cambia(metodo), LimiteProgramacion};
+        } else if (es({"api", "historial"})) {
+            r = {Historial, {}, {"GET"}};
         }
         return r;
     }
@@ -485,8 +493,9 @@ struct Servicio::Suscripcion {
 };
 
 Servicio::Servicio(const QString &carpetaTrabajo, servidor::Dispositivos &dispositivos, Cola &cola,
-                   const QSet<QString> &nombres, QObject *parent)
-    : QObject(parent), m_carpeta(carpetaTrabajo), m_dispositivos(dispositivos), m_cola(cola)
+                   Planificador &planificador, const QSet<QString> &nombres, QObject *parent)
+    : QObject(parent), m_carpeta(carpetaTrabajo), m_dispositivos(dispositivos), m_cola(cola),
+      m_planificador(planificador)
 {
     servidor::prepararPagina();
     for (const QString &n : nombres)
@@ -612,6 +621,10 @@ Respuesta Servicio::atender(const Peticion &p)
         return grabacion(ruta.argumento);
     case Ruta::Eventos:
         return eventos(ruta.argumento);
+    case Ruta::Programacion:
+        return programacion(p);
+    case Ruta::Historial:
+        return historial(p);
     }
     return error(404, QStringLiteral("No existe \"%1\".").arg(QString::fromUtf8(p.ruta).left(200)));
 }
@@ -1288,6 +1301,69 @@ void Servicio::alTerminar(const QString &id)
         s->flujo->escribir(fin);
         s->flujo->terminar();
     }
+}
+
+// The schedule and the history ----------------------------------------------------------
+
+Respuesta Servicio::programacion(const Peticion &p)
+{
+    const auto vista = [this](int estado) {
+        Respuesta r = json(estado, m_planificador.json());
+        r.cabeceras.append({"ETag", m_planificador.etiqueta()});
+        return r;
+    };
+    if (p.metodo == "GET" || p.metodo == "HEAD")
+        return vista(200);
+
+    // PUT: the version the page holds, a schedule that holds together, then stored.
+    const QByteArray siCoincide = p.cabecera("if-match").trimmed();
+    if (siCoincide.isEmpty())
+        return error(428, QStringLiteral("Falta If-Match: diga qué versión de la programación "
+                                         "reemplaza."));
+    if (siCoincide != "*" && siCoincide != m_planificador.etiqueta()) {
+        Respuesta r = error(412,
+                            QStringLiteral("La programación cambió desde que la abrió: otro "
+                                           "dispositivo la guardó."),
+                            {{QStringLiteral("actual"), m_planificador.json()}});
+        r.cabeceras.append({"ETag", m_planificador.etiqueta()});
+        return r;
+    }
+    QString motivo;
+    const auto o = objeto(p.cuerpo, {QStringLiteral("zona"), QStringLiteral("carteles")}, &motivo);
+    if (!o)
+        return error(400, motivo);
+    QStringList errores;
+    const std::optional<servidor::Programacion> nueva = servidor::Programacion::leer(*o, &errores);
+    if (!nueva) {
+        if (errores.isEmpty())
+            errores << QStringLiteral("La programación no es válida.");
+        return error(400, errores.first(),
+                     {{QStringLiteral("errores"), QJsonArray::fromStringList(errores)}});
+    }
+    if (!m_planificador.cambiar(*nueva, &errores)) {
+        const QString texto = errores.isEmpty() ? QStringLiteral("No se pudo guardar la "
+                                                                 "programación.")
+                                                : errores.first();
+        return error(m_planificador.deFlota() ? 409 : 500, texto);
+    }
+    return vista(200);
+}
+
+Respuesta Servicio::historial(const Peticion &p) const
+{
+    int limite = 50;
+    for (const auto &[nombre, valor] : p.consulta) {
+        if (nombre != "limite")
+            continue;
+        bool ok = false;
+        limite = valor.toInt(&ok);
+        if (!ok || limite < 1 || limite > 500)
+            return error(400, QStringLiteral("\"limite\" debe ser un número entero de 1 a 500."));
+    }
+    QJsonArray entradas;
+    for (const servidor::Anotacion &a : m_planificador.historial().ultimas(limite))
+        entradas << a.json();
+    return json(200, {{QStringLiteral("entradas"), entradas}});
 }
 
 } // namespace cli

@@ -22,6 +22,7 @@ namespace cli
 {
 
 class Cola;
+class Planificador;
 
 class Servicio final : public QObject, public servidor::Manejador
 {
@@ -29,7 +30,7 @@ class Servicio final : public QObject, public servidor::Manejador
 public:
     /// `nombres`: the Host names the server answers to (addresses, names; without port).
     Servicio(const QString &carpetaTrabajo, servidor::Dispositivos &dispositivos, Cola &cola,
-             const QSet<QString> &nombres, QObject *parent = nullptr);
+             Planificador &planificador, const QSet<QString> &nombres, QObject *parent = nullptr);
     ~Servicio() override;
 
     std::optional<servidor::Respuesta> cabeceras(const servidor::Peticion &p,
@@ -40,6 +41,8 @@ public:
     static constexpr qint64 LimiteMensaje = 1024 * 1024;
     /// Any other body, at most.
     static constexpr qint64 LimitePequeno = 16 * 1024;
+    /// A schedule's body, at most.
+    static constexpr qint64 LimiteProgramacion = 64 * 1024;
 
     /// How often a stream of a recording's events says its state, at most.
     void setIntervaloEventos(int ms) { m_intervaloEventos = ms; }
@@ -66,6 +69,8 @@ private:
     servidor::Respuesta grabar(const servidor::Peticion &p, const servidor::Dispositivo &quien);
     servidor::Respuesta grabacion(const QString &id) const;
     servidor::Respuesta eventos(const QString &id);
+    servidor::Respuesta programacion(const servidor::Peticion &p);
+    servidor::Respuesta historial(const servidor::Peticion &p) const;
 
     void alCambiar(const QString &id);
     void alLinea(const QString &id, int puerto, const QString &texto);
@@ -75,6 +80,7 @@ private:
     QString m_carpeta;
     servidor::Dispositivos &m_dispositivos;
     Cola &m_cola;
+    Planificador &m_planificador;
     QSet<QString> m_nombres;
     int m_intervaloEventos = 250;
     std::vector<std::shared_ptr<Suscripcion>> m_suscripciones;

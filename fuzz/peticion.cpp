@@ -5,17 +5,18 @@
 // device of this machine and fails at once), with one dueño and one operador. Whatever the
 // bytes, the server ends the connection; what it sent is nothing or whole answers, each
 // "HTTP/1.1 " and a status below 500 (or 501, 505: see comprobarRespuestas); every message
-// file on disk reads whole, and the devices' files load again.
+// file on disk reads whole, the devices' files load again, and a schedule stored reads back.
 //
 // The input may name the fixture's secrets by markers, replaced before it is sent:
 //   @DUENO@ @OPERADOR@             the devices' tokens
 //   @CSRF_DUENO@ @CSRF_OPERADOR@   the value each token's page sends as X-Cartel-Csrf
 //   @CODIGO@                       the pending pairing code
-// After each input the folder's messages and devices are put back as they were, so that every
-// input meets the same server.
+// After each input the folder's messages and devices are put back as they were, the schedule
+// emptied and the history removed, so that every input meets the same server.
 #include "fuzz/Comprobar.h"
 
 #include "cli/Cola.h"
+#include "cli/Planificador.h"
 #include "cli/Servicio.h"
 #include "message/core/mdlArchivos.h"
 #include "servidor/core/Dispositivos.h"
@@ -72,6 +73,7 @@ struct Servidor {
     QDateTime ahora = QDateTime(QDate(2026, 12, 13), QTime(20, 30), Qt::UTC);
     std::unique_ptr<servidor::Dispositivos> dispositivos;
     std::unique_ptr<cli::Cola> cola;
+    std::unique_ptr<cli::Planificador> planificador;
     std::unique_ptr<cli::Servicio> servicio;
     std::unique_ptr<servidor::ServidorHttp> http;
     QList<QPair<QByteArray, QByteArray>> marcas;
@@ -119,8 +121,10 @@ struct Servidor {
         d.ReplyTimeoutTicks = 2;
         d.SettleTicks = 1;
         cola->setDuraciones(d);
+        planificador = std::make_unique<cli::Planificador>(carpeta, *cola);
+        planificador->setReloj([this] { return ahora; });
         servicio = std::make_unique<cli::Servicio>(
-            carpeta, *dispositivos, *cola,
+            carpeta, *dispositivos, *cola, *planificador,
             QSet<QString>{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
         servicio->setIntervaloEventos(1);
         http = std::make_unique<servidor::ServidorHttp>(*servicio);
@@ -139,6 +143,7 @@ struct Servidor {
     {
         http.reset();
         servicio.reset();
+        planificador.reset();
         cola.reset();
         dispositivos.reset();
     }
@@ -147,6 +152,16 @@ struct Servidor {
     /// the fixture made it.
     void comprobarYReponer()
     {
+        // A schedule stored reads back whole; the next input meets none, and no history.
+        const QDir servidorDir(QDir(carpeta).filePath(QStringLiteral("servidor")));
+        const QString programacion = servidorDir.filePath(QStringLiteral("programacion.json"));
+        if (QFile::exists(programacion)) {
+            QStringList errores;
+            COMPROBAR(servidor::Programacion::leer(leer(programacion), &errores).has_value());
+            COMPROBAR(planificador->cambiar(servidor::Programacion{}, &errores));
+            COMPROBAR(QFile::remove(programacion));
+        }
+        QFile::remove(servidorDir.filePath(QStringLiteral("historial.jsonl")));
         const QHash<QString, QByteArray> ahoraHay = cambiables(carpeta);
         if (ahoraHay == inicial)
             return;

@@ -2,6 +2,7 @@
 // what, the names it takes, a message changed meanwhile, and recordings into virtual signs.
 
 #include "cli/Cola.h"
+#include "cli/Planificador.h"
 #include "cli/Servicio.h"
 #include "message/core/Documento.h"
 #include "message/core/Planes.h"
@@ -114,6 +115,7 @@ class TestServicio : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<servidor::Dispositivos> m_dispositivos;
     std::unique_ptr<cli::Cola> m_cola;
+    std::unique_ptr<cli::Planificador> m_planificador;
     std::unique_ptr<cli::Servicio> m_servicio;
     std::unique_ptr<servidor::ServidorHttp> m_http;
     QByteArray m_dueno;    ///< a dueño's token
@@ -166,8 +168,9 @@ private Q_SLOTS:
         m_operador = b.token;
         m_cola = std::make_unique<cli::Cola>(carpeta());
         m_cola->setDuraciones(duracionesDePrueba());
+        m_planificador = std::make_unique<cli::Planificador>(carpeta(), *m_cola);
         m_servicio = std::make_unique<cli::Servicio>(
-            carpeta(), *m_dispositivos, *m_cola,
+            carpeta(), *m_dispositivos, *m_cola, *m_planificador,
             QSet<QString>{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
         m_servicio->setIntervaloEventos(20);
         m_http = std::make_unique<servidor::ServidorHttp>(*m_servicio);
@@ -180,6 +183,7 @@ private Q_SLOTS:
     {
         m_http.reset();
         m_servicio.reset();
+        m_planificador.reset();
         m_cola.reset();
         m_dispositivos.reset();
         QDir(carpeta()).removeRecursively();
@@ -284,6 +288,29 @@ private Q_SLOTS:
         QTest::newRow("turnero de estilo 4")
             << QByteArray("POST") << QByteArray("/api/grabaciones") << QByteArrayList{"@dueño"}
             << QByteArray(R"({"turnero": 4, "puertos": [3]})") << 400;
+        const QByteArray programacion = R"({"carteles": []})";
+        QTest::newRow("operador lee la programación")
+            << QByteArray("GET") << QByteArray("/api/programacion") << QByteArrayList{"@operador"}
+            << QByteArray() << 200;
+        QTest::newRow("operador cambia la programación")
+            << QByteArray("PUT") << QByteArray("/api/programacion")
+            << QByteArrayList{"@operador", "If-Match: *"} << programacion << 403;
+        QTest::newRow("programación sin If-Match")
+            << QByteArray("PUT") << QByteArray("/api/programacion") << QByteArrayList{"@dueño"}
+            << programacion << 428;
+        QTest::newRow("programación con origen")
+            << QByteArray("PUT") << QByteArray("/api/programacion")
+            << QByteArrayList{"@dueño", "If-Match: *"}
+            << QByteArray(R"({"carteles": [], "origen": {"tienda": "centro"}})") << 400;
+        QTest::newRow("programación de más de 64 KiB")
+            << QByteArray("PUT") << QByteArray("/api/programacion")
+            << QByteArrayList{"@dueño", "If-Match: *"} << QByteArray(64 * 1024 + 1, ' ') << 413;
+        QTest::newRow("historial con límite 0")
+            << QByteArray("GET") << QByteArray("/api/historial?limite=0")
+            << QByteArrayList{"@operador"} << QByteArray() << 400;
+        QTest::newRow("historial con límite 501")
+            << QByteArray("GET") << QByteArray("/api/historial?limite=501")
+            << QByteArrayList{"@operador"} << QByteArray() << 400;
         Q_UNUSED(dueno);
     }
     void seguridad()
@@ -312,6 +339,115 @@ private Q_SLOTS:
         // Every refusal says why, in Spanish, as JSON (413 comes before any handler).
         if (estado >= 400 && estado != 413)
             QVERIFY2(!c.json().value(QStringLiteral("error")).toString().isEmpty(), c.cuerpo);
+    }
+
+    // The schedule: its view and version; a change made meanwhile is refused with the view of
+    // now; a schedule that does not hold together, with every reason; one the fleet publishes
+    // cannot be changed here.
+    void programacion()
+    {
+        const Contestacion leida =
+            pedir(puerto(), "GET", "/api/programacion", {portador(m_operador)});
+        QCOMPARE(leida.estado, 200);
+        const QByteArray etiqueta = leida.cabecera("etag");
+        QVERIFY(etiqueta.startsWith('"') && etiqueta.size() > 2);
+        QVERIFY(leida.json().value("programacion").isObject());
+        QCOMPARE(leida.json().value("soloLectura").toBool(true), false);
+        QVERIFY(!leida.json().value("zona").toString().isEmpty());
+        QVERIFY(leida.json().value("carteles").isArray());
+
+        const QByteArray solapadas = R"({"zona": "Europe/Madrid", "carteles": [{"puerto": 3,
+            "predeterminado": "", "ventanas": [
+            {"dias": [1], "inicio": "07:00", "fin": "11:00", "mensaje": "ejemplo.fmg"},
+            {"dias": [1, 2], "inicio": "10:00", "fin": "12:00", "mensaje": "ejemplo.fmg"}]}]})";
+        const Contestacion mala = pedir(puerto(), "PUT", "/api/programacion",
+                                        {portador(m_dueno), "If-Match: " + etiqueta}, solapadas);
+        QCOMPARE(mala.estado, 400);
+        const QJsonArray errores = mala.json().value("errores").toArray();
+        QVERIFY2(!errores.isEmpty(), mala.cuerpo);
+        QCOMPARE(mala.json().value("error").toString(), errores[0].toString());
+        QVERIFY(!QFile::exists(QDir(carpeta()).filePath("servidor/programacion.json")));
+
+        const QByteArray buena = R"({"zona": "Europe/Madrid", "carteles": [{"puerto": 3,
+            "predeterminado": "", "ventanas": [
+            {"dias": [1, 2, 3, 4, 5, 6, 7], "inicio": "07:00", "fin": "07:00",
+             "mensaje": "ejemplo.fmg"}]}]})";
+        const Contestacion misma = pedir(puerto(), "PUT", "/api/programacion",
+                                         {portador(m_dueno), "If-Match: " + etiqueta}, buena);
+        QCOMPARE(misma.estado, 400); // a window that ends when it starts
+        const QByteArray correcta =
+            QByteArray(buena).replace(R"("fin": "07:00")", R"("fin": "06:59")");
+        const Contestacion guardada = pedir(puerto(), "PUT", "/api/programacion",
+                                            {portador(m_dueno), "If-Match: " + etiqueta}, correcta);
+        QVERIFY2(guardada.estado == 200, guardada.cuerpo);
+        const QByteArray nueva = guardada.cabecera("etag");
+        QVERIFY(nueva != etiqueta && !nueva.isEmpty());
+        const QJsonObject cartel = guardada.json().value("carteles").toArray()[0].toObject();
+        QCOMPARE(cartel.value("puerto").toInt(), 3);
+        QCOMPARE(cartel.value("programado").toBool(), true);
+        QCOMPARE(cartel.value("ahora").toObject().value("mensaje").toString(),
+                 QStringLiteral("ejemplo.fmg"));
+        QVERIFY(QFile::exists(QDir(carpeta()).filePath("servidor/programacion.json")));
+
+        // A second device still holding the first version.
+        const Contestacion tarde = pedir(puerto(), "PUT", "/api/programacion",
+                                         {portador(m_dueno), "If-Match: " + etiqueta}, correcta);
+        QCOMPARE(tarde.estado, 412);
+        QCOMPARE(tarde.cabecera("etag"), nueva);
+        QCOMPARE(tarde.json()
+                     .value("actual")
+                     .toObject()
+                     .value("programacion")
+                     .toObject()
+                     .value("carteles")
+                     .toArray()
+                     .size(),
+                 1);
+
+        servidor::Programacion deFlota;
+        deFlota.origen = servidor::Origen{QStringLiteral("centro"), m_ahora};
+        QStringList motivos;
+        QVERIFY(m_planificador->setProgramacionFlota(deFlota, &motivos));
+        const Contestacion flota = pedir(puerto(), "PUT", "/api/programacion",
+                                         {portador(m_dueno), "If-Match: *"}, R"({"carteles": []})");
+        QCOMPARE(flota.estado, 409);
+        QVERIFY2(flota.json().value("error").toString().startsWith(
+                     QStringLiteral("La programación la publica la flota (tienda centro, ")),
+                 flota.cuerpo);
+        const QJsonObject vista =
+            pedir(puerto(), "GET", "/api/programacion", {portador(m_operador)}).json();
+        QCOMPARE(vista.value("soloLectura").toBool(), true);
+        QCOMPARE(vista.value("origen").toObject().value("tienda").toString(),
+                 QStringLiteral("centro"));
+    }
+
+    // The history, the newest first, as many as asked.
+    void historial()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const QDateTime t = QDateTime(QDate(2026, 12, 14), QTime(8, i), Qt::UTC);
+            QVERIFY(m_planificador->historial().anotar({t,
+                                                        t.addSecs(-2),
+                                                        3 + i,
+                                                        QStringLiteral("ejemplo.fmg"),
+                                                        QStringLiteral("sin-errores"),
+                                                        {},
+                                                        QStringLiteral("Caja")}));
+        }
+        const Contestacion c =
+            pedir(puerto(), "GET", "/api/historial?limite=2", {portador(m_operador)});
+        QCOMPARE(c.estado, 200);
+        const QJsonArray entradas = c.json().value("entradas").toArray();
+        QCOMPARE(entradas.size(), 2);
+        QCOMPARE(entradas[0].toObject().value("puerto").toInt(), 5);
+        QCOMPARE(entradas[1].toObject().value("puerto").toInt(), 4);
+        QCOMPARE(entradas[0].toObject().value("quien").toString(), QStringLiteral("Caja"));
+        QCOMPARE(pedir(puerto(), "GET", "/api/historial", {portador(m_operador)})
+                     .json()
+                     .value("entradas")
+                     .toArray()
+                     .size(),
+                 3);
     }
 
     // A pairing code works once, within its life; the device it makes is let in.
