@@ -47,7 +47,7 @@ std::optional<servidor::OpcionesMqtt> leerBroker(const LineaDeOrden &linea, cons
     QString motivo;
     auto opciones = servidor::OpcionesMqtt::deUrl(linea.valor(kMqtt), &motivo);
     if (!opciones) {
-        linea.errorDeUso(QStringLiteral("--mqtt: ") + motivo);
+        linea.errorDeUso(motivo);
         return std::nullopt;
     }
     if (linea.tiene(kClaveArchivo) && !linea.tiene(kUsuario)) {
@@ -85,6 +85,8 @@ std::optional<servidor::OpcionesMqtt> leerBroker(const LineaDeOrden &linea, cons
         prefijo + QLatin1Char('-') +
         QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0');
     opciones->sesionLimpia = true;
+    // A command waits for the broker a short while: it tries again soon.
+    opciones->reintentoMaximoS = 5;
     return opciones;
 }
 

@@ -160,9 +160,10 @@ int publicarRetenido(SesionBroker &sesion, const Publicacion &p)
     QObject::connect(&sesion.cliente(), &servidor::ClienteMqtt::publicado, &sesion, [&](int mid) {
         if (mid != id)
             return;
-        escribir(entorno().salida, QStringLiteral("Publicado %1 en %2; el broker lo guarda para "
-                                                  "las tiendas que se conecten después.\n")
-                                       .arg(p.descripcion, p.tema));
+        escribir(entorno().salida,
+                 QStringLiteral("Publicación hecha en %1: %2. El broker la guarda para las "
+                                "tiendas que se conecten después.\n")
+                     .arg(p.tema, p.descripcion));
         sesion.terminar(Bien);
     });
     return sesion.ejecutar(
