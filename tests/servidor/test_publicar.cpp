@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,10 +98,9 @@ struct Cliente {
     }
     // Subscribes to `filtro` and waits until every retained message under it has come: a
     // message of its own, published after, comes back after them.
-    bool suscribirTodo(const QString &filtro)
+    bool suscribirTodo(const QString &filtro, const QString &eco = QStringLiteral("prueba/eco"))
     {
         mqtt.suscribir(filtro, 1);
-        const QString eco = QStringLiteral("prueba/eco");
         mqtt.suscribir(eco, 1);
         const qsizetype antes = recibidos.size();
         if (!publicar(eco, "eco", false))
@@ -481,6 +481,112 @@ private Q_SLOTS:
                             "(reintento 2026-12-14 07:02)",
                             "norte fuera de línea -",
                         }));
+    }
+
+    // The broker configuration the README shows (TLS, one user per shop, the ACL), started as
+    // it is with only its paths and its listener moved here: the central office publishes, a
+    // shop reads only its own topics and those for every shop, and writes only what it reports.
+    void cadena()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/mosquitto_passwd")))
+            QSKIP("mosquitto_passwd no está instalado en este equipo.");
+        const QDir etc(m_dir.filePath(QStringLiteral("etc")));
+        QVERIFY(etc.mkpath(QStringLiteral("certs")) && etc.mkpath(QStringLiteral("conf.d")));
+        for (const auto &[origen, destino] : {std::pair{"broker-ca.pem", "ca.pem"},
+                                              std::pair{"broker-certificado.pem", "broker.pem"},
+                                              std::pair{"broker-clave.pem", "broker.key"}})
+            QVERIFY(QFile::copy(QStringLiteral(FUENTES "/tests/servidor/") + QLatin1String(origen),
+                                etc.filePath(QStringLiteral("certs/")) + QLatin1String(destino)));
+        QVERIFY(QFile::copy(QStringLiteral(FUENTES "/docs/mosquitto/cartel.acl"),
+                            etc.filePath(QStringLiteral("cartel.acl"))));
+        const QString claves = etc.filePath(QStringLiteral("cartel.passwd"));
+        for (const char *usuario : {"central", "t1", "t2"}) {
+            QStringList argumentos{"-b", claves, QLatin1String(usuario),
+                                   QStringLiteral("clave-") + QLatin1String(usuario)};
+            if (QFile::exists(claves) == false)
+                argumentos.prepend(QStringLiteral("-c"));
+            QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/mosquitto_passwd"), argumentos), 0);
+        }
+        for (const char *usuario : {"central", "t1"}) {
+            QFile f(etc.filePath(QLatin1String(usuario) + QStringLiteral(".clave")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("clave-") + usuario + "\n");
+        }
+
+        m_broker.reset();
+        BrokerDePrueba broker(m_dir.filePath(QStringLiteral("cadena")),
+                              "include_dir " + QFile::encodeName(etc.filePath("conf.d")) + "\n");
+        QFile documentada(QStringLiteral(FUENTES "/docs/mosquitto/cartel.conf"));
+        QVERIFY(documentada.open(QIODevice::ReadOnly));
+        QByteArray conf = documentada.readAll();
+        QVERIFY(conf.contains("\nlistener 8883\n"));
+        conf.replace("/etc/mosquitto/", QFile::encodeName(etc.path()) + '/');
+        conf.replace("\nlistener 8883\n",
+                     "\nlistener " + QByteArray::number(broker.puerto()) + " 127.0.0.1\n");
+        QFile copia(etc.filePath(QStringLiteral("conf.d/cartel.conf")));
+        QVERIFY(copia.open(QIODevice::WriteOnly));
+        copia.write(conf);
+        copia.close();
+        QVERIFY(broker.iniciar());
+
+        const QString url = QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.puerto());
+        const QString ca = etc.filePath(QStringLiteral("certs/ca.pem"));
+        const auto como = [&](const QString &usuario, const QString &clave) {
+            return QStringList{
+                "--mqtt",           url, "--ca", ca, "--usuario", usuario, "--clave-archivo",
+                etc.filePath(clave)};
+        };
+        for (const char *tienda : {"t1", "t2", "todas"}) {
+            const Corrida c = correr(
+                carpeta(), QStringList{"publicar", "--tienda", tienda, "mensaje", "ejemplo.fmg"} +
+                               como("central", "central.clave"));
+            QVERIFY2(c.estado == 0, qPrintable(c.errores));
+        }
+        // A wrong password is refused, told, and ends as a broker that cannot be reached.
+        const Corrida mal = correr(carpeta(), QStringList{"publicar", "--tienda", "t1", "mensaje",
+                                                          "ejemplo.fmg", "--espera", "2"} +
+                                                  como("t2", "t1.clave"));
+        QCOMPARE(mal.estado, 3);
+        QVERIFY2(mal.errores.contains(QStringLiteral("no autoriza a este usuario")),
+                 qPrintable(mal.errores));
+
+        const auto cliente = [&](const QString &usuario) {
+            servidor::OpcionesMqtt o;
+            o.host = QStringLiteral("127.0.0.1");
+            o.puerto = broker.puerto();
+            o.tls = true;
+            o.ca = ca;
+            o.usuario = usuario;
+            o.clave = QStringLiteral("clave-") + usuario;
+            o.idCliente = QStringLiteral("prueba-") + usuario;
+            o.sesionLimpia = true;
+            return std::make_unique<Cliente>(o);
+        };
+        const auto t1 = cliente(QStringLiteral("t1"));
+        const auto central = cliente(QStringLiteral("central"));
+        QVERIFY(t1->conectado && central->conectado);
+        QVERIFY(t1->suscribirTodo(QStringLiteral("cartel/#"), QStringLiteral("cartel/t1/estado")));
+        QVERIFY(central->suscribirTodo(QStringLiteral("cartel/#"),
+                                       QStringLiteral("cartel/.eco/prueba")));
+        QStringList temas;
+        for (const auto &[tema, carga] : std::as_const(t1->recibidos))
+            temas << tema;
+        temas.sort();
+        QCOMPARE(temas, (QStringList{"cartel/t1/estado", "cartel/t1/mensajes/ejemplo.fmg",
+                                     "cartel/todas/mensajes/ejemplo.fmg"}));
+        // What t1 may not write never reaches anyone; what it may does, after it.
+        QVERIFY(t1->publicar(QStringLiteral("cartel/todas/mensajes/falsa.fmg"), "x", true));
+        QVERIFY(t1->publicar(QStringLiteral("cartel/t2/estado"), "fuera de línea", true));
+        QVERIFY(t1->publicar(QStringLiteral("cartel/t2/ordenes"), "{}", false));
+        QVERIFY(t1->publicar(QStringLiteral("cartel/t1/resultados"), "fin", false));
+        QVERIFY(esperarQue(
+            [&] { return !central->de(QStringLiteral("cartel/t1/resultados")).isEmpty(); },
+            Espera));
+        for (const auto &[tema, carga] : std::as_const(central->recibidos))
+            QVERIFY2(!tema.contains(QLatin1String("falsa")) &&
+                         !tema.startsWith(QLatin1String("cartel/t2/e")) &&
+                         !tema.endsWith(QLatin1String("/ordenes")),
+                     qPrintable(tema));
     }
 };
 
