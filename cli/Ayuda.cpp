@@ -11,7 +11,8 @@ QStringList ordenes()
 {
     return {QStringLiteral("grabar"), QStringLiteral("turnero"),      QStringLiteral("puertos"),
             QStringLiteral("contar"), QStringLiteral("imagen"),       QStringLiteral("importar"),
-            QStringLiteral("servir"), QStringLiteral("dispositivos"), QStringLiteral("ayuda")};
+            QStringLiteral("servir"), QStringLiteral("dispositivos"), QStringLiteral("publicar"),
+            QStringLiteral("flota"),  QStringLiteral("ayuda")};
 }
 
 QString textoVersion()
@@ -48,6 +49,11 @@ QString ayudaGeneral()
         "                                  Lista, agrega o quita los dispositivos que\n"
         "                                  usan el servidor, o da un código para\n"
         "                                  emparejar uno.\n"
+        "  publicar mensaje|programacion|grabar ... --mqtt URL --tienda T|todas\n"
+        "                                  Publica un mensaje, una programación o una\n"
+        "                                  orden para las cajas de una flota.\n"
+        "  flota --mqtt URL                Lista las tiendas de la flota y lo que\n"
+        "                                  muestra cada cartel.\n"
         "  ayuda [ORDEN]                   Muestra esta ayuda o la de una orden.\n"
         "\n"
         "Opciones generales:\n"
@@ -441,11 +447,88 @@ QString ayudaOrden(const QString &orden)
             "  cartel dispositivos emparejar\n"
             "  cartel dispositivos agregar \"Caja 2\" --rol operador\n"
             "  cartel dispositivos quitar \"Teléfono de Ana\"\n");
+    if (orden == QLatin1String("publicar"))
+        return QStringLiteral(
+            "Uso: cartel publicar --mqtt URL --tienda T|todas mensaje MENSAJE.fmg\n"
+            "     cartel publicar --mqtt URL --tienda T|todas programacion ARCHIVO.json\n"
+            "     cartel publicar --mqtt URL --tienda T|todas grabar MENSAJE.fmg\n"
+            "                     --puerto N [--puerto M...] [--espera S]\n"
+            "     cartel publicar --mqtt URL --tienda T|todas turnero 1|2|3 --puerto N...\n"
+            "  [--usuario U --clave-archivo F] [--ca CA.pem]\n"
+            "\n"
+            "Publica para las cajas de una flota (cada una, «cartel servir --mqtt URL\n"
+            "--tienda T») por su broker MQTT, desde cualquier equipo. Con --tienda todas,\n"
+            "para todas las tiendas; lo publicado para una tienda vale más que lo\n"
+            "publicado para todas.\n"
+            "\n"
+            "  mensaje      El archivo tal como está en el disco. El broker lo guarda: cada\n"
+            "               caja lo recibe al conectarse y lo guarda en mensajes/flota/.\n"
+            "               Antes se abre como lo abre Pasacor: lo que una caja rechazaría\n"
+            "               no se publica.\n"
+            "  programacion La programación de los carteles, como la guarda la página\n"
+            "               (servidor/programacion.json). Se revisa entera antes de\n"
+            "               publicarla; el broker la guarda y cada caja la sigue (su página\n"
+            "               la muestra sin poder cambiarla).\n"
+            "  grabar       Una orden de grabar el mensaje (un nombre sin carpeta: cada\n"
+            "               caja lo busca entre los de la flota y después entre los suyos)\n"
+            "               en los carteles de los --puerto de cada tienda. Espera el\n"
+            "               resultado de cada caja en línea y escribe una línea por tienda\n"
+            "               y cartel, como «cartel grabar». Una caja fuera de línea hace la\n"
+            "               orden una sola vez al volver.\n"
+            "  turnero      Una orden de grabar el turnero, como grabar.\n"
+            "\n"
+            "Opciones:\n"
+            "  --mqtt URL          mqtt://BROKER[:PUERTO] (1883) o mqtts://BROKER[:PUERTO]\n"
+            "                      (8883, con TLS).\n"
+            "  --tienda T          La tienda (de 1 a 64 letras minúsculas sin acentos,\n"
+            "                      cifras, - o _), o todas.\n"
+            "  --usuario U         El usuario en el broker.\n"
+            "  --clave-archivo F   Su contraseña: la primera línea del archivo F.\n"
+            "  --ca CA.pem         La autoridad que firmó el certificado del broker (por\n"
+            "                      omisión, las del sistema).\n"
+            "  --puerto N          El número COM del cartel en cada tienda; se repite.\n"
+            "  --espera S          Segundos para conectarse y esperar los resultados (120).\n"
+            "  --carpeta DIR       Carpeta de trabajo: un mensaje sin carpeta se toma de\n"
+            "                      DIR/mensajes.\n"
+            "  -h, --help          Muestra esta ayuda.\n"
+            "\n"
+            "Estado de salida: 0 publicado, y en una orden cada cartel quedó grabado sin\n"
+            "errores; 1 algún cartel terminó de otro modo, una tienda rechazó la orden o\n"
+            "no respondió a tiempo, o ninguna estaba en línea; 2 argumentos incorrectos\n"
+            "o un archivo que las tiendas rechazarían: no se publicó nada; 3 no se pudo\n"
+            "conectar con el broker.\n"
+            "\n"
+            "Ejemplos:\n"
+            "  cartel publicar --mqtt mqtt://broker.local --tienda todas mensaje lunes.fmg\n"
+            "  cartel publicar --mqtt mqtt://broker.local --tienda todas grabar lunes.fmg \\\n"
+            "         --puerto 3\n"
+            "  cartel publicar --mqtt mqtts://broker.cadena.com --usuario central \\\n"
+            "         --clave-archivo ~/.clave-broker --tienda centro \\\n"
+            "         programacion programacion.json\n");
+    if (orden == QLatin1String("flota"))
+        return QStringLiteral(
+            "Uso: cartel flota --mqtt URL [--usuario U --clave-archivo F] [--ca CA.pem]\n"
+            "                  [--espera S]\n"
+            "\n"
+            "Lista las tiendas de la flota tal como el broker las guarda: si su caja está\n"
+            "en línea o fuera de línea y, por cartel, lo que el servidor grabó en él por\n"
+            "última vez sin errores (MUESTRA) y desde cuándo (la hora de la tienda), y\n"
+            "el desenlace de su última grabación (ÚLTIMA), con la causa y el próximo\n"
+            "reintento cuando falló.\n"
+            "\n"
+            "Opciones:\n"
+            "  --mqtt, --usuario, --clave-archivo, --ca   Como en «cartel publicar».\n"
+            "  --espera S          Segundos para conectarse y recibir la lista (30).\n"
+            "  -h, --help          Muestra esta ayuda.\n"
+            "\n"
+            "Estado de salida: 0 listada; 2 argumentos incorrectos; 3 no se pudo\n"
+            "conectar con el broker.\n");
     if (orden == QLatin1String("ayuda"))
         return QStringLiteral("Uso: cartel ayuda [ORDEN]\n"
                               "\n"
                               "Muestra la ayuda del programa o la de ORDEN (grabar, turnero,\n"
-                              "puertos, contar, imagen, importar, servir, dispositivos).\n");
+                              "puertos, contar, imagen, importar, servir, dispositivos,\n"
+                              "publicar, flota).\n");
     return {};
 }
 

@@ -669,13 +669,15 @@ private Q_SLOTS:
 
         const QStringList en3{"--puerto", "3"};
         const QStringList texto{"grabar", "--texto", "I", "--fuente", "f.ffg"};
-        QTest::newRow("no command") << QStringList{} << 2
-                                    << "cartel: falta la orden: grabar, turnero, puertos, "
-                                       "contar, imagen, importar, servir, dispositivos, ayuda.";
+        QTest::newRow("no command")
+            << QStringList{} << 2
+            << "cartel: falta la orden: grabar, turnero, puertos, "
+               "contar, imagen, importar, servir, dispositivos, publicar, flota, ayuda.";
         QTest::newRow("unknown command")
             << QStringList{"frobnicar"} << 2
             << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
-               "puertos, contar, imagen, importar, servir, dispositivos, ayuda.";
+               "puertos, contar, imagen, importar, servir, dispositivos, publicar, flota, "
+               "ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
         QTest::newRow("a working folder that is not there")
@@ -1745,7 +1747,8 @@ private Q_SLOTS:
         QCOMPARE(c.salida, QString());
         QCOMPARE(c.errores, QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
                                            "grabar, turnero, puertos, contar, imagen, importar, "
-                                           "servir, dispositivos, ayuda.\nVea «cartel --help».\n"));
+                                           "servir, dispositivos, publicar, flota, ayuda.\nVea "
+                                           "«cartel --help».\n"));
     }
 
     // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.
@@ -1754,9 +1757,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("palabras");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"grabar", "turnero",      "puertos",
-                                                 "contar", "imagen",       "importar",
-                                                 "servir", "dispositivos", "ayuda"};
+                                  << QStringList{"grabar",   "turnero",  "puertos", "contar",
+                                                 "imagen",   "importar", "servir",  "dispositivos",
+                                                 "publicar", "flota",    "ayuda"};
         QTest::newRow("a message") << QStringList{"grabar", "t"} << QStringList{"tres.fmg"};
         QTest::newRow("options") << QStringList{"grabar", "tres.fmg", "--pa"}
                                  << QStringList{"--parrafo"};
@@ -1782,6 +1785,12 @@ private Q_SLOTS:
         QTest::newRow("the server's key is a file")
             << QStringList{"servir", "--certificado", "c.pem", "--clave", "pr"}
             << QStringList{"prueba.bdf"};
+        QTest::newRow("what is published")
+            << QStringList{"publicar", "--tienda", "todas", ""}
+            << QStringList{"mensaje", "programacion", "grabar", "turnero"};
+        QTest::newRow("a message to publish")
+            << QStringList{"publicar", "--tienda", "centro", "mensaje", "t"}
+            << QStringList{"tres.fmg"};
         QTest::newRow("a message of another folder")
             << QStringList{"--carpeta", "otra", "contar", ""} << QStringList{"solo.fmg"};
     }

@@ -16,13 +16,17 @@
 
 /// A Mosquitto broker of the test's own: listening on 127.0.0.1 only, on a free port, with its
 /// persistence in `carpeta`, so that a broker stopped and started again keeps its sessions and
-/// retained messages. Stopped with the test.
+/// retained messages. Stopped with the test. `escucha` is its listeners and who may connect,
+/// with %PUERTO% for the free port: by default one plain listener open to anyone.
 class BrokerDePrueba
 {
 public:
     static constexpr int EsperaInicio = 10000; ///< ms for the broker to accept connections
 
-    explicit BrokerDePrueba(const QString &carpeta) : m_carpeta(carpeta)
+    explicit BrokerDePrueba(const QString &carpeta,
+                            QByteArray escucha = "listener %PUERTO% 127.0.0.1\n"
+                                                 "allow_anonymous true\n")
+        : m_carpeta(carpeta)
     {
         QDir().mkpath(carpeta);
         QTcpServer libre;
@@ -31,9 +35,7 @@ public:
         libre.close();
         QFile conf(QDir(carpeta).filePath(QStringLiteral("mosquitto.conf")));
         if (conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            QByteArray texto = "listener " + QByteArray::number(m_puerto) +
-                               " 127.0.0.1\n"
-                               "allow_anonymous true\n"
+            QByteArray texto = escucha.replace("%PUERTO%", QByteArray::number(m_puerto)) +
                                "persistence true\n"
                                "persistence_location " +
                                QFile::encodeName(carpeta) +
