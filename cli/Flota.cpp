@@ -1,7 +1,7 @@
 #include "cli/Flota.h"
 
+#include "cli/Broker.h"
 #include "cli/Cola.h"
-#include "cli/LineaDeOrden.h"
 #include "cli/Pedido.h"
 #include "cli/Planificador.h"
 #include "cli/Tanda.h"
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -25,7 +24,7 @@ namespace cli
 namespace
 {
 
-const QString kTodas = QStringLiteral("todas");
+const QString kTodas = tiendaTodas();
 const QString kProgramacion = QStringLiteral("programacion");
 const QString kArchivo = QStringLiteral("servidor/flota.json");
 
@@ -40,78 +39,6 @@ QString ahoraIso()
 }
 
 } // namespace
-
-QList<QCommandLineOption> opcionesDeBroker()
-{
-    return {QCommandLineOption(QStringLiteral("mqtt"), {}, QStringLiteral("URL")),
-            QCommandLineOption(QStringLiteral("usuario"), {}, QStringLiteral("USUARIO")),
-            QCommandLineOption(QStringLiteral("clave-archivo"), {}, QStringLiteral("ARCHIVO")),
-            QCommandLineOption(QStringLiteral("ca"), {}, QStringLiteral("CA.pem"))};
-}
-
-std::optional<servidor::OpcionesMqtt> leerOpcionesDeBroker(const LineaDeOrden &linea,
-                                                           QString *motivo)
-{
-    motivo->clear();
-    if (!linea.tiene(QStringLiteral("mqtt"))) {
-        for (const char *o : {"usuario", "clave-archivo", "ca"}) {
-            if (linea.tiene(QLatin1String(o))) {
-                *motivo = QStringLiteral("--%1 va con --mqtt.").arg(QLatin1String(o));
-                return std::nullopt;
-            }
-        }
-        return std::nullopt;
-    }
-    auto o = servidor::OpcionesMqtt::deUrl(linea.valor(QStringLiteral("mqtt")), motivo);
-    if (!o)
-        return std::nullopt;
-    if (linea.tiene(QStringLiteral("clave-archivo")) && !linea.tiene(QStringLiteral("usuario"))) {
-        *motivo = QStringLiteral("--clave-archivo va con --usuario.");
-        return std::nullopt;
-    }
-    if (linea.tiene(QStringLiteral("ca")) && !o->tls) {
-        *motivo = QStringLiteral("--ca es para un broker con TLS (mqtts://).");
-        return std::nullopt;
-    }
-    o->usuario = linea.valor(QStringLiteral("usuario"));
-    o->ca = linea.valor(QStringLiteral("ca"));
-    if (linea.tiene(QStringLiteral("clave-archivo"))) {
-        const QString archivo = linea.valor(QStringLiteral("clave-archivo"));
-        shared::FalloLectura fallo = shared::FalloLectura::Ninguno;
-        const auto bytes = shared::leerArchivo(archivo, 4096, &fallo);
-        if (!bytes) {
-            *motivo = QStringLiteral("--clave-archivo: no se pudo leer \"%1\"")
-                          .arg(QDir::toNativeSeparators(archivo)) +
-                      shared::conMotivo(shared::motivoLectura(fallo));
-            return std::nullopt;
-        }
-        // The first line, without its line break.
-        QByteArray clave =
-            bytes->left(bytes->indexOf('\n') < 0 ? bytes->size() : bytes->indexOf('\n'));
-        if (clave.endsWith('\r'))
-            clave.chop(1);
-        if (clave.isEmpty()) {
-            *motivo = QStringLiteral("--clave-archivo: la primera línea de \"%1\" está vacía.")
-                          .arg(QDir::toNativeSeparators(archivo));
-            return std::nullopt;
-        }
-        o->clave = QString::fromUtf8(clave);
-    }
-    return o;
-}
-
-QString motivoTienda(const QString &nombre)
-{
-    static const QRegularExpression valido(QStringLiteral("^[a-z0-9_-]{1,64}$"));
-    if (nombre == kTodas)
-        return QStringLiteral("\"todas\" es el nombre de todas las tiendas a la vez, no el de "
-                              "una.");
-    if (!valido.match(nombre).hasMatch())
-        return QStringLiteral("el nombre de una tienda lleva de 1 a 64 letras minúsculas sin "
-                              "acentos, cifras, \"-\" o \"_\": \"%1\" no sirve.")
-            .arg(nombre.left(100));
-    return {};
-}
 
 // What servidor/flota.json keeps.
 struct Flota::Recuerdo {
@@ -189,7 +116,7 @@ Flota::Flota(const QString &carpetaTrabajo, const QString &tienda, servidor::Opc
 {
     m_opciones.idCliente = QStringLiteral("cartel-") + tienda;
     m_opciones.sesionLimpia = false;
-    m_opciones.temaTestamento = QStringLiteral("cartel/%1/estado").arg(tienda);
+    m_opciones.temaTestamento = temaDe(tienda, QStringLiteral("estado"));
     m_opciones.testamento = QStringLiteral("fuera de línea").toUtf8();
     m_opciones.testamentoRetenido = true;
 }
@@ -198,8 +125,8 @@ Flota::~Flota()
 {
     // A clean end leaves no will to the broker: the box says it itself, before disconnecting.
     if (m_cliente && m_cliente->conectado())
-        m_cliente->publicar(QStringLiteral("cartel/%1/estado").arg(m_tienda), m_opciones.testamento,
-                            1, true);
+        m_cliente->publicar(temaDe(m_tienda, QStringLiteral("estado")), m_opciones.testamento, 1,
+                            true);
 }
 
 QString Flota::ruta(const QString &relativa) const
@@ -209,8 +136,8 @@ QString Flota::ruta(const QString &relativa) const
 
 bool Flota::iniciar(QString *motivo, QStringList *avisos)
 {
-    if (const QString m = motivoTienda(m_tienda); !m.isEmpty()) {
-        *motivo = QStringLiteral("--tienda: ") + m;
+    if (!esNombreTienda(m_tienda)) {
+        *motivo = QStringLiteral("\"%1\" no es el nombre de una tienda.").arg(m_tienda.left(100));
         return false;
     }
     shared::FalloLectura fallo = shared::FalloLectura::Ninguno;
@@ -230,10 +157,9 @@ bool Flota::iniciar(QString *motivo, QStringList *avisos)
 
     m_cliente = std::make_unique<servidor::ClienteMqtt>(m_opciones);
     for (const QString &origen : {m_tienda, kTodas}) {
-        const QString raiz = QStringLiteral("cartel/%1/").arg(origen);
-        m_cliente->suscribir(raiz + QStringLiteral("mensajes/+"));
-        m_cliente->suscribir(raiz + kProgramacion);
-        m_cliente->suscribir(raiz + QStringLiteral("ordenes"));
+        m_cliente->suscribir(temaDe(origen, QStringLiteral("mensajes/+")));
+        m_cliente->suscribir(temaDe(origen, kProgramacion));
+        m_cliente->suscribir(temaDe(origen, QStringLiteral("ordenes")));
     }
     connect(m_cliente.get(), &servidor::ClienteMqtt::conectadoAlBroker, this, [this] {
         Q_EMIT aviso(QStringLiteral("conectado al broker %1:%2 como la tienda \"%3\".")
@@ -272,7 +198,7 @@ bool Flota::conectado() const
 
 void Flota::alConectar()
 {
-    m_cliente->publicar(QStringLiteral("cartel/%1/estado").arg(m_tienda),
+    m_cliente->publicar(temaDe(m_tienda, QStringLiteral("estado")),
                         QStringLiteral("en línea").toUtf8(), 1, true);
     for (int puerto : m_planificador.puertos())
         publicarCartel(puerto);
@@ -288,7 +214,7 @@ void Flota::publicarCartel(int puerto)
 {
     if (!m_cliente)
         return;
-    m_cliente->publicar(QStringLiteral("cartel/%1/carteles/%2").arg(m_tienda).arg(puerto),
+    m_cliente->publicar(temaDe(m_tienda, QStringLiteral("carteles/%1").arg(puerto)),
                         compacto(m_planificador.estado(puerto)), 1, true);
 }
 
@@ -296,7 +222,7 @@ void Flota::publicarResultado(const QJsonObject &resultado)
 {
     if (!m_cliente)
         return;
-    const int id = m_cliente->publicar(QStringLiteral("cartel/%1/resultados").arg(m_tienda),
+    const int id = m_cliente->publicar(temaDe(m_tienda, QStringLiteral("resultados")),
                                        compacto(resultado), 1, false);
     if (id >= 0)
         m_sinAcuse.insert(id, resultado.value(QStringLiteral("id")).toString());
