@@ -67,14 +67,7 @@ class TestFlota : public QObject
     std::unique_ptr<BrokerDePrueba> m_broker;
     std::unique_ptr<ClienteDePrueba> m_central;
 
-    servidor::OpcionesMqtt opciones(const QString &id = {}) const
-    {
-        QString motivo;
-        servidor::OpcionesMqtt o = *servidor::OpcionesMqtt::deUrl(m_broker->url(), &motivo);
-        o.idCliente = id;
-        o.reintentoMaximoS = 1;
-        return o;
-    }
+    servidor::OpcionesMqtt opciones(const QString &id = {}) const { return m_broker->opciones(id); }
 
     // A working folder with the shipped fonts and messages.
     QString carpeta(const QString &nombre)
