@@ -388,8 +388,12 @@ void Planificador::grabar(int puerto, const Tramo &tramo)
         fallo(puerto, tramo, Rechazada, pedido.errores.join(QLatin1Char(' ')));
         return;
     }
+    // An order may end before encolar() returns (a port that cannot be opened).
+    m_encolando = Encargo{puerto, tramo};
     const QString id = m_cola.encolar(*pedido.plan, {puerto}, tramo.mensaje, quienProgramacion());
-    m_encargos.insert(id, Encargo{puerto, tramo});
+    if (m_encolando)
+        m_encargos.insert(id, *m_encolando);
+    m_encolando.reset();
     Q_EMIT cambioCartel(puerto);
 }
 
@@ -462,8 +466,11 @@ void Planificador::alTerminar(const QString &id)
 {
     m_vistas.remove(id);
     const Cola::Orden *o = m_cola.orden(id);
-    const std::optional<Encargo> encargo =
-        m_encargos.contains(id) ? std::optional<Encargo>(m_encargos.take(id)) : std::nullopt;
+    std::optional<Encargo> encargo;
+    if (m_encargos.contains(id))
+        encargo = m_encargos.take(id);
+    else if (m_encolando && o && o->quien == quienProgramacion())
+        encargo.swap(m_encolando);
     if (!o)
         return;
     const QDateTime ahora = m_reloj();

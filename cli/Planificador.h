@@ -118,6 +118,7 @@ private:
     QHash<int, Cartel *> m_carteles;
     QTimer m_temporizador;
     QHash<QString, Encargo> m_encargos; ///< the schedule's orders not ended yet, by id
+    std::optional<Encargo> m_encolando; ///< the order being handed to the queue now
     QSet<QString> m_vistas;             ///< the orders seen recording, not ended yet
     int m_topeEspera = 60 * 1000;       ///< the timer's longest wait, in ms
 };

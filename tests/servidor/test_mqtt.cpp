@@ -4,72 +4,14 @@
 
 #include "servidor/core/Mqtt.h"
 #include "tests/support/BrokerDePrueba.h"
+#include "tests/support/ClienteDePrueba.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace
 {
-
-constexpr int Espera = 15000; ///< ms for anything that must happen
-
-struct Recibido {
-    QString tema;
-    QByteArray carga;
-    bool retenido = false;
-};
-
-// A client and everything it received.
-struct Cliente {
-    servidor::ClienteMqtt mqtt;
-    QList<Recibido> recibidos;
-    int conexiones = 0;
-    bool ultimaSesionPresente = false;
-    QStringList perdidas;
-
-    explicit Cliente(const servidor::OpcionesMqtt &o) : mqtt(o)
-    {
-        QObject::connect(&mqtt, &servidor::ClienteMqtt::mensaje,
-                         [this](const QString &t, const QByteArray &c, bool r) {
-                             recibidos.append({t, c, r});
-                         });
-        QObject::connect(&mqtt, &servidor::ClienteMqtt::conectadoAlBroker, [this](bool presente) {
-            ++conexiones;
-            ultimaSesionPresente = presente;
-        });
-        QObject::connect(&mqtt, &servidor::ClienteMqtt::desconectado,
-                         [this](const QString &m) { perdidas << m; });
-    }
-    bool esperarConexion(int cuantas = 1)
-    {
-        return QTest::qWaitFor([&] { return conexiones >= cuantas; }, Espera);
-    }
-    const Recibido *de(const QString &tema) const
-    {
-        for (const Recibido &r : recibidos) {
-            if (r.tema == tema)
-                return &r;
-        }
-        return nullptr;
-    }
-    // Publishes and waits for the broker's acknowledgement.
-    bool publicarConAcuse(const QString &tema, const QByteArray &carga, bool retener)
-    {
-        QSignalSpy acuses(&mqtt, &servidor::ClienteMqtt::publicado);
-        const int id = mqtt.publicar(tema, carga, 1, retener);
-        return id >= 0 && QTest::qWaitFor(
-                              [&] {
-                                  for (const auto &a : std::as_const(acuses)) {
-                                      if (a.at(0).toInt() == id)
-                                          return true;
-                                  }
-                                  return false;
-                              },
-                              Espera);
-    }
-};
-
+constexpr int Espera = ClienteDePrueba::Espera;
 } // namespace
 
 class TestMqtt : public QObject
@@ -159,14 +101,14 @@ private Q_SLOTS:
     // retained; one published while that client is subscribed comes live.
     void retenido()
     {
-        Cliente a(opciones(QStringLiteral("prueba-a")));
+        ClienteDePrueba a(opciones(QStringLiteral("prueba-a")));
         QString motivo;
         QVERIFY2(a.mqtt.iniciar(&motivo), qPrintable(motivo));
         QVERIFY(a.esperarConexion());
         const QByteArray bytes("\x00\x01\xff\r\nfin", 8);
         QVERIFY(a.publicarConAcuse(QStringLiteral("cartel/t/mensajes/x.fmg"), bytes, true));
 
-        Cliente b(opciones(QStringLiteral("prueba-b")));
+        ClienteDePrueba b(opciones(QStringLiteral("prueba-b")));
         b.mqtt.suscribir(QStringLiteral("cartel/t/#"));
         QVERIFY2(b.mqtt.iniciar(&motivo), qPrintable(motivo));
         QVERIFY(QTest::qWaitFor([&] { return b.de(QStringLiteral("cartel/t/mensajes/x.fmg")); },
@@ -185,7 +127,7 @@ private Q_SLOTS:
     void sesionPersistente()
     {
         QString motivo;
-        Cliente testigo(opciones(QStringLiteral("prueba-testigo")));
+        ClienteDePrueba testigo(opciones(QStringLiteral("prueba-testigo")));
         testigo.mqtt.suscribir(QStringLiteral("cartel/t/estado"));
         QVERIFY(testigo.mqtt.iniciar(&motivo));
         QVERIFY(testigo.esperarConexion());
@@ -193,7 +135,7 @@ private Q_SLOTS:
         o.temaTestamento = QStringLiteral("cartel/t/estado");
         o.testamento = "fuera de línea";
         {
-            Cliente caja(o);
+            ClienteDePrueba caja(o);
             caja.mqtt.suscribir(QStringLiteral("cartel/t/ordenes"));
             QVERIFY(caja.mqtt.iniciar(&motivo));
             QVERIFY(caja.esperarConexion());
@@ -202,12 +144,12 @@ private Q_SLOTS:
             caja.mqtt.terminar();
             QVERIFY(fin.wait(Espera));
         }
-        Cliente central(opciones(QStringLiteral("prueba-central")));
+        ClienteDePrueba central(opciones(QStringLiteral("prueba-central")));
         QVERIFY(central.mqtt.iniciar(&motivo));
         QVERIFY(central.esperarConexion());
         QVERIFY(central.publicarConAcuse(QStringLiteral("cartel/t/ordenes"), "mientras", false));
 
-        Cliente vuelta(o);
+        ClienteDePrueba vuelta(o);
         vuelta.mqtt.suscribir(QStringLiteral("cartel/t/ordenes"));
         QVERIFY(vuelta.mqtt.iniciar(&motivo));
         QVERIFY(vuelta.esperarConexion());
@@ -227,7 +169,7 @@ private Q_SLOTS:
     void brokerReiniciado()
     {
         QString motivo;
-        Cliente caja(opciones(QStringLiteral("cartel-r")));
+        ClienteDePrueba caja(opciones(QStringLiteral("cartel-r")));
         caja.mqtt.suscribir(QStringLiteral("cartel/r/#"));
         QVERIFY(caja.mqtt.iniciar(&motivo));
         QVERIFY(caja.esperarConexion());
@@ -238,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(m_broker->iniciar());
         QVERIFY(caja.esperarConexion(2));
         QVERIFY(caja.ultimaSesionPresente);
-        Cliente central(opciones(QStringLiteral("prueba-central")));
+        ClienteDePrueba central(opciones(QStringLiteral("prueba-central")));
         QVERIFY(central.mqtt.iniciar(&motivo));
         QVERIFY(central.esperarConexion());
         QVERIFY(central.publicarConAcuse(QStringLiteral("cartel/r/ordenes"), "tras", false));
@@ -252,7 +194,7 @@ private Q_SLOTS:
     {
         QString motivo;
         m_broker->detener();
-        Cliente caja(opciones(QStringLiteral("cartel-a")));
+        ClienteDePrueba caja(opciones(QStringLiteral("cartel-a")));
         QVERIFY(caja.mqtt.iniciar(&motivo));
         QVERIFY(QTest::qWaitFor([&] { return !caja.perdidas.isEmpty(); }, Espera));
         QVERIFY2(caja.perdidas.first().contains(QStringLiteral("rechazó")),
