@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -144,6 +145,24 @@ double cpuCajas(const std::vector<Caja> &cajas)
     return total;
 }
 
+double cpuCarteles(const std::vector<Caja> &cajas)
+{
+    double total = 0;
+    for (const Caja &c : cajas)
+        for (const auto &s : c.carteles)
+            total += s->cpu();
+    return total;
+}
+
+/// The machine's load: the other programs the figures share it with.
+QString carga()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(f.readAll().split(' ').mid(0, 3).join(' '))
+               : QStringLiteral("?");
+}
+
 int medir(int argc, char **argv)
 {
     const char *uso =
@@ -209,7 +228,7 @@ int medir(int argc, char **argv)
         std::fflush(stdout);
     }
     const double base = mediana(soloS);
-    std::printf("; mediana %.3f s\n", base);
+    std::printf("; mediana %.3f s (carga del equipo %s)\n", base, qPrintable(carga()));
     std::fflush(stdout);
 
     // The broker, on loopback only, keeping nothing on disk.
@@ -262,6 +281,7 @@ int medir(int argc, char **argv)
     int sinErrores = 0;
     QStringList fallas;
     double ultima = 0;
+    std::vector<double> segundosCartel; // each sign's recording as its box measured it
     QObject::connect(&cliente, &servidor::ClienteMqtt::conectadoAlBroker, [&] {
         cliente.suscribir(QStringLiteral("cartel/+/estado"), 1);
         cliente.suscribir(QStringLiteral("cartel/+/resultados"), 1);
@@ -312,15 +332,17 @@ int medir(int argc, char **argv)
                 numeroCajas, Carteles, ahora() - t0Cajas, unsigned(puerto));
     std::fflush(stdout);
 
-    std::vector<double> flotaS, cpuBroker, cpuCajasRun;
+    std::vector<double> flotaS, cpuBroker, cpuCajasRun, cpuCartelesRun;
     for (int r = 0; r < veces; ++r) {
         const QString nombre = QStringLiteral("lleno-%1.fmg").arg(r + 1);
         idOrden = QStringLiteral("banco-%1").arg(r + 1);
         respuestas = 0;
         sinErrores = 0;
         fallas.clear();
+        segundosCartel.clear();
         const double cpuB0 = broker.cpu();
         const double cpuC0 = cpuCajas(cajas);
+        const double cpuS0 = cpuCarteles(cajas);
         const double t0 = ahora();
         cliente.publicar(QStringLiteral("cartel/todas/mensajes/") + nombre, bytesLleno, 1, true);
         QJsonArray puertos;
@@ -345,11 +367,15 @@ int medir(int argc, char **argv)
         flotaS.push_back(ultima - t0);
         cpuBroker.push_back(broker.cpu() - cpuB0);
         cpuCajasRun.push_back(cpuCajas(cajas) - cpuC0);
+        cpuCartelesRun.push_back(cpuCarteles(cajas) - cpuS0);
+        std::sort(segundosCartel.begin(), segundosCartel.end());
         std::printf("corrida %d: %d carteles grabados sin errores en %.3f s desde la "
-                    "publicación, %.3f veces un cartel solo; CPU del broker %.3f s, de las %d "
-                    "cajas %.3f s\n",
-                    r + 1, sinErrores, flotaS.back(), flotaS.back() / base, cpuBroker.back(),
-                    numeroCajas, cpuCajasRun.back());
+                    "publicación, %.3f veces un cartel solo (la grabación de cada cartel, según "
+                    "su caja: de %.3f a %.3f s, mediana %.3f s); CPU del broker %.3f s, de las %d "
+                    "cajas %.3f s, de los carteles virtuales %.3f s; carga del equipo %s\n",
+                    r + 1, sinErrores, flotaS.back(), flotaS.back() / base, segundosCartel.front(),
+                    segundosCartel.back(), mediana(segundosCartel), cpuBroker.back(), numeroCajas,
+                    cpuCajasRun.back(), cpuCartelesRun.back(), qPrintable(carga()));
         std::fflush(stdout);
     }
     const double m = mediana(flotaS);

@@ -1,24 +1,17 @@
 #include "cli/Broker.h"
 
+#include "cli/Flota.h"
 #include "cli/Interrupcion.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Tanda.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace cli
 {
 
 namespace
 {
-
-const QString kMqtt = QStringLiteral("mqtt");
-const QString kUsuario = QStringLiteral("usuario");
-const QString kClaveArchivo = QStringLiteral("clave-archivo");
-const QString kCa = QStringLiteral("ca");
 
 QString direccion(const servidor::OpcionesMqtt &o)
 {
@@ -29,57 +22,16 @@ QString direccion(const servidor::OpcionesMqtt &o)
 
 } // namespace
 
-QList<QCommandLineOption> opcionesBroker()
-{
-    return {QCommandLineOption(kMqtt, QString(), QStringLiteral("URL")),
-            QCommandLineOption(kUsuario, QString(), QStringLiteral("U")),
-            QCommandLineOption(kClaveArchivo, QString(), QStringLiteral("F")),
-            QCommandLineOption(kCa, QString(), QStringLiteral("CA"))};
-}
-
 std::optional<servidor::OpcionesMqtt> leerBroker(const LineaDeOrden &linea, const QString &prefijo)
 {
-    if (!linea.tiene(kMqtt)) {
-        linea.errorDeUso(QStringLiteral("falta --mqtt URL: el broker de la flota, por ejemplo "
-                                        "mqtt://broker.local:1883."));
-        return std::nullopt;
-    }
     QString motivo;
-    auto opciones = servidor::OpcionesMqtt::deUrl(linea.valor(kMqtt), &motivo);
+    auto opciones = leerOpcionesDeBroker(linea, &motivo);
     if (!opciones) {
-        linea.errorDeUso(motivo);
+        linea.errorDeUso(motivo.isEmpty()
+                             ? QStringLiteral("falta --mqtt URL: el broker de la flota, por "
+                                              "ejemplo mqtt://broker.local:1883.")
+                             : motivo);
         return std::nullopt;
-    }
-    if (linea.tiene(kClaveArchivo) && !linea.tiene(kUsuario)) {
-        linea.errorDeUso(QStringLiteral("--clave-archivo va con --usuario."));
-        return std::nullopt;
-    }
-    if (linea.tiene(kCa) && !opciones->tls) {
-        linea.errorDeUso(QStringLiteral("--ca es para un broker mqtts://."));
-        return std::nullopt;
-    }
-    opciones->usuario = linea.valor(kUsuario);
-    if (linea.tiene(kClaveArchivo)) {
-        const QString ruta = linea.valor(kClaveArchivo);
-        QFile archivo(ruta);
-        if (!archivo.open(QIODevice::ReadOnly)) {
-            error(QStringLiteral("--clave-archivo: no se pudo leer \"%1\": %2")
-                      .arg(QDir::toNativeSeparators(ruta), archivo.errorString()));
-            return std::nullopt;
-        }
-        // The password is the file's first line, without its line break.
-        QByteArray primera = archivo.readLine(4096);
-        while (primera.endsWith('\n') || primera.endsWith('\r'))
-            primera.chop(1);
-        opciones->clave = QString::fromUtf8(primera);
-    }
-    if (linea.tiene(kCa)) {
-        opciones->ca = linea.valor(kCa);
-        if (!QFile::exists(opciones->ca)) {
-            error(QStringLiteral("--ca: no existe \"%1\".")
-                      .arg(QDir::toNativeSeparators(opciones->ca)));
-            return std::nullopt;
-        }
     }
     opciones->idCliente =
         prefijo + QLatin1Char('-') +
@@ -88,12 +40,6 @@ std::optional<servidor::OpcionesMqtt> leerBroker(const LineaDeOrden &linea, cons
     // A command waits for the broker a short while: it tries again soon.
     opciones->reintentoMaximoS = 5;
     return opciones;
-}
-
-bool esNombreTienda(const QString &nombre)
-{
-    static const QRegularExpression forma(QStringLiteral("^[a-z0-9_-]{1,64}$"));
-    return nombre != tiendaTodas() && forma.match(nombre).hasMatch();
 }
 
 QString tiendaTodas()

@@ -2,7 +2,6 @@
 
 #include "servidor/core/Mqtt.h"
 
-#include <QCommandLineOption>
 #include <QEventLoop>
 #include <QList>
 #include <QObject>
@@ -12,24 +11,18 @@
 #include <functional>
 #include <optional>
 
-/// What the commands that talk to a fleet's broker share: its options on the command line,
-/// the names of shops and topics, and a short session with the broker inside the command's own
-/// event loop.
+/// What the commands that talk to a fleet's broker share: the broker's options, the topics, and a
+/// short session with the broker inside the command's own event loop.
 namespace cli
 {
 
 class LineaDeOrden;
 
-/// --mqtt URL, --usuario U, --clave-archivo F, --ca CA.
-QList<QCommandLineOption> opcionesBroker();
-
-/// How to reach the broker as the line's options say, for a clean session under a client id
-/// of the command's own (`prefijo` and a random part: never "cartel-T", a box's). Nothing when
-/// an option is wrong or missing (told already).
+/// How to reach the broker as the line's options say (opcionesDeBroker()), for a clean session
+/// under a client id of the command's own (`prefijo` and a random part: never "cartel-T", a
+/// box's). Nothing when an option is wrong or missing (told already).
 std::optional<servidor::OpcionesMqtt> leerBroker(const LineaDeOrden &linea, const QString &prefijo);
 
-/// Whether `nombre` names a shop: 1 to 64 of a-z, 0-9, "-" and "_", and not "todas".
-bool esNombreTienda(const QString &nombre);
 /// "todas": the topics every box follows besides its shop's.
 QString tiendaTodas();
 /// "cartel/T/" followed by `resto`.

@@ -3,6 +3,7 @@
 
 #include "cli/Broker.h"
 #include "cli/Entorno.h"
+#include "cli/Flota.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
 #include "cli/Pantalla.h"
@@ -81,8 +82,8 @@ QString tabla(const QList<QStringList> &filas)
 int ordenFlota(const QStringList &argumentos)
 {
     LineaDeOrden linea(QStringLiteral("flota"),
-                       opcionesBroker() + QList<QCommandLineOption>{QCommandLineOption(
-                                              kEspera, QString(), QStringLiteral("S"))});
+                       opcionesDeBroker() + QList<QCommandLineOption>{QCommandLineOption(
+                                                kEspera, QString(), QStringLiteral("S"))});
     if (const auto fin = linea.leer(argumentos))
         return *fin;
     if (!linea.posicionales().isEmpty())
@@ -100,7 +101,7 @@ int ordenFlota(const QStringList &argumentos)
     QObject::connect(&sesion.cliente(), &servidor::ClienteMqtt::mensaje, &sesion,
                      [&](const QString &tema, const QByteArray &carga) {
                          const QString de = tiendaDelTema(tema);
-                         if (!esNombreTienda(de))
+                         if (!motivoTienda(de).isEmpty())
                              return;
                          const QStringList partes = tema.split(QLatin1Char('/'));
                          if (partes.size() == 3 && partes[2] == QLatin1String("estado")) {

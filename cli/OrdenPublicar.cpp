@@ -3,6 +3,7 @@
 
 #include "cli/Broker.h"
 #include "cli/Entorno.h"
+#include "cli/Flota.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
 #include "cli/Pantalla.h"
@@ -334,7 +335,7 @@ int publicarOrden(SesionBroker &sesion, const QString &tienda, QJsonObject orden
 int ordenPublicar(const QStringList &argumentos)
 {
     LineaDeOrden linea(QStringLiteral("publicar"),
-                       opcionesBroker() +
+                       opcionesDeBroker() +
                            QList<QCommandLineOption>{
                                QCommandLineOption(kTienda, QString(), QStringLiteral("NOMBRE")),
                                QCommandLineOption(kPuerto, QString(), QStringLiteral("N")),
@@ -365,11 +366,10 @@ int ordenPublicar(const QStringList &argumentos)
         return linea.errorDeUso(
             QStringLiteral("falta --tienda NOMBRE: la tienda, o «todas» para todas."));
     const QString tienda = linea.valor(kTienda);
-    if (tienda != tiendaTodas() && !esNombreTienda(tienda))
-        return linea.errorDeUso(QStringLiteral("--tienda: \"%1\" no es el nombre de una tienda: de "
-                                               "1 a 64 letras minúsculas sin acentos, cifras, - "
-                                               "o _; «todas» para todas.")
-                                    .arg(tienda));
+    if (tienda != tiendaTodas())
+        if (const QString motivo = motivoTienda(tienda); !motivo.isEmpty())
+            return linea.errorDeUso(QStringLiteral("--tienda: ") + motivo +
+                                    QStringLiteral(" Para todas las tiendas: --tienda todas."));
     const bool esOrden = que == QLatin1String("grabar") || que == QLatin1String("turnero");
     if (!esOrden && linea.tiene(kPuerto))
         return linea.errorDeUso(

@@ -3,12 +3,19 @@
 // which answers for each shop it stands for: what the commands send, what they wait for and
 // how they end are checked against it.
 
+#include "cli/Cola.h"
 #include "cli/Entorno.h"
+#include "cli/Flota.h"
 #include "cli/Ordenes.h"
+#include "cli/Planificador.h"
+#include "message/core/Documento.h"
+#include "message/core/Planes.h"
 #include "servidor/core/Mqtt.h"
 #include "servidor/core/Programacion.h"
 #include "tests/support/BrokerDePrueba.h"
+#include "tests/support/CartelDePrueba.h"
 #include "tests/support/Esperar.h"
+#include "tests/support/EstadoDePrueba.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +26,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -121,6 +131,26 @@ struct Cliente {
             if (t == tema)
                 lista << c;
         return lista;
+    }
+};
+
+// A shop's box as `cartel servir --mqtt` runs it (its queue, schedule and fleet side), in this
+// process, in a working folder of the shipped fonts and no message of its own.
+struct Caja {
+    cli::Cola cola;
+    cli::Planificador plan;
+    cli::Flota flota;
+
+    Caja(const QString &carpeta, const QString &tienda, const servidor::OpcionesMqtt &o)
+        : cola(carpeta), plan(carpeta, cola), flota(carpeta, tienda, o, cola, plan)
+    {
+        cola.setDuraciones(duracionesDePrueba());
+    }
+    bool iniciar()
+    {
+        plan.iniciar();
+        QString motivo;
+        return flota.iniciar(&motivo) && esperarQue([&] { return flota.conectado(); }, Espera);
     }
 };
 
@@ -307,7 +337,7 @@ private Q_SLOTS:
             << "Nada se publicó";
         QTest::newRow("a shop's name with capitals")
             << QStringList{"publicar", "--tienda", "Centro", "mensaje", "ejemplo.fmg"}
-            << "no es el nombre de una tienda";
+            << "el nombre de una tienda lleva";
         QTest::newRow("an order naming a folder")
             << QStringList{"publicar", "--tienda", "t1", "grabar", "mensajes/ejemplo.fmg",
                            "--puerto", "3"}
@@ -587,6 +617,70 @@ private Q_SLOTS:
                          !tema.startsWith(QLatin1String("cartel/t2/e")) &&
                          !tema.endsWith(QLatin1String("/ordenes")),
                      qPrintable(tema));
+    }
+
+    // Through boxes that record for real: a message and an order for all, each sign recording
+    // the message as its plan says, and the fleet's table after.
+    void conCajas()
+    {
+        const QDir tipografias(QStringLiteral(DATOS_HECHOS "/tipografias"));
+        std::vector<std::unique_ptr<Caja>> cajas;
+        std::vector<std::unique_ptr<CartelDePrueba>> carteles;
+        for (const QString &t : {QStringLiteral("t1"), QStringLiteral("t2")}) {
+            const QDir dir(m_dir.filePath(t));
+            QVERIFY(dir.mkpath(QStringLiteral("tipografias")) &&
+                    dir.mkpath(QStringLiteral("mensajes")));
+            for (const QString &f : tipografias.entryList(QDir::Files))
+                QVERIFY(QFile::copy(tipografias.filePath(f),
+                                    dir.filePath(QStringLiteral("tipografias/") + f)));
+            carteles.push_back(
+                std::make_unique<CartelDePrueba>(CartelDePrueba::SinEsperar, dir.path()));
+            servidor::OpcionesMqtt o = opciones(QString());
+            o.sesionLimpia = false;
+            cajas.push_back(std::make_unique<Caja>(dir.path(), t, o));
+        }
+        for (auto &c : carteles)
+            QVERIFY(c->esperarListo());
+        for (auto &c : cajas)
+            QVERIFY(c->iniciar());
+
+        Corrida c = correr(carpeta(), QStringList{"publicar", "--mqtt", m_broker->url(), "--tienda",
+                                                  "todas", "mensaje", "ejemplo.fmg"});
+        QVERIFY2(c.estado == 0, qPrintable(c.errores));
+        for (const QString &t : {QStringLiteral("t1"), QStringLiteral("t2")})
+            QVERIFY(esperarQue(
+                [&] { return QFile::exists(m_dir.filePath(t + "/mensajes/flota/ejemplo.fmg")); },
+                Espera));
+        c = correr(carpeta(), QStringList{"publicar", "--mqtt", m_broker->url(), "--tienda",
+                                          "todas", "grabar", "ejemplo.fmg", "--puerto", "3"});
+        QVERIFY2(c.estado == 0, qPrintable(c.salida + c.errores));
+        QStringList lineas = c.salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 3);
+        lineas.removeFirst();
+        lineas.sort();
+        QVERIFY2(lineas[0].startsWith(QStringLiteral("t1 COM3: ")) &&
+                     lineas[1].startsWith(QStringLiteral("t2 COM3: ")),
+                 qPrintable(c.salida));
+
+        message::Documento d(m_dir.filePath(QStringLiteral("t1")));
+        QVERIFY(d.abrir(m_dir.filePath(QStringLiteral("t1/mensajes/flota/ejemplo.fmg"))).hecho);
+        const QList<int> esperados =
+            sesionCompleta(enteros(message::planTotal(d.mensaje(), d.FontFolder()).bytes));
+        QVERIFY(!esperados.isEmpty());
+        for (auto &cartel : carteles)
+            QCOMPARE(cartel->recibidos(), esperados);
+
+        c = correr(carpeta(), QStringList{"flota", "--mqtt", m_broker->url()});
+        QVERIFY2(c.estado == 0, qPrintable(c.errores));
+        QStringList filas = c.salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(filas.size(), 3);
+        for (int i : {1, 2}) {
+            const QStringList campos = filas[i].simplified().split(QLatin1Char(' '));
+            QVERIFY2(campos.size() >= 8, qPrintable(filas[i]));
+            QCOMPARE(campos.mid(0, 5), (QStringList{QStringLiteral("t%1").arg(i), "en", "línea",
+                                                    "COM3", "ejemplo.fmg"}));
+            QCOMPARE(campos.last(), QStringLiteral("sin-errores"));
+        }
     }
 };
 
