@@ -2,6 +2,7 @@
 
 #include "cli/Broker.h"
 #include "cli/Cola.h"
+#include "cli/LineaDeOrden.h"
 #include "cli/Pedido.h"
 #include "cli/Planificador.h"
 #include "cli/Tanda.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -39,6 +41,78 @@ QString ahoraIso()
 }
 
 } // namespace
+
+QList<QCommandLineOption> opcionesDeBroker()
+{
+    return {QCommandLineOption(QStringLiteral("mqtt"), {}, QStringLiteral("URL")),
+            QCommandLineOption(QStringLiteral("usuario"), {}, QStringLiteral("USUARIO")),
+            QCommandLineOption(QStringLiteral("clave-archivo"), {}, QStringLiteral("ARCHIVO")),
+            QCommandLineOption(QStringLiteral("ca"), {}, QStringLiteral("CA.pem"))};
+}
+
+std::optional<servidor::OpcionesMqtt> leerOpcionesDeBroker(const LineaDeOrden &linea,
+                                                           QString *motivo)
+{
+    motivo->clear();
+    if (!linea.tiene(QStringLiteral("mqtt"))) {
+        for (const char *o : {"usuario", "clave-archivo", "ca"}) {
+            if (linea.tiene(QLatin1String(o))) {
+                *motivo = QStringLiteral("--%1 va con --mqtt.").arg(QLatin1String(o));
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    auto o = servidor::OpcionesMqtt::deUrl(linea.valor(QStringLiteral("mqtt")), motivo);
+    if (!o)
+        return std::nullopt;
+    if (linea.tiene(QStringLiteral("clave-archivo")) && !linea.tiene(QStringLiteral("usuario"))) {
+        *motivo = QStringLiteral("--clave-archivo va con --usuario.");
+        return std::nullopt;
+    }
+    if (linea.tiene(QStringLiteral("ca")) && !o->tls) {
+        *motivo = QStringLiteral("--ca es para un broker con TLS (mqtts://).");
+        return std::nullopt;
+    }
+    o->usuario = linea.valor(QStringLiteral("usuario"));
+    o->ca = linea.valor(QStringLiteral("ca"));
+    if (linea.tiene(QStringLiteral("clave-archivo"))) {
+        const QString archivo = linea.valor(QStringLiteral("clave-archivo"));
+        shared::FalloLectura fallo = shared::FalloLectura::Ninguno;
+        const auto bytes = shared::leerArchivo(archivo, 4096, &fallo);
+        if (!bytes) {
+            *motivo = QStringLiteral("--clave-archivo: no se pudo leer \"%1\"")
+                          .arg(QDir::toNativeSeparators(archivo)) +
+                      shared::conMotivo(shared::motivoLectura(fallo));
+            return std::nullopt;
+        }
+        // The first line, without its line break.
+        QByteArray clave =
+            bytes->left(bytes->indexOf('\n') < 0 ? bytes->size() : bytes->indexOf('\n'));
+        if (clave.endsWith('\r'))
+            clave.chop(1);
+        if (clave.isEmpty()) {
+            *motivo = QStringLiteral("--clave-archivo: la primera línea de \"%1\" está vacía.")
+                          .arg(QDir::toNativeSeparators(archivo));
+            return std::nullopt;
+        }
+        o->clave = QString::fromUtf8(clave);
+    }
+    return o;
+}
+
+QString motivoTienda(const QString &nombre)
+{
+    static const QRegularExpression valido(QStringLiteral("^[a-z0-9_-]{1,64}$"));
+    if (nombre == tiendaTodas())
+        return QStringLiteral("\"todas\" es el nombre de todas las tiendas a la vez, no el de "
+                              "una.");
+    if (!valido.match(nombre).hasMatch())
+        return QStringLiteral("el nombre de una tienda lleva de 1 a 64 letras minúsculas sin "
+                              "acentos, cifras, \"-\" o \"_\": \"%1\" no sirve.")
+            .arg(nombre.left(100));
+    return {};
+}
 
 // What servidor/flota.json keeps.
 struct Flota::Recuerdo {
@@ -136,8 +210,8 @@ QString Flota::ruta(const QString &relativa) const
 
 bool Flota::iniciar(QString *motivo, QStringList *avisos)
 {
-    if (!esNombreTienda(m_tienda)) {
-        *motivo = QStringLiteral("\"%1\" no es el nombre de una tienda.").arg(m_tienda.left(100));
+    if (const QString m = motivoTienda(m_tienda); !m.isEmpty()) {
+        *motivo = QStringLiteral("--tienda: ") + m;
         return false;
     }
     shared::FalloLectura fallo = shared::FalloLectura::Ninguno;

@@ -2,6 +2,7 @@
 
 #include "servidor/core/Mqtt.h"
 
+#include <QCommandLineOption>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 /// The box's side of a fleet of shops over MQTT. A box of shop T follows, under cartel/T/ and
 /// cartel/todas/ (the shop's own topic wins over todas for the same message or the schedule):
@@ -29,7 +31,18 @@ namespace cli
 {
 
 class Cola;
+class LineaDeOrden;
 class Planificador;
+
+/// The options that say how to reach the broker: --mqtt, --usuario, --clave-archivo, --ca.
+QList<QCommandLineOption> opcionesDeBroker();
+/// The broker's options given on `linea`; null, with the reason (ready to print), when they
+/// are wrong or the password file cannot be read. Without --mqtt, null and `motivo` empty.
+std::optional<servidor::OpcionesMqtt> leerOpcionesDeBroker(const LineaDeOrden &linea,
+                                                           QString *motivo);
+/// Why `nombre` is not a shop's name (1 to 64 of a-z, 0-9, "-" and "_", not "todas"); empty
+/// when it is one.
+QString motivoTienda(const QString &nombre);
 
 class Flota final : public QObject
 {

@@ -1,7 +1,6 @@
 // servir: the page for phones and the API on the shop's own network, with the recorders in
 // the same event loop.
 
-#include "cli/Broker.h"
 #include "cli/Cola.h"
 #include "cli/Entorno.h"
 #include "cli/Flota.h"
@@ -115,7 +114,7 @@ int ordenServir(const QStringList &argumentos)
 {
     LineaDeOrden linea(
         QStringLiteral("servir"),
-        opcionesBroker() +
+        opcionesDeBroker() +
             QList<QCommandLineOption>{
                 QCommandLineOption(QStringLiteral("escuchar"), {},
                                    QStringLiteral("DIRECCIÓN:PUERTO")),
@@ -152,28 +151,15 @@ int ordenServir(const QStringList &argumentos)
         tls = {*cert + '\0', *clave + '\0'};
     }
     // The fleet: the broker and the shop's name, checked before anything starts.
-    std::optional<servidor::OpcionesMqtt> broker;
-    const QString tienda = linea.valor(QStringLiteral("tienda"));
-    if (linea.tiene(QStringLiteral("mqtt")) != linea.tiene(QStringLiteral("tienda")))
+    const auto broker = leerOpcionesDeBroker(linea, &motivo);
+    if (!broker && !motivo.isEmpty())
+        return linea.errorDeUso(motivo);
+    if (broker.has_value() != linea.tiene(QStringLiteral("tienda")))
         return linea.errorDeUso(QStringLiteral("--mqtt y --tienda van juntos."));
-    if (linea.tiene(QStringLiteral("mqtt"))) {
-        if (!esNombreTienda(tienda))
-            return linea.errorDeUso(
-                QStringLiteral("--tienda: \"%1\" no sirve: el nombre de una tienda lleva de 1 a 64 "
-                               "letras minúsculas sin acentos, cifras, \"-\" o \"_\", y no es "
-                               "\"todas\".")
-                    .arg(tienda.left(100)));
-        broker = leerBroker(linea, QStringLiteral("cartel"));
-        if (!broker)
-            return Invalido;
-        // A box waits for its broker as long as it takes.
-        broker->reintentoMaximoS = servidor::OpcionesMqtt().reintentoMaximoS;
-    } else {
-        for (const char *o : {"usuario", "clave-archivo", "ca"}) {
-            if (linea.tiene(QLatin1String(o)))
-                return linea.errorDeUso(
-                    QStringLiteral("--%1 va con --mqtt.").arg(QLatin1String(o)));
-        }
+    const QString tienda = linea.valor(QStringLiteral("tienda"));
+    if (broker) {
+        if (const QString m = motivoTienda(tienda); !m.isEmpty())
+            return linea.errorDeUso(QStringLiteral("--tienda: ") + m);
     }
     const Carpeta carpeta = linea.carpeta();
     servidor::Dispositivos dispositivos(carpeta.ruta());
