@@ -9,11 +9,11 @@ namespace cli
 
 QStringList ordenes()
 {
-    return {QStringLiteral("grabar"),       QStringLiteral("turnero"),
-            QStringLiteral("puertos"),      QStringLiteral("contar"),
-            QStringLiteral("imagen"),       QStringLiteral("importar"),
-            QStringLiteral("servir"),       QStringLiteral("dispositivos"),
-            QStringLiteral("programacion"), QStringLiteral("ayuda")};
+    return {
+        QStringLiteral("grabar"),   QStringLiteral("turnero"),      QStringLiteral("puertos"),
+        QStringLiteral("contar"),   QStringLiteral("imagen"),       QStringLiteral("importar"),
+        QStringLiteral("servir"),   QStringLiteral("dispositivos"), QStringLiteral("programacion"),
+        QStringLiteral("publicar"), QStringLiteral("flota"),        QStringLiteral("ayuda")};
 }
 
 QString textoVersion()
@@ -52,6 +52,11 @@ QString ayudaGeneral()
         "                                  emparejar uno.\n"
         "  programacion                    Muestra lo que «cartel servir» grabará por\n"
         "                                  la hora en los próximos días.\n"
+        "  publicar mensaje|programacion|grabar ... --mqtt URL --tienda T|todas\n"
+        "                                  Publica un mensaje, una programación o una\n"
+        "                                  orden para las cajas de una flota.\n"
+        "  flota --mqtt URL                Lista las tiendas de la flota y lo que\n"
+        "                                  muestra cada cartel.\n"
         "  ayuda [ORDEN]                   Muestra esta ayuda o la de una orden.\n"
         "\n"
         "Opciones generales:\n"
@@ -281,6 +286,8 @@ QString ayudaOrden(const QString &orden)
         return QStringLiteral(
             "Uso: cartel servir [--escuchar DIRECCIÓN:PUERTO] [--nombre NOMBRE...]\n"
             "                   [--certificado CERT --clave CLAVE]\n"
+            "                   [--mqtt URL --tienda NOMBRE [--usuario U --clave-archivo F]\n"
+            "                    [--ca CA.pem]]\n"
             "\n"
             "Atiende una página para los teléfonos y las computadoras de la red del\n"
             "local: ver, cambiar, contar, mirar en movimiento, guardar y grabar los\n"
@@ -326,6 +333,14 @@ QString ayudaOrden(const QString &orden)
             "  --certificado CERT\n"
             "                    El certificado para HTTPS, en formato PEM (con --clave).\n"
             "  --clave CLAVE     La clave privada del certificado, en formato PEM.\n"
+            "  --mqtt URL        El broker de la flota: mqtt://BROKER[:PUERTO] (1883) o\n"
+            "                    mqtts://BROKER[:PUERTO] (8883, con TLS). Con --tienda.\n"
+            "  --tienda NOMBRE   El nombre de esta tienda en la flota (de 1 a 64 letras\n"
+            "                    minúsculas sin acentos, cifras, - o _; no todas).\n"
+            "  --usuario U       El usuario en el broker.\n"
+            "  --clave-archivo F Su contraseña: la primera línea del archivo F.\n"
+            "  --ca CA.pem       La autoridad que firmó el certificado del broker (por\n"
+            "                    omisión, las del sistema).\n"
             "  --carpeta DIR     Carpeta de trabajo (por omisión, la actual).\n"
             "  -h, --help        Muestra esta ayuda.\n"
             "\n"
@@ -345,6 +360,21 @@ QString ayudaOrden(const QString &orden)
             "iniciar) ni se reemplaza hasta que se guarda uno válido. Cada grabación del\n"
             "servidor queda en servidor/historial.jsonl. La programación se cambia en la\n"
             "página (dueño); «cartel programacion» muestra el plan de los próximos 7 días.\n"
+            "\n"
+            "Flota: con --mqtt y --tienda T el servidor es la caja de la tienda T en una\n"
+            "flota de tiendas y sigue lo que se publica para T y para todas con «cartel\n"
+            "publicar» (lo de T vale más que lo de todas). Los mensajes de la flota se\n"
+            "guardan en mensajes/flota/, solo si se abren como los abre Pasacor, sin\n"
+            "tocar los de la tienda; una orden busca su mensaje primero allí y después en\n"
+            "mensajes/. La programación de la flota (servidor/programacion-flota.json)\n"
+            "reemplaza a la de la tienda mientras está publicada. Cada orden se hace una\n"
+            "sola vez aunque llegue de nuevo (servidor/flota.json recuerda las últimas\n"
+            "1000). La caja publica si está en línea, qué muestra cada cartel y el\n"
+            "resultado de cada orden; lo que rechaza lo dice en su salida de errores y\n"
+            "al que publicó. Escribe una línea en la salida de errores al conectarse con\n"
+            "el broker y otra si se pierde la conexión; mientras tanto sigue atendiendo\n"
+            "la página y la programación, y se reconecta sola (espera 1 s y luego el\n"
+            "doble cada vez, hasta 1 minuto).\n"
             "\n"
             "Para que se inicie con el equipo, aun sin abrir una sesión, el paquete trae\n"
             "la unidad de usuario de systemd cartel-servir.service (carpeta ~/Cartel):\n"
@@ -398,6 +428,8 @@ QString ayudaOrden(const QString &orden)
             "  cartel --carpeta ~/Cartel servir --escuchar 0.0.0.0:8046\n"
             "  cartel servir --escuchar 0.0.0.0:8443 --certificado cartel.pem \\\n"
             "                --clave cartel.key\n"
+            "  cartel servir --mqtt mqtts://broker.cadena.com --tienda centro \\\n"
+            "                --usuario centro --clave-archivo ~/.clave-broker\n"
             "  curl -H \"Authorization: Bearer TOKEN\" \\\n"
             "       -d '{\"mensaje\": \"ejemplo.fmg\", \"puertos\": [3]}' \\\n"
             "       http://127.0.0.1:8046/api/grabaciones\n");
@@ -481,12 +513,88 @@ QString ayudaOrden(const QString &orden)
             "  cartel programacion\n"
             "  cartel --carpeta ~/Cartel programacion --dias 2\n"
             "  CARTEL_AHORA=2026-03-29T00:00 cartel programacion --dias 1\n");
+    if (orden == QLatin1String("publicar"))
+        return QStringLiteral(
+            "Uso: cartel publicar --mqtt URL --tienda T|todas mensaje MENSAJE.fmg\n"
+            "     cartel publicar --mqtt URL --tienda T|todas programacion ARCHIVO.json\n"
+            "     cartel publicar --mqtt URL --tienda T|todas grabar MENSAJE.fmg\n"
+            "                     --puerto N [--puerto M...] [--espera S]\n"
+            "     cartel publicar --mqtt URL --tienda T|todas turnero 1|2|3 --puerto N...\n"
+            "  [--usuario U --clave-archivo F] [--ca CA.pem]\n"
+            "\n"
+            "Publica para las cajas de una flota (cada una, «cartel servir --mqtt URL\n"
+            "--tienda T») por su broker MQTT, desde cualquier equipo. Con --tienda todas,\n"
+            "para todas las tiendas; lo publicado para una tienda vale más que lo\n"
+            "publicado para todas.\n"
+            "\n"
+            "  mensaje      El archivo tal como está en el disco. El broker lo guarda: cada\n"
+            "               caja lo recibe al conectarse y lo guarda en mensajes/flota/.\n"
+            "               Antes se abre como lo abre Pasacor: lo que una caja rechazaría\n"
+            "               no se publica.\n"
+            "  programacion La programación de los carteles, como la guarda la página\n"
+            "               (servidor/programacion.json). Se revisa entera antes de\n"
+            "               publicarla; el broker la guarda y cada caja la sigue (su página\n"
+            "               la muestra sin poder cambiarla).\n"
+            "  grabar       Una orden de grabar el mensaje (un nombre sin carpeta: cada\n"
+            "               caja lo busca entre los de la flota y después entre los suyos)\n"
+            "               en los carteles de los --puerto de cada tienda. Espera el\n"
+            "               resultado de cada caja en línea y escribe una línea por tienda\n"
+            "               y cartel, como «cartel grabar». Una caja fuera de línea hace la\n"
+            "               orden una sola vez al volver.\n"
+            "  turnero      Una orden de grabar el turnero, como grabar.\n"
+            "\n"
+            "Opciones:\n"
+            "  --mqtt URL          mqtt://BROKER[:PUERTO] (1883) o mqtts://BROKER[:PUERTO]\n"
+            "                      (8883, con TLS).\n"
+            "  --tienda T          La tienda (de 1 a 64 letras minúsculas sin acentos,\n"
+            "                      cifras, - o _), o todas.\n"
+            "  --usuario U         El usuario en el broker.\n"
+            "  --clave-archivo F   Su contraseña: la primera línea del archivo F.\n"
+            "  --ca CA.pem         La autoridad que firmó el certificado del broker (por\n"
+            "                      omisión, las del sistema).\n"
+            "  --puerto N          El número COM del cartel en cada tienda; se repite.\n"
+            "  --espera S          Segundos para conectarse y esperar los resultados (120).\n"
+            "  --carpeta DIR       Carpeta de trabajo: un mensaje sin carpeta se toma de\n"
+            "                      DIR/mensajes.\n"
+            "  -h, --help          Muestra esta ayuda.\n"
+            "\n"
+            "Estado de salida: 0 publicado, y en una orden cada cartel quedó grabado sin\n"
+            "errores; 1 algún cartel terminó de otro modo, una tienda rechazó la orden o\n"
+            "no respondió a tiempo, o ninguna estaba en línea; 2 argumentos incorrectos\n"
+            "o un archivo que las tiendas rechazarían: no se publicó nada; 3 no se pudo\n"
+            "conectar con el broker.\n"
+            "\n"
+            "Ejemplos:\n"
+            "  cartel publicar --mqtt mqtt://broker.local --tienda todas mensaje lunes.fmg\n"
+            "  cartel publicar --mqtt mqtt://broker.local --tienda todas grabar lunes.fmg \\\n"
+            "         --puerto 3\n"
+            "  cartel publicar --mqtt mqtts://broker.cadena.com --usuario central \\\n"
+            "         --clave-archivo ~/.clave-broker --tienda centro \\\n"
+            "         programacion programacion.json\n");
+    if (orden == QLatin1String("flota"))
+        return QStringLiteral(
+            "Uso: cartel flota --mqtt URL [--usuario U --clave-archivo F] [--ca CA.pem]\n"
+            "                  [--espera S]\n"
+            "\n"
+            "Lista las tiendas de la flota tal como el broker las guarda: si su caja está\n"
+            "en línea o fuera de línea y, por cartel, lo que el servidor grabó en él por\n"
+            "última vez sin errores (MUESTRA) y desde cuándo (la hora de la tienda), y\n"
+            "el desenlace de su última grabación (ÚLTIMA), con la causa y el próximo\n"
+            "reintento cuando falló.\n"
+            "\n"
+            "Opciones:\n"
+            "  --mqtt, --usuario, --clave-archivo, --ca   Como en «cartel publicar».\n"
+            "  --espera S          Segundos para conectarse y recibir la lista (30).\n"
+            "  -h, --help          Muestra esta ayuda.\n"
+            "\n"
+            "Estado de salida: 0 listada; 2 argumentos incorrectos; 3 no se pudo\n"
+            "conectar con el broker.\n");
     if (orden == QLatin1String("ayuda"))
         return QStringLiteral("Uso: cartel ayuda [ORDEN]\n"
                               "\n"
                               "Muestra la ayuda del programa o la de ORDEN (grabar, turnero,\n"
                               "puertos, contar, imagen, importar, servir, dispositivos,\n"
-                              "programacion).\n");
+                              "programacion, publicar, flota).\n");
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include "cli/Cola.h"
 #include "cli/Entorno.h"
+#include "cli/Flota.h"
 #include "cli/Interrupcion.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Ordenes.h"
@@ -113,10 +114,14 @@ int ordenServir(const QStringList &argumentos)
 {
     LineaDeOrden linea(
         QStringLiteral("servir"),
-        {QCommandLineOption(QStringLiteral("escuchar"), {}, QStringLiteral("DIRECCIÓN:PUERTO")),
-         QCommandLineOption(QStringLiteral("nombre"), {}, QStringLiteral("NOMBRE")),
-         QCommandLineOption(QStringLiteral("certificado"), {}, QStringLiteral("CERT")),
-         QCommandLineOption(QStringLiteral("clave"), {}, QStringLiteral("CLAVE"))},
+        opcionesDeBroker() +
+            QList<QCommandLineOption>{
+                QCommandLineOption(QStringLiteral("escuchar"), {},
+                                   QStringLiteral("DIRECCIÓN:PUERTO")),
+                QCommandLineOption(QStringLiteral("nombre"), {}, QStringLiteral("NOMBRE")),
+                QCommandLineOption(QStringLiteral("certificado"), {}, QStringLiteral("CERT")),
+                QCommandLineOption(QStringLiteral("clave"), {}, QStringLiteral("CLAVE")),
+                QCommandLineOption(QStringLiteral("tienda"), {}, QStringLiteral("NOMBRE"))},
         {QStringLiteral("nombre")});
     if (const auto fin = linea.leer(argumentos))
         return *fin;
@@ -144,6 +149,17 @@ int ordenServir(const QStringList &argumentos)
             return Invalido;
         }
         tls = {*cert + '\0', *clave + '\0'};
+    }
+    // The fleet: the broker and the shop's name, checked before anything starts.
+    const auto broker = leerOpcionesDeBroker(linea, &motivo);
+    if (!broker && !motivo.isEmpty())
+        return linea.errorDeUso(motivo);
+    if (broker.has_value() != linea.tiene(QStringLiteral("tienda")))
+        return linea.errorDeUso(QStringLiteral("--mqtt y --tienda van juntos."));
+    const QString tienda = linea.valor(QStringLiteral("tienda"));
+    if (broker) {
+        if (const QString m = motivoTienda(tienda); !m.isEmpty())
+            return linea.errorDeUso(QStringLiteral("--tienda: ") + m);
     }
     const Carpeta carpeta = linea.carpeta();
     servidor::Dispositivos dispositivos(carpeta.ruta());
@@ -217,6 +233,26 @@ int ordenServir(const QStringList &argumentos)
     planificador.iniciar(&avisos);
     for (const QString &a : std::as_const(avisos))
         error(a);
+    // The fleet's box: connecting never holds the server up; it says when the broker comes and
+    // goes.
+    std::unique_ptr<Flota> flota;
+    if (broker) {
+        flota = std::make_unique<Flota>(carpeta.ruta(), tienda, *broker, cola, planificador);
+        QObject::connect(flota.get(), &Flota::aviso, [](const QString &texto) {
+            escribir(entorno().errores,
+                     QStringLiteral("cartel servir: ") + texto + QLatin1Char('\n'));
+        });
+        QStringList avisosFlota;
+        const bool empezo = flota->iniciar(&motivo, &avisosFlota);
+        for (const QString &a : std::as_const(avisosFlota))
+            error(a);
+        if (!empezo) {
+            error(motivo);
+            http.detener();
+            servidor::quitarEscucha(carpeta.ruta());
+            return Invalido;
+        }
+    }
     // While no device is paired there is always a code to pair one: at start, when the last
     // one has expired unused, and when the last device was removed.
     const auto ofrecerCodigo = [&](bool aunqueHaya) {

@@ -85,6 +85,10 @@ int ejecutarLinea(const QStringList &argumentos)
         return ordenDispositivos(resto);
     if (orden == QLatin1String("programacion"))
         return ordenProgramacion(resto);
+    if (orden == QLatin1String("publicar"))
+        return ordenPublicar(resto);
+    if (orden == QLatin1String("flota"))
+        return ordenFlota(resto);
     if (orden == QLatin1String("ayuda"))
         return ordenAyuda(argumentos.mid(i + 1));
     return errorDeUso(QString(), QStringLiteral("orden desconocida: \"%1\"; las órdenes son %2.")

@@ -22,6 +22,7 @@ enum Salida : int {
     Mal = 1,           ///< some sign ended otherwise (a check that failed)
     Invalido = 2,      ///< bad arguments, unreadable or malformed files: nothing was sent
     SinPuertos = 3,    ///< no port could be opened
+    SinBroker = 3,     ///< the fleet's broker could not be reached
     Interrumpida = 130 ///< stopped by Ctrl+C, SIGTERM or SIGHUP
 };
 

@@ -2,7 +2,7 @@
 # mensajes/ and the font files (*.ffg) of tipografias/ in the working folder (the current
 # one, or that of --carpeta on the line), the COM numbers that `cartel puertos` finds, and the
 # desktop's font files to import, the actions on the server's devices and their roles, and the
-# server's options (its certificate and key are files).
+# server's options (its certificate and key are files), and what a fleet's broker is sent.
 
 # The working folder named on the line so far, or the current one.
 _cartel_carpeta()
@@ -49,15 +49,16 @@ _cartel()
 {
     local actual=${COMP_WORDS[COMP_CWORD]}
     local anterior=${COMP_WORDS[COMP_CWORD - 1]}
-    local ordenes="grabar turnero puertos contar imagen importar servir dispositivos programacion ayuda"
+    local ordenes="grabar turnero puertos contar imagen importar servir dispositivos programacion publicar flota ayuda"
     COMPREPLY=()
 
-    # The command, and how many arguments that are not options come after it.
-    local orden="" posicion=0 i
+    # The command, how many arguments that are not options come after it, and the first of them.
+    local orden="" accion="" posicion=0 i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro | \
-                --ancho | --umbral | --solo | --rol | --escuchar | --nombre | --certificado | --clave | --dias)
+                --ancho | --umbral | --solo | --rol | --escuchar | --nombre | --certificado | --clave | \
+                --mqtt | --tienda | --usuario | --clave-archivo | --ca | --espera | --dias)
                 ((i++))
                 ;;
             -*) ;;
@@ -65,6 +66,7 @@ _cartel()
                 if [[ -z $orden ]]; then
                     orden=${COMP_WORDS[i]}
                 else
+                    ((posicion == 0)) && accion=${COMP_WORDS[i]}
                     ((posicion++))
                 fi
                 ;;
@@ -89,14 +91,19 @@ _cartel()
             _cartel_archivos "$carpeta/tipografias" ffg "$actual"
             return
             ;;
-        --parrafo | --texto | --ancho | --umbral | --solo | --nombre | --dias)
+        --parrafo | --texto | --ancho | --umbral | --solo | --nombre | --tienda | --usuario | --espera | --dias)
             return
             ;;
         --escuchar)
             mapfile -t COMPREPLY < <(compgen -W "127.0.0.1:8046 0.0.0.0:8046" -- "$actual")
             return
             ;;
-        --certificado | --clave)
+        --mqtt)
+            mapfile -t COMPREPLY < <(compgen -W "mqtt:// mqtts://" -- "$actual")
+            compopt -o nospace 2>/dev/null
+            return
+            ;;
+        --certificado | --clave | --clave-archivo | --ca)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$actual")
             return
@@ -131,9 +138,11 @@ _cartel()
         puertos) opciones+=" --libres --solo-numeros" ;;
         imagen) opciones+=" --ancho" ;;
         importar) opciones+=" --umbral --completa --mayusculas --solo --forzar" ;;
-        servir) opciones+=" --escuchar --nombre --certificado --clave" ;;
+        servir) opciones+=" --escuchar --nombre --certificado --clave --mqtt --tienda --usuario --clave-archivo --ca" ;;
         dispositivos) opciones+=" --rol" ;;
         programacion) opciones+=" --dias --json" ;;
+        publicar) opciones+=" --mqtt --tienda --usuario --clave-archivo --ca --puerto --espera" ;;
+        flota) opciones+=" --mqtt --usuario --clave-archivo --ca --espera" ;;
     esac
     if [[ $actual == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$opciones" -- "$actual")
@@ -174,8 +183,22 @@ _cartel()
         dispositivos)
             ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "agregar quitar emparejar" -- "$actual")
             ;;
+        publicar)
+            if ((posicion == 0)); then
+                mapfile -t COMPREPLY < <(compgen -W "mensaje programacion grabar turnero" -- "$actual")
+            elif ((posicion == 1)); then
+                case $accion in
+                    mensaje | grabar) _cartel_archivos "$carpeta/mensajes" fmg "$actual" ;;
+                    programacion)
+                        compopt -o filenames 2>/dev/null
+                        mapfile -t COMPREPLY < <(compgen -f -X '!*.json' -- "$actual"; compgen -d -- "$actual")
+                        ;;
+                    turnero) mapfile -t COMPREPLY < <(compgen -W "1 2 3" -- "$actual") ;;
+                esac
+            fi
+            ;;
         ayuda)
-            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar servir dispositivos programacion" -- "$actual")
+            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar servir dispositivos programacion publicar flota" -- "$actual")
             ;;
     esac
 }

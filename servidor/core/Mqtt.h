@@ -9,10 +9,10 @@
 #include <optional>
 
 /// An MQTT client over libmosquitto for the fleet of `cartel servir` and the commands that
-/// talk to it. libmosquitto connects without blocking only in its threaded mode, so the client
-/// runs in a thread of its own (mosquitto_loop_start) and every callback reaches this object in
-/// the thread it lives in through queued calls: an unreachable broker never stalls the event
-/// loop. A lost connection is retried by the library with growing waits (1 s doubling to 60 s).
+/// talk to it. The client runs the library's loop in a thread of its own (name lookup,
+/// connection, keep-alive, reconnection) and every callback reaches this object in the thread
+/// it lives in through queued calls: an unreachable broker never stalls the event loop. A
+/// failed or lost connection is tried again with growing waits (1 s doubling to 60 s).
 namespace servidor
 {
 
@@ -27,6 +27,9 @@ struct OpcionesMqtt {
     QString idCliente;         ///< the session's name at the broker
     bool sesionLimpia = false; ///< false: a persistent session (QoS 1 kept while away)
     int keepAliveS = 30;
+    /// The waits between attempts to connect again: from the first, growing to the last.
+    int reintentoMinimoS = 1;
+    int reintentoMaximoS = 60;
     /// The will: published by the broker when the connection is lost.
     QString temaTestamento;
     QByteArray testamento;
@@ -67,7 +70,7 @@ Q_SIGNALS:
 
 private:
     struct Datos;
-    std::unique_ptr<Datos> d;
+    std::shared_ptr<Datos> d;
 };
 
 } // namespace servidor

@@ -533,4 +533,9 @@ QString rutaMensaje(const QString &carpetaTrabajo, const QString &nombre)
     return {};
 }
 
+QString motivoNombreMensaje(const QString &nombre)
+{
+    return motivoNombre(nombre);
+}
+
 } // namespace servidor

@@ -108,5 +108,8 @@ QDateTime instanteLocal(const QDate &dia, const QTime &hora, const QTimeZone &zo
 /// folder when the fleet sent one by that name, else mensajes/NOMBRE. Empty when neither is a
 /// file, or when `nombre` is not a bare ".fmg" name.
 QString rutaMensaje(const QString &carpetaTrabajo, const QString &nombre);
+/// Why `nombre` is not a bare ".fmg" name as schedules and the fleet name messages ("debe ser
+/// un nombre de archivo, sin carpetas"...); empty when it is one.
+QString motivoNombreMensaje(const QString &nombre);
 
 } // namespace servidor

@@ -686,14 +686,16 @@ private Q_SLOTS:
 
         const QStringList en3{"--puerto", "3"};
         const QStringList texto{"grabar", "--texto", "I", "--fuente", "f.ffg"};
-        QTest::newRow("no command")
-            << QStringList{} << 2
-            << "cartel: falta la orden: grabar, turnero, puertos, "
-               "contar, imagen, importar, servir, dispositivos, programacion, ayuda.";
+        QTest::newRow("no command") << QStringList{} << 2
+                                    << "cartel: falta la orden: grabar, turnero, puertos, "
+                                       "contar, imagen, importar, servir, dispositivos, "
+                                       "programacion, publicar, flota, ayuda.";
         QTest::newRow("unknown command")
             << QStringList{"frobnicar"} << 2
             << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
-               "puertos, contar, imagen, importar, servir, dispositivos, programacion, ayuda.";
+               "puertos, contar, imagen, importar, servir, dispositivos, programacion, publicar, "
+               "flota, "
+               "ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
         QTest::newRow("a working folder that is not there")
@@ -1909,8 +1911,8 @@ private Q_SLOTS:
         QCOMPARE(c.errores,
                  QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
                                 "grabar, turnero, puertos, contar, imagen, importar, "
-                                "servir, dispositivos, programacion, ayuda.\nVea «cartel "
-                                "--help».\n"));
+                                "servir, dispositivos, programacion, publicar, flota, ayuda.\nVea "
+                                "«cartel --help».\n"));
     }
 
     // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.
@@ -1919,10 +1921,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("palabras");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"grabar", "turnero",      "puertos",
-                                                 "contar", "imagen",       "importar",
-                                                 "servir", "dispositivos", "programacion",
-                                                 "ayuda"};
+                                  << QStringList{"grabar",   "turnero",      "puertos",
+                                                 "contar",   "imagen",       "importar",
+                                                 "servir",   "dispositivos", "programacion",
+                                                 "publicar", "flota",        "ayuda"};
         QTest::newRow("a message") << QStringList{"grabar", "t"} << QStringList{"tres.fmg"};
         QTest::newRow("options") << QStringList{"grabar", "tres.fmg", "--pa"}
                                  << QStringList{"--parrafo"};
@@ -1942,7 +1944,8 @@ private Q_SLOTS:
         QTest::newRow("roles") << QStringList{"dispositivos", "emparejar", "--rol", ""}
                                << QStringList{"dueño", "operador"};
         QTest::newRow("server options")
-            << QStringList{"servir", "--c"} << QStringList{"--carpeta", "--certificado", "--clave"};
+            << QStringList{"servir", "--c"}
+            << QStringList{"--carpeta", "--certificado", "--clave", "--clave-archivo", "--ca"};
         QTest::newRow("where the server listens") << QStringList{"servir", "--escuchar", ""}
                                                   << QStringList{"127.0.0.1:8046", "0.0.0.0:8046"};
         QTest::newRow("the server's key is a file")
@@ -1950,6 +1953,12 @@ private Q_SLOTS:
             << QStringList{"prueba.bdf"};
         QTest::newRow("schedule options") << QStringList{"programacion", "--"}
                                           << QStringList{"--carpeta", "--help", "--dias", "--json"};
+        QTest::newRow("what is published")
+            << QStringList{"publicar", "--tienda", "todas", ""}
+            << QStringList{"mensaje", "programacion", "grabar", "turnero"};
+        QTest::newRow("a message to publish")
+            << QStringList{"publicar", "--tienda", "centro", "mensaje", "t"}
+            << QStringList{"tres.fmg"};
         QTest::newRow("a message of another folder")
             << QStringList{"--carpeta", "otra", "contar", ""} << QStringList{"solo.fmg"};
     }
