@@ -306,6 +306,7 @@ int medir(int argc, char **argv)
             ultima = ahora();
             ++respuestas;
             for (const QJsonValue &p : r.value(QStringLiteral("puertos")).toArray()) {
+                segundosCartel.push_back(p[QStringLiteral("segundos")].toDouble());
                 if (p[QStringLiteral("desenlace")].toString() == QLatin1String("sin-errores"))
                     ++sinErrores;
                 else
@@ -369,6 +370,8 @@ int medir(int argc, char **argv)
         cpuCajasRun.push_back(cpuCajas(cajas) - cpuC0);
         cpuCartelesRun.push_back(cpuCarteles(cajas) - cpuS0);
         std::sort(segundosCartel.begin(), segundosCartel.end());
+        if (segundosCartel.empty())
+            fallar(QStringLiteral("las cajas no dieron el tiempo de ningún cartel"));
         std::printf("corrida %d: %d carteles grabados sin errores en %.3f s desde la "
                     "publicación, %.3f veces un cartel solo (la grabación de cada cartel, según "
                     "su caja: de %.3f a %.3f s, mediana %.3f s); CPU del broker %.3f s, de las %d "
