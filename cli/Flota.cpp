@@ -1,5 +1,6 @@
 #include "cli/Flota.h"
 
+#include "cli/Broker.h"
 #include "cli/Cola.h"
 #include "cli/LineaDeOrden.h"
 #include "cli/Pedido.h"
@@ -25,7 +26,7 @@ namespace cli
 namespace
 {
 
-const QString kTodas = QStringLiteral("todas");
+const QString kTodas = tiendaTodas();
 const QString kProgramacion = QStringLiteral("programacion");
 const QString kArchivo = QStringLiteral("servidor/flota.json");
 
@@ -103,7 +104,7 @@ std::optional<servidor::OpcionesMqtt> leerOpcionesDeBroker(const LineaDeOrden &l
 QString motivoTienda(const QString &nombre)
 {
     static const QRegularExpression valido(QStringLiteral("^[a-z0-9_-]{1,64}$"));
-    if (nombre == kTodas)
+    if (nombre == tiendaTodas())
         return QStringLiteral("\"todas\" es el nombre de todas las tiendas a la vez, no el de "
                               "una.");
     if (!valido.match(nombre).hasMatch())
@@ -189,7 +190,7 @@ Flota::Flota(const QString &carpetaTrabajo, const QString &tienda, servidor::Opc
 {
     m_opciones.idCliente = QStringLiteral("cartel-") + tienda;
     m_opciones.sesionLimpia = false;
-    m_opciones.temaTestamento = QStringLiteral("cartel/%1/estado").arg(tienda);
+    m_opciones.temaTestamento = temaDe(tienda, QStringLiteral("estado"));
     m_opciones.testamento = QStringLiteral("fuera de línea").toUtf8();
     m_opciones.testamentoRetenido = true;
 }
@@ -198,8 +199,8 @@ Flota::~Flota()
 {
     // A clean end leaves no will to the broker: the box says it itself, before disconnecting.
     if (m_cliente && m_cliente->conectado())
-        m_cliente->publicar(QStringLiteral("cartel/%1/estado").arg(m_tienda), m_opciones.testamento,
-                            1, true);
+        m_cliente->publicar(temaDe(m_tienda, QStringLiteral("estado")), m_opciones.testamento, 1,
+                            true);
 }
 
 QString Flota::ruta(const QString &relativa) const
@@ -230,10 +231,9 @@ bool Flota::iniciar(QString *motivo, QStringList *avisos)
 
     m_cliente = std::make_unique<servidor::ClienteMqtt>(m_opciones);
     for (const QString &origen : {m_tienda, kTodas}) {
-        const QString raiz = QStringLiteral("cartel/%1/").arg(origen);
-        m_cliente->suscribir(raiz + QStringLiteral("mensajes/+"));
-        m_cliente->suscribir(raiz + kProgramacion);
-        m_cliente->suscribir(raiz + QStringLiteral("ordenes"));
+        m_cliente->suscribir(temaDe(origen, QStringLiteral("mensajes/+")));
+        m_cliente->suscribir(temaDe(origen, kProgramacion));
+        m_cliente->suscribir(temaDe(origen, QStringLiteral("ordenes")));
     }
     connect(m_cliente.get(), &servidor::ClienteMqtt::conectadoAlBroker, this, [this] {
         Q_EMIT aviso(QStringLiteral("conectado al broker %1:%2 como la tienda \"%3\".")
@@ -272,7 +272,7 @@ bool Flota::conectado() const
 
 void Flota::alConectar()
 {
-    m_cliente->publicar(QStringLiteral("cartel/%1/estado").arg(m_tienda),
+    m_cliente->publicar(temaDe(m_tienda, QStringLiteral("estado")),
                         QStringLiteral("en línea").toUtf8(), 1, true);
     for (int puerto : m_planificador.puertos())
         publicarCartel(puerto);
@@ -288,7 +288,7 @@ void Flota::publicarCartel(int puerto)
 {
     if (!m_cliente)
         return;
-    m_cliente->publicar(QStringLiteral("cartel/%1/carteles/%2").arg(m_tienda).arg(puerto),
+    m_cliente->publicar(temaDe(m_tienda, QStringLiteral("carteles/%1").arg(puerto)),
                         compacto(m_planificador.estado(puerto)), 1, true);
 }
 
@@ -296,7 +296,7 @@ void Flota::publicarResultado(const QJsonObject &resultado)
 {
     if (!m_cliente)
         return;
-    const int id = m_cliente->publicar(QStringLiteral("cartel/%1/resultados").arg(m_tienda),
+    const int id = m_cliente->publicar(temaDe(m_tienda, QStringLiteral("resultados")),
                                        compacto(resultado), 1, false);
     if (id >= 0)
         m_sinAcuse.insert(id, resultado.value(QStringLiteral("id")).toString());

@@ -138,7 +138,7 @@ _cartel()
         puertos) opciones+=" --libres --solo-numeros" ;;
         imagen) opciones+=" --ancho" ;;
         importar) opciones+=" --umbral --completa --mayusculas --solo --forzar" ;;
-        servir) opciones+=" --escuchar --nombre --certificado --clave" ;;
+        servir) opciones+=" --escuchar --nombre --certificado --clave --mqtt --tienda --usuario --clave-archivo --ca" ;;
         dispositivos) opciones+=" --rol" ;;
         publicar) opciones+=" --mqtt --tienda --usuario --clave-archivo --ca --puerto --espera" ;;
         flota) opciones+=" --mqtt --usuario --clave-archivo --ca --espera" ;;

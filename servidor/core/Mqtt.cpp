@@ -216,7 +216,8 @@ struct ClienteMqtt::Datos {
             if (d->terminando)
                 break;
             std::unique_lock<std::mutex> cerrojo(d->mutex);
-            d->despertar.wait_for(cerrojo, std::chrono::seconds(espera), [&] { return d->parar; });
+            d->despertar.wait_for(cerrojo, std::chrono::seconds(espera),
+                                  [&] { return d->parar || d->terminando; });
             espera = std::min(espera * 2, ultima);
         }
         std::lock_guard<std::mutex> cerrojo(d->mutex);

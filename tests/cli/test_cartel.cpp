@@ -1779,7 +1779,8 @@ private Q_SLOTS:
         QTest::newRow("roles") << QStringList{"dispositivos", "emparejar", "--rol", ""}
                                << QStringList{"dueño", "operador"};
         QTest::newRow("server options")
-            << QStringList{"servir", "--c"} << QStringList{"--carpeta", "--certificado", "--clave"};
+            << QStringList{"servir", "--c"}
+            << QStringList{"--carpeta", "--certificado", "--clave", "--clave-archivo", "--ca"};
         QTest::newRow("where the server listens") << QStringList{"servir", "--escuchar", ""}
                                                   << QStringList{"127.0.0.1:8046", "0.0.0.0:8046"};
         QTest::newRow("the server's key is a file")

@@ -67,14 +67,7 @@ class TestFlota : public QObject
     std::unique_ptr<BrokerDePrueba> m_broker;
     std::unique_ptr<ClienteDePrueba> m_central;
 
-    servidor::OpcionesMqtt opciones(const QString &id = {}) const
-    {
-        QString motivo;
-        servidor::OpcionesMqtt o = *servidor::OpcionesMqtt::deUrl(m_broker->url(), &motivo);
-        o.idCliente = id;
-        o.reintentoMaximoS = 1;
-        return o;
-    }
+    servidor::OpcionesMqtt opciones(const QString &id = {}) const { return m_broker->opciones(id); }
 
     // A working folder with the shipped fonts and messages.
     QString carpeta(const QString &nombre)
@@ -383,7 +376,7 @@ private Q_SLOTS:
     }
 
     // `cartel servir --mqtt` says on standard error when it is connected; its state is "en
-    // línea", and "fuera de línea" (its will) when the process dies.
+    // línea", and "fuera de línea" both when the process dies (its will) and when it stops.
     void estadoYTestamento()
     {
         const QString c = carpeta(QStringLiteral("t9"));
@@ -393,23 +386,32 @@ private Q_SLOTS:
                              QStringLiteral("--escuchar"), QStringLiteral("127.0.0.1:0"),
                              QStringLiteral("--mqtt"), m_broker->url(), QStringLiteral("--tienda"),
                              QStringLiteral("t9")});
-        servir.start();
-        QByteArray errores;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                errores += servir.readAllStandardError();
-                return errores.contains("conectado al broker");
-            },
-            Espera));
         const auto estado = [&] {
             const QList<QByteArray> lista = m_central->todosDe(QStringLiteral("cartel/t9/estado"));
             return lista.isEmpty() ? QString() : QString::fromUtf8(lista.last());
         };
-        QVERIFY(QTest::qWaitFor([&] { return estado() == QStringLiteral("en línea"); }, Espera));
-        servir.kill();
-        QVERIFY(servir.waitForFinished(Espera));
-        QVERIFY(
-            QTest::qWaitFor([&] { return estado() == QStringLiteral("fuera de línea"); }, Espera));
+        // Killed, the broker says it with the will; stopped, the box says it itself.
+        for (const bool matar : {true, false}) {
+            servir.start();
+            QByteArray errores;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    errores += servir.readAllStandardError();
+                    return errores.contains("conectado al broker");
+                },
+                Espera));
+            QVERIFY(
+                QTest::qWaitFor([&] { return estado() == QStringLiteral("en línea"); }, Espera));
+            if (matar)
+                servir.kill();
+            else
+                servir.terminate();
+            QVERIFY(servir.waitForFinished(Espera));
+            if (!matar)
+                QCOMPARE(servir.exitCode(), 0);
+            QVERIFY(QTest::qWaitFor([&] { return estado() == QStringLiteral("fuera de línea"); },
+                                    Espera));
+        }
     }
 };
 

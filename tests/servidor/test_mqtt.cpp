@@ -21,14 +21,7 @@ class TestMqtt : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<BrokerDePrueba> m_broker;
 
-    servidor::OpcionesMqtt opciones(const QString &id) const
-    {
-        QString motivo;
-        servidor::OpcionesMqtt o = *servidor::OpcionesMqtt::deUrl(m_broker->url(), &motivo);
-        o.idCliente = id;
-        o.reintentoMaximoS = 1;
-        return o;
-    }
+    servidor::OpcionesMqtt opciones(const QString &id = {}) const { return m_broker->opciones(id); }
 
 private Q_SLOTS:
     void init()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "servidor/core/Mqtt.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -94,6 +96,16 @@ public:
 
     quint16 puerto() const { return m_puerto; }
     QString url() const { return QStringLiteral("mqtt://127.0.0.1:%1").arg(m_puerto); }
+    /// How a client of the test reaches it: session `idCliente` (empty: a clean one of its
+    /// own), trying again every second while it is away.
+    servidor::OpcionesMqtt opciones(const QString &idCliente = {}) const
+    {
+        QString motivo;
+        servidor::OpcionesMqtt o = *servidor::OpcionesMqtt::deUrl(url(), &motivo);
+        o.idCliente = idCliente;
+        o.reintentoMaximoS = 1;
+        return o;
+    }
 
 private:
     QString m_carpeta;
