@@ -9,10 +9,11 @@ namespace cli
 
 QStringList ordenes()
 {
-    return {QStringLiteral("grabar"), QStringLiteral("turnero"),      QStringLiteral("puertos"),
-            QStringLiteral("contar"), QStringLiteral("imagen"),       QStringLiteral("importar"),
-            QStringLiteral("servir"), QStringLiteral("dispositivos"), QStringLiteral("publicar"),
-            QStringLiteral("flota"),  QStringLiteral("ayuda")};
+    return {
+        QStringLiteral("grabar"),   QStringLiteral("turnero"),      QStringLiteral("puertos"),
+        QStringLiteral("contar"),   QStringLiteral("imagen"),       QStringLiteral("importar"),
+        QStringLiteral("servir"),   QStringLiteral("dispositivos"), QStringLiteral("programacion"),
+        QStringLiteral("publicar"), QStringLiteral("flota"),        QStringLiteral("ayuda")};
 }
 
 QString textoVersion()
@@ -49,6 +50,8 @@ QString ayudaGeneral()
         "                                  Lista, agrega o quita los dispositivos que\n"
         "                                  usan el servidor, o da un código para\n"
         "                                  emparejar uno.\n"
+        "  programacion                    Muestra lo que «cartel servir» grabará por\n"
+        "                                  la hora en los próximos días.\n"
         "  publicar mensaje|programacion|grabar ... --mqtt URL --tienda T|todas\n"
         "                                  Publica un mensaje, una programación o una\n"
         "                                  orden para las cajas de una flota.\n"
@@ -474,6 +477,42 @@ QString ayudaOrden(const QString &orden)
             "  cartel dispositivos emparejar\n"
             "  cartel dispositivos agregar \"Caja 2\" --rol operador\n"
             "  cartel dispositivos quitar \"Teléfono de Ana\"\n");
+    if (orden == QLatin1String("programacion"))
+        return QStringLiteral(
+            "Uso: cartel programacion [--dias N] [--json]\n"
+            "\n"
+            "Muestra, sin grabar nada, lo que «cartel servir» grabará por la hora en esta\n"
+            "carpeta de trabajo en los próximos N días (por omisión 7, de 1 a 31), para\n"
+            "revisar un cambio de la programación antes de que ocurra. Sigue la\n"
+            "programación de la flota (servidor/programacion-flota.json) mientras la hay,\n"
+            "y si no la de la tienda (servidor/programacion.json).\n"
+            "\n"
+            "Por cada cartel (COM) escribe un tramo por línea: el día y las horas en la\n"
+            "zona de la programación, el mensaje, y de dónde viene (la ventana por su\n"
+            "número, o el predeterminado). El primer tramo es el de ahora. Marca los\n"
+            "mensajes que no están en mensajes/flota/ ni en mensajes/ (\"no existe: no se\n"
+            "grabará\") y los tramos que un cambio de hora mueve: una hora que ese día no\n"
+            "existe se toma como el primer minuto que existe después; una que existe dos\n"
+            "veces, la primera vez.\n"
+            "\n"
+            "Opciones:\n"
+            "  --dias N          Cuántos días muestra (por omisión, 7).\n"
+            "  --json            Escribe el plan como un objeto JSON.\n"
+            "  --carpeta DIR     Carpeta de trabajo (por omisión, la actual).\n"
+            "  -h, --help        Muestra esta ayuda.\n"
+            "\n"
+            "Para comprobar otro momento, la variable de entorno CARTEL_AHORA da el\n"
+            "instante desde el que empieza el plan, en ISO 8601: 2026-12-14T09:00 (hora\n"
+            "de la programación) o 2026-12-14T08:00:00Z.\n"
+            "\n"
+            "Estado de salida: 0 hecho (también sin programación); 2 argumentos\n"
+            "incorrectos, o un archivo de programación que no se puede leer o no sirve\n"
+            "(escribe cada motivo).\n"
+            "\n"
+            "Ejemplos:\n"
+            "  cartel programacion\n"
+            "  cartel --carpeta ~/Cartel programacion --dias 2\n"
+            "  CARTEL_AHORA=2026-03-29T00:00 cartel programacion --dias 1\n");
     if (orden == QLatin1String("publicar"))
         return QStringLiteral(
             "Uso: cartel publicar --mqtt URL --tienda T|todas mensaje MENSAJE.fmg\n"
@@ -555,7 +594,7 @@ QString ayudaOrden(const QString &orden)
                               "\n"
                               "Muestra la ayuda del programa o la de ORDEN (grabar, turnero,\n"
                               "puertos, contar, imagen, importar, servir, dispositivos,\n"
-                              "publicar, flota).\n");
+                              "programacion, publicar, flota).\n");
     return {};
 }
 

@@ -83,6 +83,8 @@ int ejecutarLinea(const QStringList &argumentos)
         return ordenServir(resto);
     if (orden == QLatin1String("dispositivos"))
         return ordenDispositivos(resto);
+    if (orden == QLatin1String("programacion"))
+        return ordenProgramacion(resto);
     if (orden == QLatin1String("publicar"))
         return ordenPublicar(resto);
     if (orden == QLatin1String("flota"))

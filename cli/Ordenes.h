@@ -22,6 +22,7 @@ int ordenImagen(const QStringList &argumentos);
 int ordenImportar(const QStringList &argumentos);
 int ordenDispositivos(const QStringList &argumentos);
 int ordenServir(const QStringList &argumentos);
+int ordenProgramacion(const QStringList &argumentos);
 int ordenPublicar(const QStringList &argumentos);
 int ordenFlota(const QStringList &argumentos);
 

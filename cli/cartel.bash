@@ -49,7 +49,7 @@ _cartel()
 {
     local actual=${COMP_WORDS[COMP_CWORD]}
     local anterior=${COMP_WORDS[COMP_CWORD - 1]}
-    local ordenes="grabar turnero puertos contar imagen importar servir dispositivos publicar flota ayuda"
+    local ordenes="grabar turnero puertos contar imagen importar servir dispositivos programacion publicar flota ayuda"
     COMPREPLY=()
 
     # The command, how many arguments that are not options come after it, and the first of them.
@@ -58,7 +58,7 @@ _cartel()
         case ${COMP_WORDS[i]} in
             --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro | \
                 --ancho | --umbral | --solo | --rol | --escuchar | --nombre | --certificado | --clave | \
-                --mqtt | --tienda | --usuario | --clave-archivo | --ca | --espera)
+                --dias | --mqtt | --tienda | --usuario | --clave-archivo | --ca | --espera)
                 ((i++))
                 ;;
             -*) ;;
@@ -91,7 +91,7 @@ _cartel()
             _cartel_archivos "$carpeta/tipografias" ffg "$actual"
             return
             ;;
-        --parrafo | --texto | --ancho | --umbral | --solo | --nombre | --tienda | --usuario | --espera)
+        --parrafo | --texto | --ancho | --umbral | --solo | --nombre | --dias | --tienda | --usuario | --espera)
             return
             ;;
         --escuchar)
@@ -140,6 +140,7 @@ _cartel()
         importar) opciones+=" --umbral --completa --mayusculas --solo --forzar" ;;
         servir) opciones+=" --escuchar --nombre --certificado --clave --mqtt --tienda --usuario --clave-archivo --ca" ;;
         dispositivos) opciones+=" --rol" ;;
+        programacion) opciones+=" --dias --json" ;;
         publicar) opciones+=" --mqtt --tienda --usuario --clave-archivo --ca --puerto --espera" ;;
         flota) opciones+=" --mqtt --usuario --clave-archivo --ca --espera" ;;
     esac
@@ -197,7 +198,7 @@ _cartel()
             fi
             ;;
         ayuda)
-            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar servir dispositivos publicar flota" -- "$actual")
+            ((posicion == 0)) && mapfile -t COMPREPLY < <(compgen -W "grabar turnero puertos contar imagen importar servir dispositivos programacion publicar flota" -- "$actual")
             ;;
     esac
 }

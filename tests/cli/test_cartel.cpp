@@ -251,6 +251,23 @@ Corrida correr(const QString &carpeta, const QStringList &argumentos, int termin
     return c;
 }
 
+// CARTEL_AHORA set while it lives (left unset for an empty value).
+class Ahora
+{
+public:
+    explicit Ahora(const QByteArray &valor) { poner(valor); }
+    ~Ahora() { qunsetenv("CARTEL_AHORA"); }
+    Ahora(const Ahora &) = delete;
+    Ahora &operator=(const Ahora &) = delete;
+    void poner(const QByteArray &valor)
+    {
+        if (valor.isEmpty())
+            qunsetenv("CARTEL_AHORA");
+        else
+            qputenv("CARTEL_AHORA", valor);
+    }
+};
+
 // Whether no program has opened the pseudo-terminal's other end since it was made: one that
 // wrote to it leaves bytes to read, one that opened and closed it leaves it hung up.
 bool intacta(const PseudoTerminal &terminal)
@@ -672,12 +689,13 @@ private Q_SLOTS:
         QTest::newRow("no command")
             << QStringList{} << 2
             << "cartel: falta la orden: grabar, turnero, puertos, "
-               "contar, imagen, importar, servir, dispositivos, publicar, flota, ayuda.";
+               "contar, imagen, importar, servir, dispositivos, programacion, publicar, flota, "
+               "ayuda.";
         QTest::newRow("unknown command")
             << QStringList{"frobnicar"} << 2
             << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
-               "puertos, contar, imagen, importar, servir, dispositivos, publicar, flota, "
-               "ayuda.";
+               "puertos, contar, imagen, importar, servir, dispositivos, programacion, publicar, "
+               "flota, ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
         QTest::newRow("a working folder that is not there")
@@ -1650,6 +1668,149 @@ private Q_SLOTS:
         QCOMPARE(readBytes(archivo), antes);
     }
 
+    // The plan of the coming days for the schedule `cartel servir` follows, from a moment
+    // given through the environment: a window on Sundays at 02:30 meets the change to summer
+    // time, another names a message that is not there.
+    void programacion()
+    {
+        QTemporaryDir trabajo;
+        QVERIFY(trabajo.isValid());
+        const QDir dir(trabajo.path());
+        QVERIFY(dir.mkpath(QStringLiteral("servidor")) && dir.mkpath(QStringLiteral("mensajes")));
+        for (const char *m : {"mensajes/desayuno.fmg", "mensajes/cierre.fmg"})
+            QVERIFY(guardar(dir.filePath(QString::fromUtf8(m)), {parrafo(1, "I")}));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("servidor/programacion.json")),
+                           R"({"zona": "Europe/Madrid", "carteles": [
+              {"puerto": 7, "predeterminado": ""},
+              {"puerto": 3, "predeterminado": "cierre.fmg", "ventanas": [
+                {"dias": [1, 2, 3, 4, 5], "inicio": "07:00", "fin": "11:00",
+                 "mensaje": "desayuno.fmg"},
+                {"dias": [7], "inicio": "02:30", "fin": "04:00", "mensaje": "noche.fmg"}]}]})"));
+        Ahora ahora("2026-03-27T09:00");
+        Corrida c = correr(trabajo.path(), {"programacion", "--dias", "3"});
+        QCOMPARE(c.errores, QString());
+        QCOMPARE(c.estado, 0);
+        QCOMPARE(c.salida,
+                 QStringLiteral(
+                     "Programación de la tienda (servidor/programacion.json), zona "
+                     "Europe/Madrid.\n"
+                     "Plan de 3 días desde el viernes 27/03/2026 09:00 hasta el lunes 30/03/2026 "
+                     "09:00.\n"
+                     "\n"
+                     "COM3 (predeterminado: cierre.fmg):\n"
+                     "  vie 27/03 07:00 – 11:00            desayuno.fmg  ventana 1; ahora\n"
+                     "  vie 27/03 11:00 – dom 29/03 03:00  cierre.fmg    predeterminado\n"
+                     "  dom 29/03 03:00 – 04:00            noche.fmg     ventana 2; no existe: no "
+                     "se grabará; cambio de hora: a las 03:00 y no a las 02:30\n"
+                     "  dom 29/03 04:00 – lun 30/03 07:00  cierre.fmg    predeterminado\n"
+                     "  lun 30/03 07:00 – 11:00            desayuno.fmg  ventana 1\n"
+                     "\n"
+                     "COM7 (sin mensaje predeterminado):\n"
+                     "  siempre                            nada (el cartel queda como está)  "
+                     "predeterminado; ahora\n"));
+
+        // The same as an object; a moment in UTC.
+        ahora.poner("2026-03-29T00:59:00Z");
+        c = correr(trabajo.path(), {"programacion", "--dias", "1", "--json"});
+        QCOMPARE(c.estado, 0);
+        const QJsonObject plan = QJsonDocument::fromJson(c.salida.toUtf8()).object();
+        QCOMPARE(plan[QStringLiteral("desdeLocal")].toString(), QStringLiteral("2026-03-29T01:59"));
+        QCOMPARE(plan[QStringLiteral("hastaLocal")].toString(), QStringLiteral("2026-03-30T01:59"));
+        QCOMPARE(plan[QStringLiteral("flota")].toBool(), false);
+        const QJsonArray tramos =
+            plan[QStringLiteral("carteles")].toArray()[0][QStringLiteral("tramos")].toArray();
+        QCOMPARE(tramos.size(), 3);
+        QCOMPARE(tramos[1].toObject(), QJsonDocument::fromJson(R"({"desde": "2026-03-29T01:00:00Z",
+                     "hasta": "2026-03-29T02:00:00Z", "desdeLocal": "2026-03-29T03:00",
+                     "hastaLocal": "2026-03-29T04:00", "mensaje": "noche.fmg", "ventana": 1,
+                     "existe": false, "horaPrevista": "02:30"})")
+                                           .object());
+        QCOMPARE(tramos[2][QStringLiteral("existe")].toBool(), true);
+
+        // While the fleet's schedule is there, it is the one shown.
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("servidor/programacion-flota.json")),
+                           R"({"zona": "Europe/Madrid", "carteles": [{"puerto": 4,
+                  "predeterminado": "desayuno.fmg"}],
+                  "origen": {"tienda": "todas", "publicada": "2026-03-20T08:00:00Z"}})"));
+        c = correr(trabajo.path(), {"programacion", "--dias", "1"});
+        QCOMPARE(c.estado, 0);
+        QVERIFY2(c.salida.startsWith(QStringLiteral(
+                     "Programación de la flota (tienda todas, publicada el viernes 20/03/2026 "
+                     "09:00), zona Europe/Madrid.\n")),
+                 qPrintable(c.salida));
+        QVERIFY2(c.salida.endsWith(QStringLiteral(
+                     "\nCOM4 (predeterminado: desayuno.fmg):\n  siempre                     "
+                     "       desayuno.fmg  predeterminado; ahora\n")),
+                 qPrintable(c.salida));
+    }
+
+    void programacionRechazada_data()
+    {
+        QTest::addColumn<QByteArray>("archivo");
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QByteArray>("ahora");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("salida");
+        QTest::addColumn<QString>("errores");
+        const QByteArray bien = R"({"carteles": [{"puerto": 3, "predeterminado": "a.fmg"}]})";
+        QTest::newRow("no schedule")
+            << QByteArray() << QStringList{} << QByteArray() << 0
+            << "No hay programación en esta carpeta (servidor/programacion.json): «cartel "
+               "servir» no graba nada por la hora.\n"
+            << "";
+        QTest::newRow("no schedule, as JSON")
+            << QByteArray() << QStringList{"--json"} << QByteArray() << 0
+            << "{\n    \"archivo\": null,\n    \"carteles\": [\n    ]\n}\n"
+            << "";
+        QTest::newRow("a damaged schedule")
+            << QByteArray(R"({"carteles": [{"puerto": 3, "ventanas": [
+                  {"dias": [1], "inicio": "08:00", "fin": "8"},
+                  {"dias": [2], "inicio": "08:00", "fin": "08:00", "mensaje": "b.fmg"}]}]})")
+            << QStringList{} << QByteArray() << 2 << ""
+            << "cartel: servidor/programacion.json: COM3, ventana 1: \"fin\" debe ser HH:MM.\n"
+               "cartel: servidor/programacion.json: COM3, ventana 1: \"mensaje\" debe ser el "
+               "nombre de un mensaje (.fmg).\n"
+               "cartel: servidor/programacion.json: COM3, ventana 2: empieza y termina a la "
+               "misma hora.\n";
+        QTest::newRow("a damaged schedule, as JSON")
+            << QByteArray("{") << QStringList{"--json"} << QByteArray() << 2
+            << "{\n    \"archivo\": \"servidor/programacion.json\",\n    \"errores\": [\n"
+               "        \"No es JSON: unterminated object (byte 1).\"\n    ]\n}\n"
+            << "cartel: servidor/programacion.json: No es JSON: unterminated object (byte 1).\n";
+        QTest::newRow("days out of range")
+            << bien << QStringList{"--dias", "32"} << QByteArray() << 2 << ""
+            << "cartel: --dias: \"32\" no es un número de 1 a 31.\n"
+               "Vea «cartel programacion --help».\n";
+        QTest::newRow("a moment that is not one")
+            << bien << QStringList{} << QByteArray("mañana") << 2 << ""
+            << "cartel: CARTEL_AHORA: \"mañana\" no es una fecha y hora ISO 8601 "
+               "(2026-12-14T09:00 o 2026-12-14T08:00:00Z).\n";
+        QTest::newRow("an argument too many")
+            << bien << QStringList{"COM3"} << QByteArray() << 2 << ""
+            << "cartel: sobra \"COM3\".\nVea «cartel programacion --help».\n";
+    }
+    void programacionRechazada()
+    {
+        QFETCH(QByteArray, archivo);
+        QFETCH(QStringList, argumentos);
+        QFETCH(QByteArray, ahora);
+        QFETCH(int, estado);
+        QFETCH(QString, salida);
+        QFETCH(QString, errores);
+        QTemporaryDir trabajo;
+        QVERIFY(trabajo.isValid());
+        if (!archivo.isNull()) {
+            QVERIFY(QDir(trabajo.path()).mkpath(QStringLiteral("servidor")));
+            QVERIFY(
+                writeBytes(QDir(trabajo.path()).filePath("servidor/programacion.json"), archivo));
+        }
+        Ahora momento(ahora);
+        const Corrida c = correr(trabajo.path(), QStringList{"programacion"} + argumentos);
+        QCOMPARE(c.errores, errores);
+        QCOMPARE(c.salida, salida);
+        QCOMPARE(c.estado, estado);
+    }
+
     // A pairing code, for the addresses the running server left in servidor/escucha.json (or
     // the usual one), with the QR code of the first only on a terminal.
     void emparejar()
@@ -1721,6 +1882,8 @@ private Q_SLOTS:
                 << servir
                 << "Uso: cartel servir [--escuchar DIRECCIÓN:PUERTO] [--nombre NOMBRE...]\n"
                    "                   [--certificado CERT --clave CLAVE]\n";
+        QTest::newRow("help of programacion") << QStringList{"programacion", "--help"}
+                                              << "Uso: cartel programacion [--dias N] [--json]\n";
         QTest::newRow("version") << QStringList{"--version"} << "cartel " CARTEL_VERSION "\n";
     }
     void ayuda()
@@ -1745,10 +1908,11 @@ private Q_SLOTS:
         c = correrPrograma(carpeta(), {"ayuda", "ñandú"});
         QCOMPARE(c.estado, 2);
         QCOMPARE(c.salida, QString());
-        QCOMPARE(c.errores, QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
-                                           "grabar, turnero, puertos, contar, imagen, importar, "
-                                           "servir, dispositivos, publicar, flota, ayuda.\nVea "
-                                           "«cartel --help».\n"));
+        QCOMPARE(c.errores,
+                 QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
+                                "grabar, turnero, puertos, contar, imagen, importar, "
+                                "servir, dispositivos, programacion, publicar, flota, ayuda.\n"
+                                "Vea «cartel --help».\n"));
     }
 
     // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.
@@ -1757,9 +1921,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("palabras");
         QTest::addColumn<QStringList>("esperado");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"grabar",   "turnero",  "puertos", "contar",
-                                                 "imagen",   "importar", "servir",  "dispositivos",
-                                                 "publicar", "flota",    "ayuda"};
+                                  << QStringList{"grabar",   "turnero",      "puertos",
+                                                 "contar",   "imagen",       "importar",
+                                                 "servir",   "dispositivos", "programacion",
+                                                 "publicar", "flota",        "ayuda"};
         QTest::newRow("a message") << QStringList{"grabar", "t"} << QStringList{"tres.fmg"};
         QTest::newRow("options") << QStringList{"grabar", "tres.fmg", "--pa"}
                                  << QStringList{"--parrafo"};
@@ -1786,6 +1951,8 @@ private Q_SLOTS:
         QTest::newRow("the server's key is a file")
             << QStringList{"servir", "--certificado", "c.pem", "--clave", "pr"}
             << QStringList{"prueba.bdf"};
+        QTest::newRow("schedule options") << QStringList{"programacion", "--"}
+                                          << QStringList{"--carpeta", "--help", "--dias", "--json"};
         QTest::newRow("what is published")
             << QStringList{"publicar", "--tienda", "todas", ""}
             << QStringList{"mensaje", "programacion", "grabar", "turnero"};
