@@ -533,8 +533,9 @@ void Planificador::programarTemporizador()
         if (c && c->mano)
             antes(c->mano->hasta);
     }
-    // Never a busy loop: a change due now is looked at after a moment.
-    m_temporizador.start(int(std::clamp<qint64>(espera, 200, m_topeEspera)));
+    // Never a busy loop: a change due now (a retry waiting for its sign's line) is looked at
+    // again after a second.
+    m_temporizador.start(int(std::clamp<qint64>(espera, 1000, m_topeEspera)));
 }
 
 QJsonObject Planificador::json() const
