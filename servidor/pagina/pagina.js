@@ -217,6 +217,7 @@
             else a.removeAttribute('aria-current');
         }
         if (id !== 'vistaMensaje') Movimiento.detener();
+        if (id !== 'vistaProgramacion') dejarDeSeguirProgramacion();
         if (foco !== false) {
             const titulo = document.querySelector(`#${id} h2`);
             if (titulo) titulo.focus({ preventScroll: true });
@@ -271,7 +272,7 @@
         await seguirRuta();
     }
 
-    // #/mensajes, #/mensaje/NOMBRE, #/grabar, #/dispositivos
+    // #/mensajes, #/mensaje/NOMBRE, #/grabar, #/programacion, #/historial, #/dispositivos
     async function seguirRuta() {
         if (!estado.sesion) return;
         const hash = location.hash || '#/mensajes';
@@ -290,6 +291,14 @@
         } else if (hash === '#/grabar') {
             mostrarVista('vistaGrabar');
             await Promise.all([cargarPuertos(), cargarMensajes(), retomarGrabacion()]);
+        } else if (hash === '#/programacion') {
+            mostrarVista('vistaProgramacion');
+            seguirProgramacion();
+            if (esDueno()) await cargarMensajes();
+            await cargarProgramacion(false);
+        } else if (hash === '#/historial') {
+            mostrarVista('vistaHistorial');
+            await cargarHistorial();
         } else if (hash === '#/dispositivos' && esDueno()) {
             mostrarVista('vistaDispositivos');
             await cargarDispositivos();
@@ -343,9 +352,17 @@
 
     // ---- The messages ------------------------------------------------------------------------
 
-    function fecha(iso) {
+    // An instant in the browser's own zone or, given `zona`, in that one (the shop's, for what
+    // the schedule and the history tell).
+    function fecha(iso, zona) {
         const d = new Date(iso);
-        return isNaN(d) ? '' : d.toLocaleString('es', { dateStyle: 'short', timeStyle: 'short' });
+        if (isNaN(d)) return '';
+        const forma = { dateStyle: 'short', timeStyle: 'short' };
+        try {
+            return d.toLocaleString('es', zona ? Object.assign({ timeZone: zona }, forma) : forma);
+        } catch (e) {
+            return d.toLocaleString('es', forma); // a zone this browser does not know
+        }
     }
 
     async function cargarMensajes() {
@@ -1067,6 +1084,7 @@
             const lineas = (g.puertos || []).map((p) => `COM${p.puerto}: ${p.consejo || p.estado}`);
             anunciar(lineas.join(' '));
             cargarPuertos();
+            if (!$('vistaProgramacion').hidden) cargarProgramacion(false);
         },
 
         cerrar() {
@@ -1137,6 +1155,602 @@
         fuente.addEventListener('error', () => {
             if (fuente === Grabacion.fuente && !Grabacion.terminada) Grabacion.consultar();
         });
+    }
+
+    // ---- The schedule ---------------------------------------------------------------------------
+
+    const DIAS = ['lunes', 'martes', 'miércoles', 'jueves', 'viernes', 'sábado', 'domingo'];
+    const DIAS_CORTOS = ['lun', 'mar', 'mié', 'jue', 'vie', 'sáb', 'dom'];
+    const MINUTOS_DIA = 24 * 60;
+    const REVISAR_PROGRAMACION_MS = 30000;
+
+    const Programa = {
+        vista: null, // the last answer of GET /api/programacion
+        etag: '',
+        borrador: null, // the schedule being edited: {zona, carteles: [{puerto, predeterminado, ventanas}]}
+        guardado: '', // the schedule as last read or saved, to tell changes
+        temporizador: 0,
+    };
+
+    // A shop's wall-clock time "2026-12-14T07:00": its day (days since 1970-01-01 of that date)
+    // and minute of the day. The page places and names everything by these, never by the
+    // browser's own zone.
+    function horaLocal(texto) {
+        const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})/.exec(texto || '');
+        if (!m) return null;
+        return {
+            dia: Math.round(Date.UTC(+m[1], +m[2] - 1, +m[3]) / 86400000),
+            minuto: +m[4] * 60 + +m[5],
+            hora: `${m[4]}:${m[5]}`,
+        };
+    }
+
+    const diaSemana = (dia) => (new Date(dia * 86400000).getUTCDay() + 6) % 7; // 0: lunes
+
+    function nombreDia(dia) {
+        const d = new Date(dia * 86400000);
+        return `${DIAS_CORTOS[diaSemana(dia)]} ${d.getUTCDate()}/${d.getUTCMonth() + 1}`;
+    }
+
+    // "lunes 07:00" from a wall-clock time; '' when there is none.
+    function diaYHora(texto) {
+        const h = horaLocal(texto);
+        return h ? `${DIAS[diaSemana(h.dia)]} ${h.hora}` : '';
+    }
+
+    // "lun a vie", "lun, mié, vie", "todos los días"
+    function textoDias(dias) {
+        const d = (dias || []).slice().sort((a, b) => a - b);
+        if (d.length === 7) return 'todos los días';
+        const tramos = [];
+        for (const n of d) {
+            const ultimo = tramos[tramos.length - 1];
+            if (ultimo && ultimo[1] === n - 1) ultimo[1] = n;
+            else tramos.push([n, n]);
+        }
+        return tramos.map(([a, b]) => {
+            if (a === b) return DIAS_CORTOS[a - 1];
+            if (b === a + 1) return `${DIAS_CORTOS[a - 1]}, ${DIAS_CORTOS[b - 1]}`;
+            return `${DIAS_CORTOS[a - 1]} a ${DIAS_CORTOS[b - 1]}`;
+        }).join(', ');
+    }
+
+    const textoMensaje = (nombre) => nombre || 'sin mensaje';
+
+    // The same message always gets the same colour, in every sign's week.
+    function tono(nombre) {
+        let h = 0;
+        for (const c of nombre) h = (h * 31 + c.codePointAt(0)) >>> 0;
+        return `tono${h % 5}`;
+    }
+
+    // The schedule in the order and with the fields the page edits and sends.
+    function copiaProgramacion(p) {
+        return {
+            zona: (p && p.zona) || '',
+            carteles: ((p && p.carteles) || []).map((c) => ({
+                puerto: Number(c.puerto),
+                predeterminado: c.predeterminado || '',
+                ventanas: (c.ventanas || []).map((v) => ({
+                    dias: (v.dias || []).map(Number),
+                    inicio: v.inicio || '',
+                    fin: v.fin || '',
+                    mensaje: v.mensaje || '',
+                })),
+            })),
+        };
+    }
+
+    const editaProgramacion = () =>
+        esDueno() && !!Programa.vista && !Programa.vista.soloLectura;
+    const programacionCambiada = () =>
+        !!Programa.borrador && JSON.stringify(Programa.borrador) !== Programa.guardado;
+
+    function marcarProgramacion() {
+        $('marcaProgramacion').hidden = !editaProgramacion() || !programacionCambiada();
+    }
+
+    // Takes the server's view; the draft follows it unless it holds changes of its own
+    // (`reemplazar`: it follows it anyway).
+    function tomarProgramacion(datos, etag, reemplazar) {
+        const antes = Programa.guardado;
+        const cambiada = programacionCambiada();
+        Programa.vista = datos;
+        if (etag) Programa.etag = etag;
+        Programa.guardado = JSON.stringify(copiaProgramacion(datos.programacion));
+        const nuevoBorrador = reemplazar || !Programa.borrador || !cambiada;
+        if (nuevoBorrador) Programa.borrador = copiaProgramacion(datos.programacion);
+        pintarProgramacion(nuevoBorrador && (reemplazar || antes !== Programa.guardado));
+    }
+
+    async function cargarProgramacion(reemplazar) {
+        try {
+            const r = await pedir('GET', '/api/programacion');
+            tomarProgramacion(r.datos, r.etag, reemplazar);
+        } catch (e) {
+            avisarError(e);
+        }
+    }
+
+    function seguirProgramacion() {
+        clearInterval(Programa.temporizador);
+        Programa.temporizador = setInterval(() => {
+            if (!document.hidden && !$('vistaProgramacion').hidden) cargarProgramacion(false);
+        }, REVISAR_PROGRAMACION_MS);
+    }
+
+    function dejarDeSeguirProgramacion() {
+        clearInterval(Programa.temporizador);
+        Programa.temporizador = 0;
+    }
+
+    // Every sign the server knows of or the draft schedules, ascending.
+    function puertosProgramacion() {
+        const puertos = new Set();
+        for (const c of (Programa.vista && Programa.vista.carteles) || []) puertos.add(Number(c.puerto));
+        for (const c of (Programa.borrador && Programa.borrador.carteles) || []) puertos.add(c.puerto);
+        return Array.from(puertos).sort((a, b) => a - b);
+    }
+
+    // The signs' cards: what each shows and its week are drawn again every time; the
+    // windows' controls only with `editores` (so a re-read never takes the focus away).
+    function pintarProgramacion(editores) {
+        const v = Programa.vista;
+        if (!v) return;
+        const edita = editaProgramacion();
+        const flota = $('lblFlota');
+        flota.hidden = !v.soloLectura;
+        if (v.soloLectura) {
+            const o = v.origen || {};
+            const publicada = new Date(o.publicada);
+            flota.textContent = `Programación de la flota: tienda ${o.tienda || '?'}, publicada ` +
+                (isNaN(publicada) ? '' : publicada.toLocaleString('es', {
+                    day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit',
+                })) + '. Se cambia desde allí.';
+        }
+        const ahora = horaLocal(v.ahoraLocal);
+        $('lblZona').textContent = `Hora de la tienda: ${v.zona || ''}` +
+            (ahora ? ` · ahora ${DIAS[diaSemana(ahora.dia)]} ${ahora.hora}` : '');
+
+        const lista = $('listaProgramacion');
+        const puertos = puertosProgramacion();
+        const tarjetas = new Map(Array.from(lista.children, (t) => [Number(t.dataset.puerto), t]));
+        const orden = puertos.map((p) => {
+            let t = tarjetas.get(p);
+            if (!t) t = tarjetaCartel(p);
+            pintarEstadoCartel(t, p);
+            if (editores || !tarjetas.has(p)) pintarVentanas(t, p);
+            return t;
+        });
+        const mismoOrden = orden.length === lista.children.length &&
+            orden.every((t, i) => lista.children[i] === t);
+        if (!mismoOrden) lista.replaceChildren(...orden);
+        $('lblSinProgramacion').hidden = puertos.length > 0;
+
+        $('panelEdicion').hidden = !edita;
+        $('barraProgramacion').hidden = !edita;
+        if (edita && (editores || document.activeElement !== $('txtZona'))) {
+            $('txtZona').value = Programa.borrador.zona;
+            $('txtZona').placeholder = v.zona || '';
+        }
+        if (!edita) $('erroresProgramacion').hidden = true;
+        marcarProgramacion();
+    }
+
+    function tarjetaCartel(puerto) {
+        const id = `titCOM${puerto}`;
+        const t = crear('article', { className: 'panel programa' }, [
+            crear('h3', { id, tabIndex: -1, textContent: `COM${puerto}` }),
+            crear('div', { className: 'estado-cartel' }),
+            crear('div', { className: 'semana' }),
+            crear('div', { className: 'ventanas' }),
+            crear('details', { className: 'editar-ventanas' }, [
+                crear('summary', {}),
+                crear('div', { className: 'ventanas-controles' }),
+            ]),
+        ]);
+        t.dataset.puerto = puerto;
+        t.setAttribute('aria-labelledby', id);
+        return t;
+    }
+
+    const estadoDe = (puerto) =>
+        ((Programa.vista && Programa.vista.carteles) || []).find((c) => Number(c.puerto) === puerto);
+    const borradorDe = (puerto) =>
+        ((Programa.borrador && Programa.borrador.carteles) || []).find((c) => c.puerto === puerto);
+
+    const fechaTienda = (iso) => fecha(iso, Programa.vista && Programa.vista.zona);
+    const punto = (texto) => (/[.!?…]$/.test(texto) ? texto : texto + '.');
+
+    function parrafo(clase, texto) {
+        return crear('p', { className: clase, textContent: texto });
+    }
+
+    // What the sign shows now and next, and what the server itself did with it.
+    function pintarEstadoCartel(tarjeta, puerto) {
+        const c = estadoDe(puerto);
+        const partes = [];
+        const hoy = horaLocal(Programa.vista.ahoraLocal);
+        if (!c) {
+            partes.push(parrafo('ayuda', 'Sin guardar: se programa al guardar la programación.'));
+        } else {
+            if (c.programado && c.ahora) {
+                const hasta = horaLocal(c.ahora.hastaLocal);
+                let texto = `Ahora: ${textoMensaje(c.ahora.mensaje)}`;
+                if (c.siguiente && hasta) {
+                    texto += ` hasta las ${hasta.hora}`;
+                    if (hoy && hasta.dia !== hoy.dia) texto += ` (${DIAS[diaSemana(hasta.dia)]})`;
+                }
+                partes.push(parrafo('ahora', texto));
+            }
+            if (c.programado && c.siguiente) {
+                const desde = horaLocal(c.siguiente.desdeLocal);
+                partes.push(parrafo('siguiente', `Siguiente: ${textoMensaje(c.siguiente.mensaje)}` +
+                    (desde ? ` desde las ${desde.hora} (${DIAS[diaSemana(desde.dia)]})` : '')));
+            }
+            if (!c.programado) partes.push(parrafo('ayuda', 'Sin programación: lo graba quien lo pida.'));
+            if (c.mano) {
+                const hasta = diaYHora(c.mano.hastaLocal);
+                partes.push(parrafo('mano', `Grabado desde ${c.mano.quien}: se mantiene hasta que abra ` +
+                    'la próxima ventana' + (hasta ? ` (${hasta})` : '')));
+            }
+            if (c.grabando) partes.push(parrafo('grabando', 'Grabando ahora.'));
+            if (c.muestra) {
+                const local = horaLocal(c.muestra.desdeLocal);
+                const cuando = local ? `${nombreDia(local.dia)} ${local.hora}` : fechaTienda(c.muestra.desde);
+                partes.push(parrafo('detalle', `Lo último que grabó el servidor: ${c.muestra.mensaje}, ` +
+                    `${cuando} (${c.muestra.quien}).`));
+            } else {
+                partes.push(parrafo('detalle', 'El servidor todavía no lo grabó.'));
+            }
+            const u = c.ultima;
+            if (u && u.desenlace !== 'sin-errores') {
+                partes.push(parrafo('rojo', punto(`Falló la última grabación (${u.mensaje}, ${fechaTienda(u.cuando)}): ` +
+                    (u.causa || textoDesenlace(u.desenlace)))));
+            }
+            if (c.reintento) {
+                const r = c.reintento;
+                const cuando = horaLocal(r.cuandoLocal);
+                const causa = r.causa && !(u && u.causa === r.causa) ? `: ${r.causa}` : '';
+                partes.push(parrafo('rojo', punto(`Se reintenta a las ${cuando ? cuando.hora : fechaTienda(r.cuando)}` +
+                    (r.intento ? ` (intento ${r.intento})` : '') + causa)));
+            }
+        }
+        tarjeta.querySelector('.estado-cartel').replaceChildren(...partes);
+        pintarSemana(tarjeta.querySelector('.semana'), puerto, c);
+    }
+
+    // Seven days from today, a row each, the day's 24 hours running across; each stretch a
+    // block placed by the shop's wall-clock times.
+    function pintarSemana(caja, puerto, c) {
+        const hoy = horaLocal(Programa.vista.ahoraLocal);
+        if (!c || !c.programado || !hoy || !Array.isArray(c.semana)) {
+            caja.replaceChildren();
+            caja.hidden = true;
+            return;
+        }
+        caja.hidden = false;
+        const ahora = hoy.dia * MINUTOS_DIA + hoy.minuto;
+        const dias = [];
+        for (let d = 0; d < 7; ++d) {
+            const pista = crear('div', { className: 'pista' });
+            dias.push(crear('li', { className: d === 0 ? 'dia hoy' : 'dia' }, [
+                crear('span', { className: 'dia-nombre', textContent: d === 0 ? `hoy ${nombreDia(hoy.dia).split(' ')[1]}` : nombreDia(hoy.dia + d) }),
+                pista,
+            ]));
+        }
+        const mensajes = new Set();
+        for (const t of c.semana) {
+            const a = horaLocal(t.desdeLocal);
+            const b = horaLocal(t.hastaLocal);
+            if (!a || !b) continue;
+            const desde = a.dia * MINUTOS_DIA + a.minuto;
+            const hasta = b.dia * MINUTOS_DIA + b.minuto;
+            if (t.ventana >= 0 && t.mensaje) mensajes.add(t.mensaje);
+            for (let d = 0; d < 7; ++d) {
+                const inicioDia = (hoy.dia + d) * MINUTOS_DIA;
+                const s = Math.max(desde, inicioDia);
+                const e = Math.min(hasta, inicioDia + MINUTOS_DIA);
+                if (e <= s) continue;
+                const clases = ['tramo'];
+                if (t.ventana < 0) clases.push(t.mensaje ? 'predeterminado' : 'vacio');
+                else clases.push('tono', tono(t.mensaje));
+                const esActual = !!c.ahora && t.ventana === c.ahora.ventana &&
+                    t.mensaje === c.ahora.mensaje && ahora >= s && ahora < e;
+                if (esActual) clases.push('actual');
+                const bloque = crear('span', {
+                    className: clases.join(' '),
+                    title: `${textoMensaje(t.mensaje)}, ${a.hora} a ${b.hora}`,
+                }, [
+                    crear('span', { className: 'nombre', textContent: t.mensaje }),
+                    crear('span', {
+                        className: 'oculto',
+                        textContent: `${t.mensaje ? '' : 'sin mensaje'} de ${a.hora} a ${b.hora}` +
+                            (esActual ? ', ahora' : ''),
+                    }),
+                ]);
+                bloque.style.left = `${((s - inicioDia) * 100) / MINUTOS_DIA}%`;
+                bloque.style.width = `${((e - s) * 100) / MINUTOS_DIA}%`;
+                dias[d].querySelector('.pista').append(bloque);
+            }
+        }
+        const linea = crear('span', { className: 'linea-ahora' });
+        linea.style.left = `${(hoy.minuto * 100) / MINUTOS_DIA}%`;
+        linea.setAttribute('aria-hidden', 'true');
+        dias[0].querySelector('.pista').append(linea);
+
+        const eje = crear('div', { className: 'eje' }, [0, 6, 12, 18, 24].map((h) => {
+            const marca = crear('span', { textContent: String(h) });
+            marca.style.left = `${(h * 100) / 24}%`;
+            return marca;
+        }));
+        eje.setAttribute('aria-hidden', 'true');
+        const leyenda = crear('ul', { className: 'leyenda' }, Array.from(mensajes).sort().map(
+            (m) => crear('li', {}, [crear('span', { className: `muestra-tono tono ${tono(m)}` }), m])));
+        const predeterminado = (c.semana.find((t) => t.ventana < 0 && t.mensaje) || {}).mensaje;
+        if (predeterminado) {
+            leyenda.append(crear('li', {}, [
+                crear('span', { className: 'muestra-tono predeterminado' }),
+                `${predeterminado} (fuera de las ventanas)`,
+            ]));
+        }
+        const semana = crear('ol', { className: 'dias' }, dias);
+        semana.setAttribute('aria-label', `Semana del COM${puerto}`);
+        caja.replaceChildren(crear('div', { className: 'eje-fila' }, [eje]), semana, leyenda);
+    }
+
+    // The sign's windows: controls for whoever may change them (folded until asked for), else
+    // in words.
+    function pintarVentanas(tarjeta, puerto) {
+        const b = borradorDe(puerto);
+        const edita = editaProgramacion();
+        const palabras = tarjeta.querySelector('.ventanas');
+        palabras.hidden = edita || !b;
+        palabras.replaceChildren(...(b && !edita ? ventanasEnPalabras(b) : []));
+        const plegable = tarjeta.querySelector('.editar-ventanas');
+        plegable.hidden = !edita;
+        if (!edita) return;
+        const caja = plegable.querySelector('.ventanas-controles');
+        plegable.querySelector('summary').textContent = b ?
+            `Cambiar las ventanas del COM${puerto} (${b.ventanas.length})` : `Programar el COM${puerto}`;
+        if (!b) {
+            caja.replaceChildren(boton(`Programar COM${puerto}`, 'secundario', '', () => agregarCartel(puerto)));
+            return;
+        }
+        const idPredeterminado = `cboPredeterminado${puerto}`;
+        caja.replaceChildren(
+            crear('label', { htmlFor: idPredeterminado, textContent: 'Mensaje fuera de las ventanas' }),
+            selectorMensaje(idPredeterminado, b, 'predeterminado'),
+            crear('ol', { className: 'lista-ventanas' }, b.ventanas.map((v, i) => editorVentana(puerto, b, v, i))),
+            crear('div', { className: 'acciones' }, [
+                boton('Agregar ventana', 'secundario', `Agregar ventana al COM${puerto}`,
+                    () => agregarVentana(puerto)),
+                boton(`Quitar COM${puerto}`, 'peligro', `Quitar el COM${puerto} de la programación`,
+                    () => quitarCartel(puerto)),
+            ]));
+    }
+
+    // A button of the schedule's controls; `etiqueta`, when given, is what a screen reader says.
+    function boton(texto, clase, etiqueta, alPulsar) {
+        const b = crear('button', { type: 'button', className: clase, textContent: texto });
+        if (etiqueta) b.setAttribute('aria-label', etiqueta);
+        b.addEventListener('click', alPulsar);
+        return b;
+    }
+
+    function ventanasEnPalabras(b) {
+        return [
+            parrafo('', `Fuera de las ventanas: ${b.predeterminado || 'sin mensaje (queda lo que muestra)'}.`),
+            crear('ul', { className: 'ventanas-texto' }, b.ventanas.map((v) => crear('li', {
+                textContent: `${textoDias(v.dias)}, de ${v.inicio} a ${v.fin}: ${v.mensaje}`,
+            }))),
+        ];
+    }
+
+    // A list of the saved messages for `objeto[campo]` of the draft, with the one chosen even
+    // when it is not among them (the fleet may send it later). The default message may be none.
+    function selectorMensaje(id, objeto, campo) {
+        const valor = objeto[campo];
+        const nombres = estado.mensajes.map((m) => m.nombre);
+        if (valor && !nombres.includes(valor)) nombres.push(valor);
+        const opciones = nombres.map((n) => crear('option', { value: n, textContent: n }));
+        if (campo === 'predeterminado') {
+            opciones.unshift(crear('option', { value: '', textContent: '(ninguno: queda lo que muestra)' }));
+        }
+        const cbo = crear('select', { id }, opciones);
+        cbo.value = valor;
+        cbo.addEventListener('change', () => {
+            objeto[campo] = cbo.value;
+            marcarProgramacion();
+        });
+        return cbo;
+    }
+
+    function editorVentana(puerto, b, v, i) {
+        const base = `COM${puerto}v${i}`;
+        const dias = DIAS_CORTOS.map((corto, d) => {
+            const id = `chkDia${base}d${d + 1}`;
+            const casilla = crear('input', { type: 'checkbox', id, checked: v.dias.includes(d + 1) });
+            casilla.addEventListener('change', () => {
+                v.dias = DIAS_CORTOS.map((_, k) => k + 1).filter(
+                    (n) => $(`chkDia${base}d${n}`).checked);
+                marcarProgramacion();
+            });
+            const etiqueta = crear('label', { htmlFor: id, className: 'casilla-dia' }, [casilla, corto]);
+            etiqueta.title = DIAS[d];
+            return etiqueta;
+        });
+        const hora = (campo, texto) => {
+            const id = `txt${campo}${base}`;
+            const entrada = crear('input', { type: 'time', id, value: v[campo], required: true });
+            const tomar = () => {
+                v[campo] = entrada.value;
+                marcarProgramacion();
+            };
+            entrada.addEventListener('input', tomar);
+            entrada.addEventListener('change', tomar);
+            return crear('div', { className: 'campo-hora' }, [
+                crear('label', { htmlFor: id, textContent: texto }), entrada,
+            ]);
+        };
+        const idMensaje = `cboMensaje${base}`;
+        const quitar = boton('Quitar ventana', 'peligro', `Quitar la ventana ${i + 1} del COM${puerto}`, () => {
+            b.ventanas.splice(i, 1);
+            pintarProgramacion(true);
+            anunciar(`Ventana ${i + 1} del COM${puerto} quitada.`);
+            enfocar(`titCOM${puerto}`);
+        });
+        const leyenda = crear('legend', { textContent: `Ventana ${i + 1}` });
+        const campoDias = crear('fieldset', { className: 'dias-semana' }, [
+            crear('legend', { textContent: 'Días' }), ...dias,
+        ]);
+        return crear('li', {}, [crear('fieldset', { className: 'ventana' }, [
+            leyenda,
+            campoDias,
+            crear('div', { className: 'horas' }, [hora('inicio', 'Inicio'), hora('fin', 'Fin')]),
+            crear('div', { className: 'campo-mensaje' }, [
+                crear('label', { htmlFor: idMensaje, textContent: 'Mensaje' }),
+                selectorMensaje(idMensaje, v, 'mensaje'),
+            ]),
+            crear('div', { className: 'acciones' }, [quitar]),
+        ])]);
+    }
+
+    function agregarVentana(puerto) {
+        const b = borradorDe(puerto);
+        const primero = estado.mensajes.length ? estado.mensajes[0].nombre : '';
+        b.ventanas.push({ dias: [1, 2, 3, 4, 5], inicio: '09:00', fin: '13:00', mensaje: primero });
+        const n = b.ventanas.length;
+        pintarProgramacion(true);
+        anunciar(`Ventana ${n} agregada al COM${puerto}.`);
+        enfocar(`chkDiaCOM${puerto}v${n - 1}d1`);
+    }
+
+    function agregarCartel(puerto) {
+        if (!borradorDe(puerto)) {
+            Programa.borrador.carteles.push({ puerto, predeterminado: '', ventanas: [] });
+            Programa.borrador.carteles.sort((a, b) => a.puerto - b.puerto);
+            pintarProgramacion(true);
+            anunciar(`COM${puerto} agregado a la programación.`);
+        }
+        const t = document.querySelector(`#listaProgramacion [data-puerto="${puerto}"]`);
+        if (t) {
+            t.querySelector('.editar-ventanas').open = true;
+            t.scrollIntoView({ block: 'start' });
+        }
+        enfocar(`titCOM${puerto}`);
+    }
+
+    async function quitarCartel(puerto) {
+        if (!(await confirmar('Quitar cartel',
+            `El COM${puerto} deja de grabarse por la programación al guardarla. ¿Quitarlo?`))) return;
+        Programa.borrador.carteles = Programa.borrador.carteles.filter((c) => c.puerto !== puerto);
+        pintarProgramacion(true);
+        anunciar(`COM${puerto} quitado de la programación.`);
+        enfocar('titProgramacion');
+    }
+
+    function alAgregarCartel(ev) {
+        ev.preventDefault();
+        const n = Number($('txtPuertoNuevo').value);
+        if (!Number.isInteger(n) || n < 1) return;
+        $('txtPuertoNuevo').value = '';
+        agregarCartel(n);
+    }
+
+    function mostrarErroresProgramacion(errores) {
+        llenarLista($('listaErroresProgramacion'), errores);
+        $('listaErroresProgramacion').hidden = false;
+        $('erroresProgramacion').hidden = errores.length === 0;
+    }
+
+    // "Guardar programación": the whole schedule, if nobody changed it meanwhile (`etagForzada`
+    // '*' writes over whatever is stored).
+    async function guardarProgramacion(etagForzada) {
+        quitarAviso();
+        mostrarErroresProgramacion([]);
+        const b = Programa.borrador;
+        const cuerpo = { carteles: b.carteles };
+        if (b.zona) cuerpo.zona = b.zona;
+        const boton = $('cmdGuardarProgramacion');
+        boton.disabled = true;
+        try {
+            const r = await pedir('PUT', '/api/programacion', cuerpo,
+                { 'If-Match': etagForzada || Programa.etag || '*' });
+            tomarProgramacion(r.datos, r.etag, true);
+            anunciar('Programación guardada.');
+            return true;
+        } catch (e) {
+            if (e.codigo === 412) return conflictoProgramacion();
+            if (e.codigo === 400) {
+                const errores = e.datos && Array.isArray(e.datos.errores) && e.datos.errores.length ?
+                    e.datos.errores : [e.message];
+                mostrarErroresProgramacion(errores);
+                enfocar('erroresProgramacion');
+                return false;
+            }
+            avisarError(e);
+            if (e.codigo === 409) await cargarProgramacion(false);
+            return false;
+        } finally {
+            boton.disabled = false;
+        }
+    }
+
+    async function conflictoProgramacion() {
+        const respuesta = await preguntar('La programación cambió',
+            'Otra persona cambió la programación mientras usted la editaba. Puede cargar la de ' +
+            'la otra persona (se pierden sus cambios) o guardar la suya encima (se pierden los ' +
+            'de la otra persona).', [
+                { valor: 'cargar', texto: 'Cargar la de la otra persona' },
+                { valor: 'encima', texto: 'Guardar la mía encima' },
+                { valor: '', texto: 'Cancelar' },
+            ]);
+        if (respuesta === 'encima') return guardarProgramacion('*');
+        if (respuesta === 'cargar') {
+            await cargarProgramacion(true);
+            anunciar('Se cargó la programación guardada.');
+            enfocar('titProgramacion');
+        }
+        return false;
+    }
+
+    async function descartarProgramacion() {
+        if (programacionCambiada() &&
+            !(await confirmar('Descartar cambios', 'Se pierden los cambios de la programación. ¿Descartarlos?'))) {
+            return;
+        }
+        mostrarErroresProgramacion([]);
+        await cargarProgramacion(true);
+        anunciar('Programación como está guardada.');
+    }
+
+    // ---- The history ----------------------------------------------------------------------------
+
+    const textoDesenlace = (d) => (d === 'sin-errores' ? 'Sin errores' : String(d || '').replace(/-/g, ' '));
+
+    async function cargarHistorial() {
+        // Its times are told in the shop's zone, which the schedule's view names.
+        const [entradas, vista] = await Promise.all([
+            pedirLista('/api/historial?limite=100', 'entradas'),
+            Programa.vista ? null : pedir('GET', '/api/programacion').catch(() => null),
+        ]);
+        if (vista && !Programa.vista) tomarProgramacion(vista.datos, vista.etag, false);
+        if (!entradas) return;
+        $('listaHistorial').replaceChildren(...entradas.map((a) => {
+            const bien = a.desenlace === 'sin-errores';
+            return crear('li', { className: 'entrada' }, [
+                crear('span', { className: 'cuando detalle', textContent: fechaTienda(a.cuando) }),
+                crear('strong', { className: 'puerto', textContent: `COM${a.puerto}` }),
+                crear('span', { className: 'que', textContent: a.mensaje }),
+                crear('span', {
+                    className: 'desenlace ' + (bien ? 'verde' : 'rojo'),
+                    textContent: bien ? 'Sin errores' : a.causa || textoDesenlace(a.desenlace),
+                }),
+                crear('span', { className: 'quien detalle', textContent: a.quien }),
+            ]);
+        }));
+        $('lblSinHistorial').hidden = entradas.length > 0;
     }
 
     // ---- Devices -------------------------------------------------------------------------------
@@ -1226,6 +1840,7 @@
             $('lblSesion').textContent = `${s.nombre} · ${s.rol}` + (s.servidor ? ` · ${s.servidor}` : '');
             aplicarRol();
             if (!esDueno()) location.hash = '#/mensajes';
+            pintarProgramacion(true);
         } catch (e) {
             avisarError(e);
         }
@@ -1252,6 +1867,14 @@
         $('cmdPausa').addEventListener('click', () => Movimiento.alternar());
         $('cmdActualizarPuertos').addEventListener('click', cargarPuertos);
         $('cmdGrabTotal').addEventListener('click', grabTotal);
+        $('formAgregarCartel').addEventListener('submit', alAgregarCartel);
+        $('txtZona').addEventListener('input', () => {
+            Programa.borrador.zona = $('txtZona').value.trim();
+            marcarProgramacion();
+        });
+        $('cmdGuardarProgramacion').addEventListener('click', () => guardarProgramacion());
+        $('cmdDescartarProgramacion').addEventListener('click', descartarProgramacion);
+        $('cmdActualizarHistorial').addEventListener('click', cargarHistorial);
         for (const b of document.querySelectorAll('[data-turnero]')) {
             b.addEventListener('click', () => grabTurnero(Number(b.dataset.turnero)));
         }
@@ -1260,7 +1883,7 @@
             seguirRuta();
         });
         window.addEventListener('beforeunload', (ev) => {
-            if (esDueno() && cambiosSinGuardar()) {
+            if (esDueno() && (cambiosSinGuardar() || programacionCambiada())) {
                 ev.preventDefault();
                 ev.returnValue = '';
             }

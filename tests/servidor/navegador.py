@@ -8,7 +8,9 @@ datos-cartel beside CARTEL), starts two virtual signs and `cartel servir` on 127
 port the system chooses, and then, in headless Chromium as a phone 390 by 844: pairs with the
 code the server prints, opens ejemplo.fmg, changes a paragraph, sees the capacity text
 change, saves the message, records it into both virtual signs and sees both outcome lines
-green. Exit 0 when all of it happened, 1 with the step that failed, 77 when Chromium,
+green, sees both recordings in the history; schedules COM3 with a window around now, sees it in
+the week and in "Ahora: …", sees the server's reason when a second window overlaps it; then,
+paired again as an operador, sees the schedule without its controls. Exit 0 when all of it happened, 1 with the step that failed, 77 when Chromium,
 chromedriver or Selenium is missing. Every wait is bounded and every process it started is
 stopped.
 """
@@ -147,7 +149,8 @@ def abrir_navegador(temporal):
     argumentos = ["--headless=new", "--disable-gpu", "--disable-background-networking",
                   "--disable-component-update", "--no-first-run", "--disable-default-apps",
                   "--disable-sync", "--metrics-recording-only", "--no-default-browser-check",
-                  "--no-proxy-server", "--user-data-dir=" + os.path.join(temporal, "chromium")]
+                  "--no-proxy-server", "--lang=es-ES",
+                  "--user-data-dir=" + os.path.join(temporal, "chromium")]
     if os.geteuid() == 0:
         argumentos.append("--no-sandbox")
     for a in argumentos:
@@ -156,8 +159,10 @@ def abrir_navegador(temporal):
         "deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3},
         "userAgent": "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 "
                      "(KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36"})
+    opciones.add_experimental_option("prefs", {"intl.accept_languages": "es-ES,es"})
     opciones.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    servicio = Service(CHROMEDRIVER, log_output=os.path.join(temporal, "chromedriver.log"))
+    servicio = Service(CHROMEDRIVER, log_output=os.path.join(temporal, "chromedriver.log"),
+                       env=dict(os.environ, LANGUAGE="es_ES:es", LANG="es_ES.UTF-8"))
     navegador = webdriver.Chrome(service=servicio, options=opciones)
     navegador.set_page_load_timeout(ESPERA)
     navegador.set_script_timeout(ESPERA)
@@ -301,6 +306,125 @@ def recorrer(pagina, base, enlace, carpeta, puertos):
                     "\n".join(l["message"] for l in errores))
 
 
+def minutos(hhmm):
+    h, m = hhmm.split(":")
+    return int(h) * 60 + int(m)
+
+
+def hhmm(minuto):
+    minuto %= 24 * 60
+    return "%02d:%02d" % (minuto // 60, minuto % 60)
+
+
+def historial(pagina, puertos):
+    paso("historial")
+    pagina.pulsar(pagina.d.find_element(pagina.By.CSS_SELECTOR, 'a[href="#/historial"]'))
+    for n in puertos:
+        pagina.esperar(lambda d: pagina.js(
+            "return Array.from(document.querySelectorAll('#listaHistorial li')).some((li) =>"
+            " li.querySelector('.puerto').textContent === arguments[0]"
+            " && li.querySelector('.que').textContent === 'ejemplo.fmg'"
+            " && li.querySelector('.desenlace.verde')"
+            " && li.querySelector('.quien').textContent === 'Teléfono de prueba')", "COM%d" % n),
+            "COM%d con ejemplo.fmg, sin errores y de «Teléfono de prueba» en el historial" % n)
+
+
+def ventana_nueva(pagina, desde, hasta):
+    """Adds a window to COM3 every day from `desde` to `hasta` ("HH:MM"); its index."""
+    tarjeta = '#listaProgramacion [data-puerto="3"]'
+    pagina.pulsar(pagina.d.find_element(pagina.By.CSS_SELECTOR,
+                                        '[aria-label="Agregar ventana al COM3"]'))
+    indice = pagina.js("return document.querySelectorAll(arguments[0] + ' fieldset.ventana')"
+                       ".length - 1", tarjeta)
+    base = "COM3v%d" % indice
+    for dia in range(1, 8):
+        casilla = pagina.elemento("chkDia%sd%d" % (base, dia))
+        if not casilla.is_selected():
+            pagina.pulsar(casilla)
+    # A time input types differently in each locale: its value is set as a person's would end.
+    for campo, valor in (("inicio", desde), ("fin", hasta)):
+        pagina.js("const e = document.getElementById(arguments[0]); e.value = arguments[1];"
+                  "e.dispatchEvent(new Event('input', {bubbles: true}));"
+                  "e.dispatchEvent(new Event('change', {bubbles: true}));",
+                  "txt%s%s" % (campo, base), valor)
+    if pagina.js("return document.getElementById(arguments[0]).value", "cboMensaje" + base) \
+            != "ejemplo.fmg":
+        raise Fallo("la ventana nueva no ofrece ejemplo.fmg como mensaje")
+
+
+def programar(pagina, carpeta):
+    d = pagina.d
+    tarjeta = '#listaProgramacion [data-puerto="3"]'
+    archivo = os.path.join(carpeta, "servidor", "programacion.json")
+
+    paso("programar COM3 con una ventana que abarca ahora")
+    pagina.pulsar(d.find_element(pagina.By.CSS_SELECTOR, 'a[href="#/programacion"]'))
+    pagina.esperar(lambda d: re.search(r"ahora \S+ \d\d:\d\d", pagina.texto("lblZona")),
+                   "la hora de la tienda en la programación")
+    ahora = minutos(re.search(r"(\d\d:\d\d)$", pagina.texto("lblZona")).group(1))
+    desde, hasta = hhmm(ahora - 60), hhmm(ahora + 120)
+    pagina.elemento("txtPuertoNuevo").send_keys("3")
+    pagina.pulsar_id("cmdAgregarCartel")
+    pagina.esperar(lambda d: pagina.visible(tarjeta + ' [aria-label="Agregar ventana al COM3"]'),
+                   "los controles de las ventanas del COM3")
+    ventana_nueva(pagina, desde, hasta)
+    pagina.esperar(lambda d: pagina.visible("#marcaProgramacion"), "la marca de cambios sin guardar")
+    pagina.pulsar_id("cmdGuardarProgramacion")
+    esperado = "Ahora: ejemplo.fmg hasta las " + hasta
+    pagina.esperar(lambda d: pagina.js(
+        "const p = document.querySelector(arguments[0] + ' .ahora');"
+        "return p ? p.textContent.startsWith(arguments[1]) : false;", tarjeta, esperado)
+        and not pagina.visible("#marcaProgramacion"),
+        "«%s» en el COM3 tras guardar" % esperado)
+    actual = pagina.js("return Array.from(document.querySelectorAll(arguments[0] + "
+                       "' .dia.hoy .tramo.actual .nombre'), (e) => e.textContent)", tarjeta)
+    if actual != ["ejemplo.fmg"]:
+        raise Fallo("la semana del COM3 no marca ejemplo.fmg ahora: %s" % actual)
+    with open(archivo, encoding="utf-8") as f:
+        guardada = f.read()
+    if '"%s"' % desde not in guardada or '"%s"' % hasta not in guardada:
+        raise Fallo("%s no tiene la ventana de %s a %s:\n%s" % (archivo, desde, hasta, guardada))
+
+    paso("una ventana que se solapa")
+    ventana_nueva(pagina, desde, hasta)
+    pagina.pulsar_id("cmdGuardarProgramacion")
+    pagina.esperar(lambda d: pagina.visible("#erroresProgramacion")
+                   and "solapan" in pagina.texto("listaErroresProgramacion"),
+                   "el solapamiento que dice el servidor junto al formulario")
+    paso("el servidor dice: " + pagina.texto("listaErroresProgramacion"))
+    with open(archivo, encoding="utf-8") as f:
+        if f.read() != guardada:
+            raise Fallo("una programación rechazada cambió " + archivo)
+
+
+def como_operador(pagina, cartel, carpeta, entorno):
+    paso("emparejar un operador")
+    salida = subprocess.run([cartel, "--carpeta", carpeta, "dispositivos", "emparejar", "--rol",
+                             "operador"], env=entorno, stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=ESPERA)
+    texto = salida.stdout.decode("utf-8", "replace")
+    enlace = re.search(r"https?://127\.0\.0\.1:\d+/emparejar\?codigo=[A-Za-z0-9-]+", texto)
+    if salida.returncode != 0 or not enlace:
+        raise Fallo("cartel dispositivos emparejar no dio un enlace (código %d):\n%s%s" % (
+            salida.returncode, texto, salida.stderr.decode("utf-8", "replace")))
+    pagina.d.delete_all_cookies()
+    pagina.d.get(enlace.group(0))
+    pagina.esperar(lambda d: pagina.visible("#txtNombreDispositivo"), "el formulario de emparejar")
+    pagina.elemento("txtNombreDispositivo").send_keys("Caja")
+    pagina.pulsar_id("cmdEmparejar")
+    pagina.esperar(lambda d: "operador" in pagina.texto("lblSesion"), "la sesión del operador")
+    pagina.d.get(pagina.d.current_url.split("#")[0] + "#/programacion")
+    tarjeta = '#listaProgramacion [data-puerto="3"]'
+    pagina.esperar(lambda d: pagina.visible(tarjeta + " .ahora")
+                   and "ejemplo.fmg" in pagina.js(
+                       "return document.querySelector(arguments[0] + ' .ventanas').textContent",
+                       tarjeta), "la programación del COM3, en palabras, para el operador")
+    for selector in ("#panelEdicion", "#barraProgramacion", ".editar-ventanas",
+                     "#listaProgramacion select", "#listaProgramacion input"):
+        if pagina.visible(selector):
+            raise Fallo("un operador ve «%s» en la programación" % selector)
+
+
 def falta_navegador():
     for programa in (CHROMIUM, CHROMEDRIVER):
         if not os.access(programa, os.X_OK):
@@ -338,7 +462,11 @@ def main():
                     for n in puertos]
         base, enlace = iniciar_servidor(args.cartel, carpeta, entorno, procesos)
         navegador = abrir_navegador(args.temporal)
-        recorrer(Pagina(navegador), base, enlace, carpeta, puertos)
+        pagina = Pagina(navegador)
+        recorrer(pagina, base, enlace, carpeta, puertos)
+        historial(pagina, puertos)
+        programar(pagina, carpeta)
+        como_operador(pagina, args.cartel, carpeta, entorno)
         for memoria in memorias:
             if not os.path.isfile(memoria) or os.path.getsize(memoria) == 0:
                 raise Fallo("el cartel virtual no escribió su memoria en " + memoria)
