@@ -45,6 +45,18 @@ inline double segundos(const timeval &t)
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
 
+/// A process's figure `campo` from /proc/PID/status, in kB; -1 when it cannot be read.
+inline qint64 estadoKb(qint64 pid, const QByteArray &campo)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linea : f.readAll().split('\n'))
+        if (linea.startsWith(campo + ':'))
+            return linea.mid(campo.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 /// A child process: started with fork and exec in `carpeta`, its standard output to a pipe
 /// (`salida` < 0) or to the file `salida`, its standard error to the same file or inherited.
 class Proceso

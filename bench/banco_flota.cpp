@@ -42,6 +42,7 @@ namespace
 
 using banco::ahora;
 using banco::Cartel;
+using banco::estadoKb;
 using banco::Falla;
 using banco::fallar;
 using banco::mediana;
@@ -91,18 +92,6 @@ template <typename F> bool esperarHasta(F listo, double segundos)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
-}
-
-/// A process's figure `campo` from /proc/PID/status, in kB.
-qint64 estadoKb(qint64 pid, const QByteArray &campo)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linea : f.readAll().split('\n'))
-        if (linea.startsWith(campo + ':'))
-            return linea.mid(campo.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 void copiarCarpeta(const QString &origen, const QString &destino)
@@ -306,6 +295,7 @@ int medir(int argc, char **argv)
             ultima = ahora();
             ++respuestas;
             for (const QJsonValue &p : r.value(QStringLiteral("puertos")).toArray()) {
+                segundosCartel.push_back(p[QStringLiteral("segundos")].toDouble());
                 if (p[QStringLiteral("desenlace")].toString() == QLatin1String("sin-errores"))
                     ++sinErrores;
                 else
@@ -369,6 +359,8 @@ int medir(int argc, char **argv)
         cpuCajasRun.push_back(cpuCajas(cajas) - cpuC0);
         cpuCartelesRun.push_back(cpuCarteles(cajas) - cpuS0);
         std::sort(segundosCartel.begin(), segundosCartel.end());
+        if (segundosCartel.empty())
+            fallar(QStringLiteral("las cajas no dieron el tiempo de ningún cartel"));
         std::printf("corrida %d: %d carteles grabados sin errores en %.3f s desde la "
                     "publicación, %.3f veces un cartel solo (la grabación de cada cartel, según "
                     "su caja: de %.3f a %.3f s, mediana %.3f s); CPU del broker %.3f s, de las %d "

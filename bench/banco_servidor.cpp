@@ -51,6 +51,7 @@ namespace
 
 using banco::ahora;
 using banco::Cartel;
+using banco::estadoKb;
 using banco::Falla;
 using banco::fallar;
 using banco::mediana;
@@ -206,18 +207,6 @@ message::Mensaje mensajeDeParrafos(const QString &tipografias, int cuantos)
         }
     }
     return m;
-}
-
-/// A process's figure `campo` from /proc/PID/status, in kB.
-qint64 estadoKb(qint64 pid, const QByteArray &campo)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linea : f.readAll().split('\n'))
-        if (linea.startsWith(campo + ':'))
-            return linea.mid(campo.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 void memoria(qint64 pid, const char *cuando)

@@ -4,6 +4,7 @@
 #include "cli/Entorno.h"
 #include "cli/Pantalla.h"
 #include "cli/Tanda.h"
+#include "recording/core/Puertos.h"
 #include "shared/core/Archivos.h"
 #include "shared/core/Numeros.h"
 
@@ -141,6 +142,32 @@ std::optional<int> LineaDeOrden::numero(const QString &nombre, int minimo, int m
     errorDeUso(QStringLiteral("--%1: \"%2\" no es un número de %3 a %4.")
                    .arg(nombre, v, QString::number(minimo), QString::number(maximo)));
     return std::nullopt;
+}
+
+std::optional<QList<int>> numerosDePuerto(const LineaDeOrden &linea, const QString &falta)
+{
+    const QStringList valores = linea.valores(QStringLiteral("puerto"));
+    if (valores.isEmpty()) {
+        linea.errorDeUso(falta);
+        return std::nullopt;
+    }
+    QList<int> puertos;
+    for (const QString &v : valores) {
+        const auto n = shared::entero(v, recording::MinPort, recording::MaxPort);
+        if (!n) {
+            linea.errorDeUso(
+                QStringLiteral("--puerto: \"%1\" no es un número de puerto (de %2 a %3).")
+                    .arg(v, QString::number(recording::MinPort),
+                         QString::number(recording::MaxPort)));
+            return std::nullopt;
+        }
+        if (puertos.contains(int(*n))) {
+            linea.errorDeUso(QStringLiteral("--puerto %1 se dio dos veces.").arg(*n));
+            return std::nullopt;
+        }
+        puertos << int(*n);
+    }
+    return puertos;
 }
 
 } // namespace cli

@@ -65,4 +65,8 @@ private:
     QCommandLineParser m_parser;
 };
 
+/// The numbers of the --puerto options (COM numbers, from 1 to 255), each once; nothing when
+/// one is wrong or given twice, or when none is given (told with `falta`).
+std::optional<QList<int>> numerosDePuerto(const LineaDeOrden &linea, const QString &falta);
+
 } // namespace cli

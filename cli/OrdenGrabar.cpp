@@ -47,28 +47,12 @@ int rechazo(const QString &orden, const QStringList &errores, bool json)
 // already).
 std::optional<QList<int>> puertosPedidos(const LineaDeOrden &linea)
 {
-    const QStringList valores = linea.valores(QStringLiteral("puerto"));
-    if (valores.isEmpty()) {
-        linea.errorDeUso(
-            QStringLiteral("falta --puerto N: el número COM del cartel (vea «cartel puertos»)."));
+    auto leidos = numerosDePuerto(
+        linea,
+        QStringLiteral("falta --puerto N: el número COM del cartel (vea «cartel puertos»)."));
+    if (!leidos)
         return std::nullopt;
-    }
-    QList<int> puertos;
-    for (const QString &v : valores) {
-        const auto n = shared::entero(v, recording::MinPort, recording::MaxPort);
-        if (!n) {
-            linea.errorDeUso(
-                QStringLiteral("--puerto: \"%1\" no es un número de puerto (de %2 a %3).")
-                    .arg(v, QString::number(recording::MinPort),
-                         QString::number(recording::MaxPort)));
-            return std::nullopt;
-        }
-        if (puertos.contains(int(*n))) {
-            linea.errorDeUso(QStringLiteral("--puerto %1 se dio dos veces.").arg(*n));
-            return std::nullopt;
-        }
-        puertos << int(*n);
-    }
+    const QList<int> puertos = *leidos;
     // Two numbers may name one sign (two links to one device): it is recorded once.
     QHash<dev_t, int> dispositivos;
     for (const int n : std::as_const(puertos)) {

@@ -119,34 +119,6 @@ std::optional<Publicacion> programacion(const QString &ruta, const QString &tien
                            .arg(p->carteles.size() == 1 ? QString() : QStringLiteral("es"))};
 }
 
-// The --puerto numbers of an order, each from 1 to 255 and each once.
-std::optional<QJsonArray> puertosDeOrden(const LineaDeOrden &linea)
-{
-    const QStringList valores = linea.valores(kPuerto);
-    if (valores.isEmpty()) {
-        linea.errorDeUso(QStringLiteral("falta --puerto N: el número COM del cartel en cada "
-                                        "tienda."));
-        return std::nullopt;
-    }
-    QJsonArray puertos;
-    for (const QString &v : valores) {
-        const auto n = shared::entero(v, recording::MinPort, recording::MaxPort);
-        if (!n) {
-            linea.errorDeUso(
-                QStringLiteral("--puerto: \"%1\" no es un número de puerto (de %2 a %3).")
-                    .arg(v, QString::number(recording::MinPort),
-                         QString::number(recording::MaxPort)));
-            return std::nullopt;
-        }
-        if (puertos.contains(int(*n))) {
-            linea.errorDeUso(QStringLiteral("--puerto %1 se dio dos veces.").arg(*n));
-            return std::nullopt;
-        }
-        puertos << int(*n);
-    }
-    return puertos;
-}
-
 QString nuevoId()
 {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss")) +
@@ -392,10 +364,14 @@ int ordenPublicar(const QStringList &argumentos)
         if (!retenido)
             return Invalido;
     } else {
-        const auto puertos = puertosDeOrden(linea);
+        const auto puertos = numerosDePuerto(
+            linea, QStringLiteral("falta --puerto N: el número COM del cartel en cada tienda."));
         if (!puertos)
             return Invalido;
-        orden[QStringLiteral("puertos")] = *puertos;
+        QJsonArray lista;
+        for (const int n : *puertos)
+            lista << n;
+        orden[QStringLiteral("puertos")] = lista;
         if (que == QLatin1String("grabar")) {
             // The box looks the name up among the fleet's messages, then its own.
             const QString nombre = message::mdlArchivos::completarNombre(dado);

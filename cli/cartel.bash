@@ -58,7 +58,7 @@ _cartel()
         case ${COMP_WORDS[i]} in
             --carpeta | --puerto | --parrafo | --texto | --fuente | --separacion | --espacio | --registro | \
                 --ancho | --umbral | --solo | --rol | --escuchar | --nombre | --certificado | --clave | \
-                --mqtt | --tienda | --usuario | --clave-archivo | --ca | --espera | --dias)
+                --dias | --mqtt | --tienda | --usuario | --clave-archivo | --ca | --espera)
                 ((i++))
                 ;;
             -*) ;;
@@ -91,7 +91,7 @@ _cartel()
             _cartel_archivos "$carpeta/tipografias" ffg "$actual"
             return
             ;;
-        --parrafo | --texto | --ancho | --umbral | --solo | --nombre | --tienda | --usuario | --espera | --dias)
+        --parrafo | --texto | --ancho | --umbral | --solo | --nombre | --dias | --tienda | --usuario | --espera)
             return
             ;;
         --escuchar)

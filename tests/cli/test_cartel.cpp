@@ -686,16 +686,16 @@ private Q_SLOTS:
 
         const QStringList en3{"--puerto", "3"};
         const QStringList texto{"grabar", "--texto", "I", "--fuente", "f.ffg"};
-        QTest::newRow("no command") << QStringList{} << 2
-                                    << "cartel: falta la orden: grabar, turnero, puertos, "
-                                       "contar, imagen, importar, servir, dispositivos, "
-                                       "programacion, publicar, flota, ayuda.";
+        QTest::newRow("no command")
+            << QStringList{} << 2
+            << "cartel: falta la orden: grabar, turnero, puertos, "
+               "contar, imagen, importar, servir, dispositivos, programacion, publicar, flota, "
+               "ayuda.";
         QTest::newRow("unknown command")
             << QStringList{"frobnicar"} << 2
             << "cartel: orden desconocida: \"frobnicar\"; las órdenes son grabar, turnero, "
                "puertos, contar, imagen, importar, servir, dispositivos, programacion, publicar, "
-               "flota, "
-               "ayuda.";
+               "flota, ayuda.";
         QTest::newRow("unknown option") << QStringList{"grabar", "tres.fmg", "--velocidad"} + en3
                                         << 2 << "cartel: opción desconocida: --velocidad";
         QTest::newRow("a working folder that is not there")
@@ -1911,8 +1911,8 @@ private Q_SLOTS:
         QCOMPARE(c.errores,
                  QStringLiteral("cartel: no hay ayuda de \"ñandú\": las órdenes son "
                                 "grabar, turnero, puertos, contar, imagen, importar, "
-                                "servir, dispositivos, programacion, publicar, flota, ayuda.\nVea "
-                                "«cartel --help».\n"));
+                                "servir, dispositivos, programacion, publicar, flota, ayuda.\n"
+                                "Vea «cartel --help».\n"));
     }
 
     // The completion script, run by bash as the shell runs it: COMP_WORDS as typed.

@@ -14,6 +14,7 @@
 #include "servidor/core/Programacion.h"
 #include "tests/support/BrokerDePrueba.h"
 #include "tests/support/CartelDePrueba.h"
+#include "tests/support/ClienteDePrueba.h"
 #include "tests/support/Esperar.h"
 #include "tests/support/EstadoDePrueba.h"
 
@@ -23,7 +24,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +36,7 @@
 namespace
 {
 
-constexpr int Espera = 15000; ///< ms for anything that must happen
+constexpr int Espera = ClienteDePrueba::Espera;
 
 struct Corrida {
     int estado = -1;
@@ -75,39 +75,20 @@ Corrida correr(const QString &carpeta, const QStringList &argumentos)
     return c;
 }
 
-// A client of the test: what it received, and publishing with the broker's acknowledgement.
-struct Cliente {
-    servidor::ClienteMqtt mqtt;
-    QList<QPair<QString, QByteArray>> recibidos;
+// A client of the test, connected as it is made.
+struct Cliente : ClienteDePrueba {
     bool conectado = false;
 
-    explicit Cliente(const servidor::OpcionesMqtt &o) : mqtt(o)
+    explicit Cliente(const servidor::OpcionesMqtt &o) : ClienteDePrueba(o)
     {
-        QObject::connect(&mqtt, &servidor::ClienteMqtt::mensaje,
-                         [this](const QString &t, const QByteArray &c) {
-                             recibidos.append({t, c});
-                         });
-        QObject::connect(&mqtt, &servidor::ClienteMqtt::conectadoAlBroker,
-                         [this] { conectado = true; });
-        QString motivo;
-        if (mqtt.iniciar(&motivo))
-            esperarQue([this] { return conectado; }, Espera);
+        conectado = conectar();
     }
     bool publicar(const QString &tema, const QByteArray &carga, bool retener)
     {
-        QSignalSpy acuses(&mqtt, &servidor::ClienteMqtt::publicado);
-        const int id = mqtt.publicar(tema, carga, 1, retener);
-        return id >= 0 && esperarQue(
-                              [&] {
-                                  for (const auto &a : std::as_const(acuses))
-                                      if (a.at(0).toInt() == id)
-                                          return true;
-                                  return false;
-                              },
-                              Espera);
+        return publicarConAcuse(tema, carga, retener);
     }
     // Subscribes to `filtro` and waits until every retained message under it has come: a
-    // message of its own, published after, comes back after them.
+    // message of its own on `eco`, published after, comes back after them.
     bool suscribirTodo(const QString &filtro, const QString &eco = QStringLiteral("prueba/eco"))
     {
         mqtt.suscribir(filtro, 1);
@@ -118,19 +99,11 @@ struct Cliente {
         return esperarQue(
             [&] {
                 for (qsizetype i = antes; i < recibidos.size(); ++i)
-                    if (recibidos[i].first == eco)
+                    if (recibidos[i].tema == eco)
                         return true;
                 return false;
             },
             Espera);
-    }
-    QList<QByteArray> de(const QString &tema) const
-    {
-        QList<QByteArray> lista;
-        for (const auto &[t, c] : recibidos)
-            if (t == tema)
-                lista << c;
-        return lista;
     }
 };
 
@@ -300,9 +273,10 @@ private Q_SLOTS:
         QVERIFY(caja.suscribirTodo(QStringLiteral("cartel/#")));
         QFile ejemplo(QStringLiteral(DATOS_HECHOS "/mensajes/ejemplo.fmg"));
         QVERIFY(ejemplo.open(QIODevice::ReadOnly));
-        QCOMPARE(caja.de(QStringLiteral("cartel/t1/mensajes/ejemplo.fmg")),
+        QCOMPARE(caja.todosDe(QStringLiteral("cartel/t1/mensajes/ejemplo.fmg")),
                  QList<QByteArray>{ejemplo.readAll()});
-        const QList<QByteArray> publicadas = caja.de(QStringLiteral("cartel/todas/programacion"));
+        const QList<QByteArray> publicadas =
+            caja.todosDe(QStringLiteral("cartel/todas/programacion"));
         QCOMPARE(publicadas.size(), 1);
         QStringList errores;
         const auto leida = servidor::Programacion::leer(publicadas.first(), &errores);
@@ -382,7 +356,7 @@ private Q_SLOTS:
         // Nothing reached the broker, retained or not.
         QVERIFY(testigo.suscribirTodo(QStringLiteral("cartel/#")));
         QCOMPARE(testigo.recibidos.size(), 1);
-        QCOMPARE(testigo.recibidos.first().first, QStringLiteral("prueba/eco"));
+        QCOMPARE(testigo.recibidos.first().tema, QStringLiteral("prueba/eco"));
     }
 
     // An order waits for the outcome of each shop it is for, by its id, and ends as
@@ -599,8 +573,8 @@ private Q_SLOTS:
         QVERIFY(central->suscribirTodo(QStringLiteral("cartel/#"),
                                        QStringLiteral("cartel/.eco/prueba")));
         QStringList temas;
-        for (const auto &[tema, carga] : std::as_const(t1->recibidos))
-            temas << tema;
+        for (const ClienteDePrueba::Recibido &r : std::as_const(t1->recibidos))
+            temas << r.tema;
         temas.sort();
         QCOMPARE(temas, (QStringList{"cartel/t1/estado", "cartel/t1/mensajes/ejemplo.fmg",
                                      "cartel/todas/mensajes/ejemplo.fmg"}));
@@ -610,13 +584,13 @@ private Q_SLOTS:
         QVERIFY(t1->publicar(QStringLiteral("cartel/t2/ordenes"), "{}", false));
         QVERIFY(t1->publicar(QStringLiteral("cartel/t1/resultados"), "fin", false));
         QVERIFY(esperarQue(
-            [&] { return !central->de(QStringLiteral("cartel/t1/resultados")).isEmpty(); },
+            [&] { return central->de(QStringLiteral("cartel/t1/resultados")) != nullptr; },
             Espera));
-        for (const auto &[tema, carga] : std::as_const(central->recibidos))
-            QVERIFY2(!tema.contains(QLatin1String("falsa")) &&
-                         !tema.startsWith(QLatin1String("cartel/t2/e")) &&
-                         !tema.endsWith(QLatin1String("/ordenes")),
-                     qPrintable(tema));
+        for (const ClienteDePrueba::Recibido &r : std::as_const(central->recibidos))
+            QVERIFY2(!r.tema.contains(QLatin1String("falsa")) &&
+                         !r.tema.startsWith(QLatin1String("cartel/t2/e")) &&
+                         !r.tema.endsWith(QLatin1String("/ordenes")),
+                     qPrintable(r.tema));
     }
 
     // Through boxes that record for real: a message and an order for all, each sign recording
