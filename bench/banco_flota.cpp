@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,14 +83,18 @@ bool atiende(quint16 puerto)
     return si;
 }
 
-/// Runs the event loop until `listo` holds; false when `segundos` pass first.
+/// Runs the event loop until `listo` holds; false when `segundos` pass first. It sleeps between
+/// events (a timer wakes it to look at the clock), so that the benchmark's own process takes no
+/// processor from the boxes and signs it measures.
 template <typename F> bool esperarHasta(F listo, double segundos)
 {
     const double limite = ahora() + segundos;
+    QTimer despertador;
+    despertador.start(50);
     while (!listo()) {
         if (ahora() >= limite)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -376,6 +381,43 @@ int medir(int argc, char **argv)
                 "cajas %.3f s por publicación\n",
                 veces, veces == 1 ? "" : "s", m, numeroCajas * Carteles, numeroCajas, base,
                 m / base, mediana(cpuBroker), mediana(cpuCajasRun));
+
+    // The same signs without the fleet: one `cartel grabar` per box's folder into its two signs,
+    // all started at once while the boxes idle. What this machine gives 2 × N signs on line at
+    // once, which the fleet's figure is set against.
+    std::vector<double> sinFlotaS;
+    for (int r = 0; r < veces; ++r) {
+        std::vector<std::unique_ptr<Proceso>> grabaciones;
+        const double t0 = ahora();
+        for (int k = 0; k < numeroCajas; ++k) {
+            const QString dir = raiz.filePath(QStringLiteral("t%1").arg(k));
+            QStringList argumentos{cartel, QStringLiteral("grabar"),
+                                   dir + QStringLiteral("/mensajes/flota/lleno-1.fmg")};
+            for (int c = 1; c <= Carteles; ++c)
+                argumentos << QStringLiteral("--puerto") << QString::number(c);
+            argumentos << QStringLiteral("--carpeta") << dir;
+            grabaciones.push_back(
+                std::make_unique<Proceso>(argumentos, dir, dir + QStringLiteral("/grabar.log")));
+        }
+        for (std::size_t k = 0; k < grabaciones.size(); ++k) {
+            const std::optional<int> estado = grabaciones[k]->esperar(int(EsperaGrabar * 1000));
+            if (!estado || !WIFEXITED(*estado) || WEXITSTATUS(*estado) != 0)
+                fallar(QStringLiteral("cartel grabar no grabó los carteles de t%1 (vea su "
+                                      "grabar.log)")
+                           .arg(k));
+        }
+        sinFlotaS.push_back(ahora() - t0);
+        std::printf("sin la flota, corrida %d: %d cartel grabar a la vez, %d carteles grabados en "
+                    "%.3f s, %.3f veces un cartel solo\n",
+                    r + 1, numeroCajas, numeroCajas * Carteles, sinFlotaS.back(),
+                    sinFlotaS.back() / base);
+        std::fflush(stdout);
+    }
+    std::printf("sin la flota, mediana: %.3f s, %.3f veces un cartel solo; la flota toma %.3f "
+                "veces lo que toman los mismos carteles sin ella\n",
+                mediana(sinFlotaS), mediana(sinFlotaS) / base, m / mediana(sinFlotaS));
+    std::fflush(stdout);
+
     qint64 maxCaja = 0, sumaCajas = 0;
     for (const Caja &c : cajas) {
         const qint64 kb = estadoKb(c.servir->pid(), "VmHWM");
