@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <deque>
 
 namespace cli
@@ -193,6 +194,8 @@ Flota::Flota(const QString &carpetaTrabajo, const QString &tienda, servidor::Opc
     m_opciones.temaTestamento = temaDe(tienda, QStringLiteral("estado"));
     m_opciones.testamento = QStringLiteral("fuera de línea").toUtf8();
     m_opciones.testamentoRetenido = true;
+    connect(&m_planificador, &Planificador::cambioCartel, this, &Flota::publicarCartel);
+    connect(&m_cola, &Cola::terminada, this, &Flota::alTerminar);
 }
 
 Flota::~Flota()
@@ -251,7 +254,7 @@ bool Flota::iniciar(QString *motivo, QStringList *avisos)
                                  .arg(por));
             });
     connect(m_cliente.get(), &servidor::ClienteMqtt::mensaje, this,
-            [this](const QString &tema, const QByteArray &carga, bool) { alRecibir(tema, carga); });
+            [this](const QString &tema, const QByteArray &carga, bool) { recibir(tema, carga); });
     connect(m_cliente.get(), &servidor::ClienteMqtt::publicado, this, [this](int id) {
         const QString orden = m_sinAcuse.take(id);
         if (Recuerdo::Orden *o = orden.isEmpty() ? nullptr : m_recuerdo->orden(orden);
@@ -260,8 +263,6 @@ bool Flota::iniciar(QString *motivo, QStringList *avisos)
             guardarRecuerdo();
         }
     });
-    connect(&m_planificador, &Planificador::cambioCartel, this, &Flota::publicarCartel);
-    connect(&m_cola, &Cola::terminada, this, &Flota::alTerminar);
     return m_cliente->iniciar(motivo);
 }
 
@@ -319,7 +320,7 @@ void Flota::guardarRecuerdo()
         Q_EMIT aviso(QStringLiteral("no se pudo escribir %1: %2").arg(kArchivo, e));
 }
 
-void Flota::alRecibir(const QString &tema, const QByteArray &carga)
+void Flota::recibir(const QString &tema, const QByteArray &carga)
 {
     // cartel/ORIGEN/mensajes/X.fmg, cartel/ORIGEN/programacion, cartel/ORIGEN/ordenes.
     const QStringList partes = tema.split(QLatin1Char('/'));
@@ -527,9 +528,10 @@ void Flota::recibirOrden(const QString &origen, const QByteArray &carga)
         return rechazar(QStringLiteral("\"puertos\" debe ser una lista de números de puerto COM."));
     QList<int> puertos;
     for (const QJsonValue &v : lista.toArray()) {
+        // The range first: a number far past it (1e300) has no integer to compare with.
         const double n = v.toDouble(-1);
-        if (!v.isDouble() || n != double(int(n)) || n < recording::MinPort ||
-            n > recording::MaxPort)
+        if (!v.isDouble() || !(n >= recording::MinPort && n <= recording::MaxPort) ||
+            n != std::floor(n))
             return rechazar(QStringLiteral("cada puerto debe ser un número de %1 a %2.")
                                 .arg(recording::MinPort)
                                 .arg(recording::MaxPort));

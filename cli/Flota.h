@@ -59,6 +59,11 @@ public:
     bool iniciar(QString *motivo, QStringList *avisos = nullptr);
     bool conectado() const;
 
+    /// Takes one payload that arrived on `tema` from the broker: a message file, the schedule
+    /// or an order of this shop or of todas; any other topic is ignored. What the broker's
+    /// client delivers comes here; without a client (never started) outcomes are not published.
+    void recibir(const QString &tema, const QByteArray &carga);
+
     /// An order's or a refusal's outcome as cartel/T/resultados carries it.
     static QJsonObject rechazo(const QString &id, const QString &tienda, const QString &causa);
 
@@ -75,7 +80,6 @@ Q_SIGNALS:
 private:
     struct Recuerdo; // what servidor/flota.json keeps
     void alConectar();
-    void alRecibir(const QString &tema, const QByteArray &carga);
     void alTerminar(const QString &idCola);
     void recibirMensaje(const QString &origen, const QString &nombre, const QByteArray &carga);
     void recibirProgramacion(const QString &origen, const QByteArray &carga);

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace servidor
 {
@@ -70,8 +71,9 @@ std::optional<int> leerEntero(const QJsonValue &v, int minimo, int maximo)
 {
     if (!v.isDouble())
         return std::nullopt;
+    // The range first: a number far past it (1e300) has no integer to compare with.
     const double d = v.toDouble();
-    if (d != static_cast<double>(static_cast<qint64>(d)) || d < minimo || d > maximo)
+    if (!(d >= minimo && d <= maximo) || d != std::floor(d))
         return std::nullopt;
     return static_cast<int>(d);
 }
