@@ -41,6 +41,22 @@ QString ahoraIso()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
+// `texto` with every control and format character (a line break, an escape sequence, a change
+// of writing direction) shown as a backslash, "u" and its code in four hex digits: a name or an
+// id from the network cannot break the log's lines or drive the terminal that shows it.
+QString legible(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
 } // namespace
 
 QList<QCommandLineOption> opcionesDeBroker()
@@ -206,6 +222,11 @@ Flota::~Flota()
                             true);
 }
 
+void Flota::avisar(const QString &texto)
+{
+    Q_EMIT aviso(legible(texto));
+}
+
 QString Flota::ruta(const QString &relativa) const
 {
     return QDir(m_carpeta).filePath(relativa);
@@ -239,19 +260,19 @@ bool Flota::iniciar(QString *motivo, QStringList *avisos)
         m_cliente->suscribir(temaDe(origen, QStringLiteral("ordenes")));
     }
     connect(m_cliente.get(), &servidor::ClienteMqtt::conectadoAlBroker, this, [this] {
-        Q_EMIT aviso(QStringLiteral("conectado al broker %1:%2 como la tienda \"%3\".")
-                         .arg(m_opciones.host)
-                         .arg(m_opciones.puerto)
-                         .arg(m_tienda));
+        avisar(QStringLiteral("conectado al broker %1:%2 como la tienda \"%3\".")
+                   .arg(m_opciones.host)
+                   .arg(m_opciones.puerto)
+                   .arg(m_tienda));
         alConectar();
     });
     connect(m_cliente.get(), &servidor::ClienteMqtt::desconectado, this,
             [this](const QString &por) {
-                Q_EMIT aviso(QStringLiteral("sin conexión con el broker %1:%2: %3; se vuelve a "
-                                            "intentar.")
-                                 .arg(m_opciones.host)
-                                 .arg(m_opciones.puerto)
-                                 .arg(por));
+                avisar(QStringLiteral("sin conexión con el broker %1:%2: %3; se vuelve a "
+                                      "intentar.")
+                           .arg(m_opciones.host)
+                           .arg(m_opciones.puerto)
+                           .arg(por));
             });
     connect(m_cliente.get(), &servidor::ClienteMqtt::mensaje, this,
             [this](const QString &tema, const QByteArray &carga, bool) { recibir(tema, carga); });
@@ -317,7 +338,7 @@ void Flota::guardarRecuerdo()
     QDir().mkpath(ruta(QStringLiteral("servidor")));
     QString e;
     if (!shared::guardarArchivo(ruta(kArchivo), compacto(m_recuerdo->json()), &e))
-        Q_EMIT aviso(QStringLiteral("no se pudo escribir %1: %2").arg(kArchivo, e));
+        avisar(QStringLiteral("no se pudo escribir %1: %2").arg(kArchivo, e));
 }
 
 void Flota::recibir(const QString &tema, const QByteArray &carga)
@@ -340,7 +361,7 @@ void Flota::recibirMensaje(const QString &origen, const QString &nombre, const Q
 {
     const QString id = QStringLiteral("mensajes/") + nombre.left(255);
     const auto rechazar = [&](const QString &causa) {
-        Q_EMIT aviso(QStringLiteral("flota: se rechaza %1 de \"%2\": %3").arg(id, origen, causa));
+        avisar(QStringLiteral("flota: se rechaza %1 de \"%2\": %3").arg(id, origen, causa));
         publicarResultado(rechazo(id, m_tienda, causa));
     };
     if (const QString m = servidor::motivoNombreMensaje(nombre); !m.isEmpty())
@@ -356,15 +377,15 @@ void Flota::recibirMensaje(const QString &origen, const QString &nombre, const Q
         }
         if (guardado != origen)
             return;
-        if (origen != kTodas && m_ocultos.contains(clave)) {
-            // The shop's own is withdrawn: todas' version takes over.
-            guardarMensaje(nombre, m_ocultos.take(clave), kTodas);
+        // The shop's own is withdrawn: todas' version takes over, when it opens; refused, the
+        // name is withdrawn altogether.
+        if (origen != kTodas && m_ocultos.contains(clave) &&
+            guardarMensaje(nombre, m_ocultos.take(clave), kTodas))
             return;
-        }
         QFile::remove(archivo);
         m_recuerdo->mensajes.remove(nombre);
         guardarRecuerdo();
-        Q_EMIT aviso(QStringLiteral("flota: mensajes/flota/%1 retirado.").arg(nombre));
+        avisar(QStringLiteral("flota: mensajes/flota/%1 retirado.").arg(nombre));
         return;
     }
     if (carga.size() > LimiteMensaje)
@@ -390,7 +411,7 @@ bool Flota::guardarMensaje(const QString &nombre, const QByteArray &bytes, const
     const QString id = QStringLiteral("mensajes/") + nombre;
     const QString relativo = QStringLiteral("mensajes/flota/") + nombre;
     const auto rechazar = [&](const QString &causa) {
-        Q_EMIT aviso(QStringLiteral("flota: se rechaza %1 de \"%2\": %3").arg(id, origen, causa));
+        avisar(QStringLiteral("flota: se rechaza %1 de \"%2\": %3").arg(id, origen, causa));
         publicarResultado(rechazo(id, m_tienda, causa));
         return false;
     };
@@ -412,7 +433,7 @@ bool Flota::guardarMensaje(const QString &nombre, const QByteArray &bytes, const
         return rechazar(QStringLiteral("no se pudo guardar %1: %2").arg(relativo, e));
     m_recuerdo->mensajes.insert(nombre, origen);
     guardarRecuerdo();
-    Q_EMIT aviso(QStringLiteral("flota: %1 guardado (de \"%2\").").arg(relativo, origen));
+    avisar(QStringLiteral("flota: %1 guardado (de \"%2\").").arg(relativo, origen));
     return true;
 }
 
@@ -432,8 +453,8 @@ void Flota::recibirProgramacion(const QString &origen, const QByteArray &carga)
         m_planificador.quitarProgramacionFlota();
         m_recuerdo->programacion.clear();
         guardarRecuerdo();
-        Q_EMIT aviso(QStringLiteral("flota: la programación de la flota se retiró; se sigue la "
-                                    "de la tienda."));
+        avisar(QStringLiteral("flota: la programación de la flota se retiró; se sigue la "
+                              "de la tienda."));
         return;
     }
     if (origen == kTodas && !guardada.isEmpty() && guardada != kTodas) {
@@ -450,7 +471,7 @@ void Flota::recibirProgramacion(const QString &origen, const QByteArray &carga)
 bool Flota::aplicarProgramacion(const QString &origen, const QByteArray &carga)
 {
     const auto rechazar = [&](const QString &causa) {
-        Q_EMIT aviso(
+        avisar(
             QStringLiteral("flota: se rechaza la programación de \"%1\": %2").arg(origen, causa));
         publicarResultado(rechazo(kProgramacion, m_tienda, causa));
         return false;
@@ -484,7 +505,7 @@ bool Flota::aplicarProgramacion(const QString &origen, const QByteArray &carga)
         return rechazar(errores.join(QLatin1Char(' ')));
     m_recuerdo->programacion = origen;
     guardarRecuerdo();
-    Q_EMIT aviso(QStringLiteral("flota: se sigue la programación de \"%1\".").arg(origen));
+    avisar(QStringLiteral("flota: se sigue la programación de \"%1\".").arg(origen));
     return true;
 }
 
@@ -492,8 +513,8 @@ void Flota::recibirOrden(const QString &origen, const QByteArray &carga)
 {
     QString id;
     const auto rechazar = [&](const QString &causa) {
-        Q_EMIT aviso(QStringLiteral("flota: se rechaza la orden \"%1\" de \"%2\": %3")
-                         .arg(id, origen, causa));
+        avisar(QStringLiteral("flota: se rechaza la orden \"%1\" de \"%2\": %3")
+                   .arg(id, origen, causa));
         const QJsonObject r = rechazo(id, m_tienda, causa);
         if (!id.isEmpty() && !m_recuerdo->orden(id)) {
             m_recuerdo->agregar(id).resultado = r;

@@ -75,6 +75,7 @@ public:
 
 Q_SIGNALS:
     /// A line for the server's log: the broker connected or lost, a refusal, a file stored.
+    /// Control and format characters that came from the network are shown as their codes.
     void aviso(const QString &texto);
 
 private:
@@ -90,6 +91,7 @@ private:
     void publicarResultado(const QJsonObject &resultado);
     void guardarRecuerdo();
     QString ruta(const QString &relativa) const;
+    void avisar(const QString &texto); ///< emits aviso(), with control characters shown
 
     QString m_carpeta;
     QString m_tienda;

@@ -7,8 +7,9 @@
 // at once. The box keeps what it took from one input to the next, as it would from one message
 // to the next, so that later inputs meet the messages and the schedule earlier ones stored.
 //
-// After each input: nothing outside mensajes/flota/ and servidor/ was created, changed or
-// removed; every file in mensajes/flota/ opens as the composer opens a message and is the one
+// While it runs, no line the box writes to the server's log holds a control or format
+// character. After each input: nothing outside mensajes/flota/ and servidor/ was created, changed
+// or removed; every file in mensajes/flota/ opens as the composer opens a message and is the one
 // servidor/flota.json says the box stored; servidor/flota.json is a JSON object, and it names a
 // fleet's schedule exactly while the box follows one.
 #include "fuzz/Comprobar.h"
@@ -87,6 +88,16 @@ struct Caja {
         flota = std::make_unique<cli::Flota>(carpeta, QStringLiteral("centro"),
                                              servidor::OpcionesMqtt(), *cola, *planificador);
         fijos = fuera();
+        // A line of the server's log: names and ids from the network may carry any character,
+        // the log shows none that breaks its lines or drives a terminal.
+        QObject::connect(flota.get(), &cli::Flota::aviso, [](const QString &texto) {
+            for (const QChar c : texto) {
+                if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+                    std::fprintf(stderr, "aviso: %s\n", qPrintable(texto));
+                    fuzz::fallo("un aviso sin caracteres de control", __FILE__, __LINE__);
+                }
+            }
+        });
     }
 
     /// Every file and folder of the working folder outside mensajes/flota/ and servidor/, by

@@ -214,6 +214,32 @@ private Q_SLOTS:
         QVERIFY(resultados(QStringLiteral("mensajes/oferta.fmg")).isEmpty());
     }
 
+    // The shop's own message hides todas' version of it, which does not open: when the shop's
+    // is withdrawn, todas' is refused with its reason and the name is withdrawn altogether.
+    void retiradaConTodasDanada()
+    {
+        const QByteArray deT1 = mensaje(QStringLiteral("Solo T1"));
+        QVERIFY(!deT1.isEmpty());
+        Caja t1(carpeta(QStringLiteral("t1")), QStringLiteral("t1"), opciones());
+        QVERIFY(t1.iniciar());
+        const QString archivo = t1.ruta(QStringLiteral("mensajes/flota/oferta.fmg"));
+        QVERIFY(m_central->publicarConAcuse(QStringLiteral("cartel/t1/mensajes/oferta.fmg"), deT1,
+                                            true));
+        QVERIFY(QTest::qWaitFor([&] { return leer(archivo) == deT1; }, Espera));
+        QVERIFY(m_central->publicarConAcuse(QStringLiteral("cartel/todas/mensajes/oferta.fmg"),
+                                            "esto no es un mensaje\r\n", true));
+        QVERIFY(
+            m_central->publicarConAcuse(QStringLiteral("cartel/t1/mensajes/oferta.fmg"), {}, true));
+        QVERIFY(esperarResultados(QStringLiteral("mensajes/oferta.fmg")));
+        QCOMPARE(resultados(QStringLiteral("mensajes/oferta.fmg")).first().value("desenlace"),
+                 QStringLiteral("rechazada"));
+        QVERIFY2(QTest::qWaitFor([&] { return !QFile::exists(archivo); }, Espera),
+                 qPrintable(t1.avisos.join('\n')));
+        const QJsonObject recuerdo =
+            QJsonDocument::fromJson(leer(t1.ruta(QStringLiteral("servidor/flota.json")))).object();
+        QVERIFY(!recuerdo.value("mensajes").toObject().contains("oferta.fmg"));
+    }
+
     // An order to one shop records a fleet message into its two signs, byte for byte as the
     // plan says; the outcome comes back by id. Delivered again, it is not recorded again: its
     // outcome is said again.
@@ -350,6 +376,11 @@ private Q_SLOTS:
             << QByteArray(R"({"id": "x4", "grabar": "../mensajes/ejemplo.fmg", "puertos": [3]})")
             << "x4";
         QTest::newRow("orden que no es JSON") << "ordenes" << QByteArray("{roto") << "";
+        QTest::newRow("orden con caracteres de control en el id")
+            << "ordenes"
+            << QByteArray("{\"id\": \"x5\\n2026 flota: \\u001b[2J\\u202e\", "
+                          "\"grabar\": \"nada.fmg\", \"puertos\": [3]}")
+            << QStringLiteral("x5\n2026 flota: \x1b[2J\u202e");
         QTest::newRow("programación dañada")
             << "programacion" << QByteArray(R"({"zona": "Nada/Nada", "carteles": []})")
             << "programacion";
@@ -373,6 +404,14 @@ private Q_SLOTS:
         QVERIFY(!caja.plan.deFlota());
         QVERIFY2(!caja.avisos.filter(QStringLiteral("se rechaza")).isEmpty(),
                  qPrintable(caja.avisos.join('\n')));
+        // What came from the network reaches the log with no character that breaks its lines
+        // or drives a terminal.
+        for (const QString &aviso : std::as_const(caja.avisos)) {
+            for (const QChar c : aviso)
+                QVERIFY2(c.category() != QChar::Other_Control &&
+                             c.category() != QChar::Other_Format,
+                         qPrintable(aviso));
+        }
     }
 
     // `cartel servir --mqtt` says on standard error when it is connected; its state is "en
