@@ -22,6 +22,11 @@ constexpr int MinutosDia = 24 * 60;
 constexpr int MinutosSemana = 7 * MinutosDia;
 constexpr int PuertoMinimo = 1;
 constexpr int PuertoMaximo = 255;
+// The days on either side of an instant whose windows are resolved to find the stretch it is
+// in. A window opens every week on its days, save the day a daylight-saving change skips its
+// whole span: then the default stretch around that day runs from the window a week before to
+// the one a week after, two weeks, so two weeks and a day each way holds both ends.
+constexpr int DiasAlrededor = 15;
 
 const QString kZona = QStringLiteral("zona");
 const QString kCarteles = QStringLiteral("carteles");
@@ -351,7 +356,8 @@ QList<Ocurrencia> ocurrencias(const ProgramaCartel &c, const QTimeZone &zona, co
     return lista;
 }
 
-// The stretch at `t` among `lista`, which holds every window open within a week of it.
+// The stretch at `t` among `lista`, which holds every window open within DiasAlrededor days
+// of it.
 Tramo tramoEntre(const ProgramaCartel &c, const QList<Ocurrencia> &lista, const QDateTime &t)
 {
     Tramo tramo;
@@ -468,7 +474,9 @@ const ProgramaCartel *Programacion::cartel(int puerto) const
 Tramo tramoEn(const ProgramaCartel &cartel, const QTimeZone &zona, const QDateTime &t)
 {
     const QDate dia = diaLocal(t, zona);
-    return tramoEntre(cartel, ocurrencias(cartel, zona, dia.addDays(-8), dia.addDays(8)), t);
+    return tramoEntre(
+        cartel, ocurrencias(cartel, zona, dia.addDays(-DiasAlrededor), dia.addDays(DiasAlrededor)),
+        t);
 }
 
 QList<Tramo> tramosEntre(const ProgramaCartel &cartel, const QTimeZone &zona,
@@ -477,8 +485,9 @@ QList<Tramo> tramosEntre(const ProgramaCartel &cartel, const QTimeZone &zona,
     QList<Tramo> tramos;
     if (!(desde < hasta))
         return tramos;
-    const QList<Ocurrencia> lista = ocurrencias(cartel, zona, diaLocal(desde, zona).addDays(-8),
-                                                diaLocal(hasta, zona).addDays(8));
+    const QList<Ocurrencia> lista =
+        ocurrencias(cartel, zona, diaLocal(desde, zona).addDays(-DiasAlrededor),
+                    diaLocal(hasta, zona).addDays(DiasAlrededor));
     QDateTime t = desde;
     for (;;) {
         const Tramo tramo = tramoEntre(cartel, lista, t);

@@ -495,6 +495,17 @@ private Q_SLOTS:
         QVERIFY(servidor::tramosEntre(c, madrid, utc("2026-03-26T00:00:00Z"),
                                       utc("2026-03-26T00:00:00Z"))
                     .isEmpty());
+
+        // A window wholly in the skipped hour, on Sundays only, does not open on 29 March: the
+        // default runs two weeks, from the Sunday before to the Sunday after, seen from either
+        // end of it.
+        const ProgramaCartel hueco = cartel(unCartel(::ventana("7", "02:15", "02:45", "h.fmg")));
+        const Tramo dosSemanas = tramo("2026-03-22T01:45:00Z", "2026-04-05T00:15:00Z", d, -1);
+        QCOMPARE(servidor::tramoEn(hueco, madrid, utc("2026-03-22T01:45:00Z")), dosSemanas);
+        QCOMPARE(servidor::tramoEn(hueco, madrid, utc("2026-04-05T00:14:00Z")), dosSemanas);
+        QCOMPARE(servidor::tramosEntre(hueco, madrid, utc("2026-04-04T00:00:00Z"),
+                                       utc("2026-04-04T01:00:00Z")),
+                 QList<Tramo>({dosSemanas}));
     }
 
     void rutaMensaje_data()
