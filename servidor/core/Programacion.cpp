@@ -318,7 +318,9 @@ std::optional<Origen> leerOrigen(const QJsonValue &valor, QStringList &errores)
         errores << mal;
     if (errores.size() != antes)
         return std::nullopt;
-    return Origen{o.value(kTienda).toString(), publicada.toUTC()};
+    // To the second, as the file writes it: what is written reads back the same.
+    const QDateTime enUtc = publicada.toUTC();
+    return Origen{o.value(kTienda).toString(), enUtc.addMSecs(-enUtc.time().msec())};
 }
 
 QDateTime comoUtc(const QDate &dia, const QTime &hora)

@@ -148,6 +148,16 @@ private Q_SLOTS:
                      R"({"dias": [6], "inicio": "22:00", "fin": "02:00", "mensaje": "noche.fmg"})")
                      .object());
 
+        // A time of publication in another offset and with a fraction of a second is kept to
+        // the second, in UTC, as it is written.
+        const auto conFraccion = Programacion::leer(
+            QByteArray(
+                R"({"origen": {"tienda": "t", "publicada": "2026-12-14T09:00:00.750+01:00"}})"),
+            &errores);
+        QVERIFY2(conFraccion, qPrintable(errores.join(QLatin1Char('\n'))));
+        QCOMPARE(conFraccion->origen->publicada, utc(QStringLiteral("2026-12-14T08:00:00Z")));
+        QCOMPARE(Programacion::leer(conFraccion->json(), nullptr), conFraccion);
+
         // No zone: the computer's own; an empty schedule is a schedule.
         const auto vacia = Programacion::leer(QByteArray("{}"), &errores);
         QVERIFY(vacia);
