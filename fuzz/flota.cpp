@@ -13,6 +13,7 @@
 // servidor/flota.json says the box stored; servidor/flota.json is a JSON object, and it names a
 // fleet's schedule exactly while the box follows one.
 #include "fuzz/Comprobar.h"
+#include "fuzz/Trabajo.h"
 
 #include "cli/Cola.h"
 #include "cli/Flota.h"
@@ -36,12 +37,6 @@ namespace
 /// attempt to open a port, so this is far past them.
 constexpr int PlazoMs = 5000;
 
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray huella(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -61,25 +56,10 @@ struct Caja {
 
     Caja()
     {
-        carpeta = fuzz::carpeta().path();
-        const QDir dir(carpeta);
-        for (const QString &sub : {QStringLiteral("tipografias"), QStringLiteral("mensajes")}) {
-            const QDir origen(QDir(QStringLiteral(DATOS_HECHOS)).filePath(sub));
-            dir.mkpath(sub);
-            for (const QString &f : origen.entryList(QDir::Files)) {
-                if (!QFile::copy(origen.filePath(f), dir.filePath(sub + QLatin1Char('/') + f)))
-                    fuzz::fallo("no se pudieron copiar los archivos de muestra", __FILE__,
-                                __LINE__);
-            }
-        }
-        dir.mkpath(QStringLiteral("puertos"));
+        carpeta = fuzz::carpetaDeTrabajo(QStringLiteral(DATOS_HECHOS));
 
         cola = std::make_unique<cli::Cola>(carpeta);
-        recording::Duraciones d;
-        d.TickMs = 1;
-        d.ReplyTimeoutTicks = 2;
-        d.SettleTicks = 1;
-        cola->setDuraciones(d);
+        cola->setDuraciones(fuzz::duracionesBreves());
         planificador = std::make_unique<cli::Planificador>(carpeta, *cola);
         planificador->setReloj([this] { return ahora; });
         QStringList avisos;
@@ -121,7 +101,7 @@ struct Caja {
             entradas.insert(relativa, info.isSymLink()
                                           ? QByteArray("->") + info.symLinkTarget().toUtf8()
                                       : info.isDir() ? QByteArray("/")
-                                                     : leer(ruta));
+                                                     : fuzz::leer(ruta));
         }
         return entradas;
     }
@@ -162,7 +142,7 @@ struct Caja {
         const QString rutaRecuerdo = QDir(carpeta).filePath(QStringLiteral("servidor/flota.json"));
         QJsonObject recuerdo;
         if (QFile::exists(rutaRecuerdo)) {
-            const QJsonDocument doc = QJsonDocument::fromJson(leer(rutaRecuerdo));
+            const QJsonDocument doc = QJsonDocument::fromJson(fuzz::leer(rutaRecuerdo));
             COMPROBAR(doc.isObject());
             recuerdo = doc.object();
         }
@@ -176,7 +156,7 @@ struct Caja {
             COMPROBAR(info.isFile() && !info.isSymLink());
             guardados.insert(info.fileName());
             const QPair<QString, QByteArray> clave{info.fileName(),
-                                                   huella(leer(info.absoluteFilePath()))};
+                                                   huella(fuzz::leer(info.absoluteFilePath()))};
             if (revisados.contains(clave))
                 continue;
             const cli::MensajeRevisado r =

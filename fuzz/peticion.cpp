@@ -14,6 +14,7 @@
 // After each input the folder's messages and devices are put back as they were, the schedule
 // emptied and the history removed, so that every input meets the same server.
 #include "fuzz/Comprobar.h"
+#include "fuzz/Trabajo.h"
 
 #include "cli/Cola.h"
 #include "cli/Planificador.h"
@@ -43,12 +44,6 @@ namespace
 /// answer of the fixture and the server's limit for a request to arrive whole.
 constexpr int PlazoMs = 8000;
 
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 /// The folder's files that a request may change: each message, and the devices' two files.
 QHash<QString, QByteArray> cambiables(const QString &carpeta)
 {
@@ -56,12 +51,12 @@ QHash<QString, QByteArray> cambiables(const QString &carpeta)
     const QDir mensajes(QDir(carpeta).filePath(QStringLiteral("mensajes")));
     for (const QString &n :
          mensajes.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        archivos.insert(QStringLiteral("mensajes/") + n, leer(mensajes.filePath(n)));
+        archivos.insert(QStringLiteral("mensajes/") + n, fuzz::leer(mensajes.filePath(n)));
     const QDir servidor(QDir(carpeta).filePath(QStringLiteral("servidor")));
     for (const char *n : {"dispositivos.json", "emparejamiento.json"}) {
         const QString ruta = servidor.filePath(QLatin1String(n));
         if (QFile::exists(ruta))
-            archivos.insert(QStringLiteral("servidor/") + QLatin1String(n), leer(ruta));
+            archivos.insert(QStringLiteral("servidor/") + QLatin1String(n), fuzz::leer(ruta));
     }
     return archivos;
 }
@@ -81,18 +76,7 @@ struct Servidor {
 
     Servidor()
     {
-        carpeta = fuzz::carpeta().path();
-        const QDir dir(carpeta);
-        for (const QString &sub : {QStringLiteral("tipografias"), QStringLiteral("mensajes")}) {
-            const QDir origen(QDir(QStringLiteral(DATOS_HECHOS)).filePath(sub));
-            dir.mkpath(sub);
-            for (const QString &f : origen.entryList(QDir::Files)) {
-                if (!QFile::copy(origen.filePath(f), dir.filePath(sub + QLatin1Char('/') + f)))
-                    fuzz::fallo("no se pudieron copiar los archivos de muestra", __FILE__,
-                                __LINE__);
-            }
-        }
-        dir.mkpath(QStringLiteral("puertos"));
+        carpeta = fuzz::carpetaDeTrabajo(QStringLiteral(DATOS_HECHOS));
 
         dispositivos = std::make_unique<servidor::Dispositivos>(carpeta);
         dispositivos->setReloj([this] { return ahora; });
@@ -116,11 +100,7 @@ struct Servidor {
                   {"@CODIGO@", codigo.codigo.toUtf8()}};
 
         cola = std::make_unique<cli::Cola>(carpeta);
-        recording::Duraciones d;
-        d.TickMs = 1;
-        d.ReplyTimeoutTicks = 2;
-        d.SettleTicks = 1;
-        cola->setDuraciones(d);
+        cola->setDuraciones(fuzz::duracionesBreves());
         planificador = std::make_unique<cli::Planificador>(carpeta, *cola);
         planificador->setReloj([this] { return ahora; });
         servicio = std::make_unique<cli::Servicio>(
@@ -157,7 +137,7 @@ struct Servidor {
         const QString programacion = servidorDir.filePath(QStringLiteral("programacion.json"));
         if (QFile::exists(programacion)) {
             QStringList errores;
-            COMPROBAR(servidor::Programacion::leer(leer(programacion), &errores).has_value());
+            COMPROBAR(servidor::Programacion::leer(fuzz::leer(programacion), &errores).has_value());
             COMPROBAR(planificador->cambiar(servidor::Programacion{}, &errores));
             COMPROBAR(QFile::remove(programacion));
         }
