@@ -16,9 +16,12 @@
 namespace
 {
 
-/// The stretches checked one by one with tramoEn, at most, for each span: a schedule of many
-/// windows has thousands, and each tramoEn resolves a fortnight of them.
-constexpr qsizetype MaxTramosRevisados = 40;
+/// What is checked of one schedule, at most: each tramoEn resolves a month of windows, and a
+/// schedule as long as the page takes (64 KiB) has some 250 signs of a few windows each, so
+/// that checking them all costs a minute. Signs do not depend on one another: the first few
+/// are checked, each whole over each span, and some of its stretches one by one.
+constexpr qsizetype MaxCartelesRevisados = 8;
+constexpr qsizetype MaxTramosRevisados = 6;
 
 /// The instants the spans start at: a fixed winter one, and four days and half an hour before
 /// each of the zone's next two changes of offset after it, when it has any.
@@ -105,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QTimeZone zona = p->zona.isEmpty() ? QTimeZone("Europe/Madrid") : p->zonaHoraria();
     COMPROBAR(zona.isValid());
     for (const QDateTime &desde : instantes(zona)) {
-        for (const servidor::ProgramaCartel &c : p->carteles)
-            comprobarCartel(c, zona, desde);
+        for (qsizetype i = 0; i < std::min(p->carteles.size(), MaxCartelesRevisados); ++i)
+            comprobarCartel(p->carteles[i], zona, desde);
     }
     return 0;
 }
