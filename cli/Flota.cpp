@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -93,6 +94,12 @@ std::optional<servidor::OpcionesMqtt> leerOpcionesDeBroker(const LineaDeOrden &l
     }
     o->usuario = linea.valor(QStringLiteral("usuario"));
     o->ca = linea.valor(QStringLiteral("ca"));
+    // Found now, before a server listens or anything is published, rather than by the client.
+    if (linea.tiene(QStringLiteral("ca")) && !QFileInfo(o->ca).isFile()) {
+        *motivo = QStringLiteral("--ca: no se encuentra el archivo \"%1\".")
+                      .arg(QDir::toNativeSeparators(o->ca));
+        return std::nullopt;
+    }
     if (linea.tiene(QStringLiteral("clave-archivo"))) {
         const QString archivo = linea.valor(QStringLiteral("clave-archivo"));
         shared::FalloLectura fallo = shared::FalloLectura::Ninguno;

@@ -414,6 +414,42 @@ private Q_SLOTS:
         }
     }
 
+    // A wrong fleet option ends `cartel servir` with 2 before it listens or connects.
+    void opcionesMalas_data()
+    {
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<QString>("error");
+        const QString tls = QStringLiteral("mqtts://127.0.0.1:1");
+        QTest::newRow("no shop") << QStringList{"--mqtt", tls} << "--tienda";
+        QTest::newRow("the shop todas") << QStringList{"--mqtt", tls, "--tienda", "todas"}
+                                        << "\"todas\" es el nombre de todas las tiendas";
+        QTest::newRow("a CA without TLS")
+            << QStringList{"--mqtt", "mqtt://127.0.0.1:1", "--tienda", "t1", "--ca", "ca.pem"}
+            << "--ca es para un broker con TLS (mqtts://).";
+        QTest::newRow("a CA that is not there")
+            << QStringList{"--mqtt", tls, "--tienda", "t1", "--ca", "no-esta.pem"}
+            << "--ca: no se encuentra el archivo \"no-esta.pem\".";
+        QTest::newRow("a password without a user")
+            << QStringList{"--mqtt", tls, "--tienda", "t1", "--clave-archivo", "clave"}
+            << "--clave-archivo va con --usuario.";
+    }
+    void opcionesMalas()
+    {
+        QFETCH(QStringList, opciones);
+        QFETCH(QString, error);
+        QProcess servir;
+        servir.setWorkingDirectory(carpeta(QStringLiteral("opciones")));
+        servir.start(QStringLiteral(CARTEL_CLI),
+                     QStringList{QStringLiteral("servir"), QStringLiteral("--escuchar"),
+                                 QStringLiteral("127.0.0.1:0")} +
+                         opciones);
+        QVERIFY(servir.waitForFinished(Espera));
+        QCOMPARE(servir.exitCode(), 2);
+        const QString errores = QString::fromUtf8(servir.readAllStandardError());
+        QVERIFY2(errores.contains(error), qPrintable(errores));
+        QVERIFY2(!errores.contains(QStringLiteral("http://")), qPrintable(errores));
+    }
+
     // `cartel servir --mqtt` says on standard error when it is connected; its state is "en
     // línea", and "fuera de línea" both when the process dies (its will) and when it stops.
     void estadoYTestamento()
