@@ -80,6 +80,7 @@ QString Cola::encolar(const sign::Plan &plan, const QList<int> &puertos, const Q
     }
     m_ordenes.push_back(std::move(orden));
     olvidarViejas();
+    Q_EMIT encolada(id);
     // Each line starts its first sign; the others wait for their turn.
     for (int n : puertos) {
         Linea &l = lineaDe(n);

@@ -71,6 +71,8 @@ public:
     static constexpr int MaxPendientes = 64;
 
 Q_SIGNALS:
+    /// Order `id` was queued, before any of its signs starts.
+    void encolada(const QString &id);
     /// Something of order `id` changed: its state, its progress.
     void cambio(const QString &id);
     /// A whole log line of sign `puerto` in order `id`.

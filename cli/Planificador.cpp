@@ -140,7 +140,7 @@ Planificador::Planificador(const QString &carpetaTrabajo, Cola &cola, QObject *p
     m_temporizador.setSingleShot(true);
     connect(&m_temporizador, &QTimer::timeout, this, &Planificador::revisar);
     connect(&m_cola, &Cola::terminada, this, &Planificador::alTerminar);
-    connect(&m_cola, &Cola::cambio, this, &Planificador::alCambiarOrden);
+    connect(&m_cola, &Cola::encolada, this, &Planificador::alEncolar);
 }
 
 Planificador::~Planificador()
@@ -447,15 +447,12 @@ bool Planificador::ordenProgramada(int puerto) const
     return false;
 }
 
-void Planificador::alCambiarOrden(const QString &id)
+void Planificador::alEncolar(const QString &id)
 {
-    // A new order: its signs are being recorded.
-    if (m_vistas.contains(id))
-        return;
+    // A new order: its signs wait for their turn or are being recorded.
     const Cola::Orden *o = m_cola.orden(id);
     if (!o)
         return;
-    m_vistas.insert(id);
     for (const auto &p : o->puertos) {
         cartel(p->progreso->barra.puerto);
         Q_EMIT cambioCartel(p->progreso->barra.puerto);
@@ -464,7 +461,6 @@ void Planificador::alCambiarOrden(const QString &id)
 
 void Planificador::alTerminar(const QString &id)
 {
-    m_vistas.remove(id);
     const Cola::Orden *o = m_cola.orden(id);
     std::optional<Encargo> encargo;
     if (m_encargos.contains(id))

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -91,7 +90,7 @@ private:
         servidor::Tramo tramo;
     };
     void alTerminar(const QString &orden);
-    void alCambiarOrden(const QString &orden);
+    void alEncolar(const QString &orden);
     void programarTemporizador();
     QString ruta(const QString &archivo) const;
     Cartel &cartel(int puerto);
@@ -119,7 +118,6 @@ private:
     QTimer m_temporizador;
     QHash<QString, Encargo> m_encargos; ///< the schedule's orders not ended yet, by id
     std::optional<Encargo> m_encolando; ///< the order being handed to the queue now
-    QSet<QString> m_vistas;             ///< the orders seen recording, not ended yet
     int m_topeEspera = 60 * 1000;       ///< the timer's longest wait, in ms
 };
 
